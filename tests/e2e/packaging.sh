@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix and builds the .deb; checks that every file is in its place and
+# that the entries, the units and the manual page pass their own validators without a word.
+set -euo pipefail
+build=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+# Runs a validator; any output at all (warnings included) fails.
+quiet() {
+  local out
+  out=$("$@" 2>&1) || fail "$* exited $?: $out"
+  [ -z "$out" ] || fail "$* said: $out"
+}
+
+icons=(scalable/apps/tolmwin.svg 16x16/apps/tolmwin.png 22x22/apps/tolmwin.png
+       32x32/apps/tolmwin.png 48x48/apps/tolmwin.png 256x256/apps/tolmwin.png)
+files=(bin/tolmwin share/applications/tolmwin.desktop share/tolmwin/tolmwin-tray.desktop
+       share/man/man1/tolmwin.1 lib/systemd/user/tolmwin-scan.service
+       lib/systemd/user/tolmwin-scan.timer "${icons[@]/#/share/icons/hicolor/}")
+
+# --- cmake --install into a prefix ---
+prefix=$tmp/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in "${files[@]}"; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+[ -x "$prefix/bin/tolmwin" ] || fail "tolmwin is not executable"
+
+# The PNGs are drawn at the size that their folder names.
+for size in 16 22 32 48 256; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/tolmwin.png
+  read -r w0 w1 w2 w3 h0 h1 h2 h3 < <(od -An -tu1 -j16 -N8 "$png")
+  w=$(((w0 << 24) | (w1 << 16) | (w2 << 8) | w3))
+  h=$(((h0 << 24) | (h1 << 16) | (h2 << 8) | h3))
+  [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "$png is ${w}x$h"
+done
+
+apps=$prefix/share/applications/tolmwin.desktop
+tray=$prefix/share/tolmwin/tolmwin-tray.desktop
+quiet desktop-file-validate "$apps"
+quiet desktop-file-validate "$tray"
+grep -qx 'Exec=tolmwin' "$apps" || fail "launcher does not start the window"
+grep -qx 'Exec=tolmwin tray' "$tray" || fail "autostart entry does not start in the tray"
+grep -qx 'Icon=tolmwin' "$apps" || fail "launcher has not the icon"
+
+# The service runs the installed binary, at the lowest priority.
+units=$prefix/lib/systemd/user
+grep -qx "ExecStart=$prefix/bin/tolmwin scanall" "$units/tolmwin-scan.service" ||
+  fail "service does not run $prefix/bin/tolmwin scanall"
+grep -qx 'Nice=19' "$units/tolmwin-scan.service" || fail "service is not niced"
+grep -qx 'IOSchedulingClass=idle' "$units/tolmwin-scan.service" || fail "service has not idle I/O"
+grep -qx 'OnCalendar=daily' "$units/tolmwin-scan.timer" || fail "timer is not daily"
+quiet systemd-analyze verify --man=no "$units/tolmwin-scan.service" "$units/tolmwin-scan.timer"
+
+man=$prefix/share/man/man1/tolmwin.1
+warnings=$(MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null) || fail "man -l failed: $warnings"
+[ -z "$warnings" ] || fail "manual page warnings: $warnings"
+page=$(MANWIDTH=80 man -l "$man" 2>/dev/null)
+for topic in scanall scanexcept tray TOLMWIN_WINDIR TOLMWIN_DRIVES TOLMWIN_OPENER \
+  tolmwin.dat tolmwin.tmp tolmwin.ini 'EXIT STATUS' 'OPENER VERB PATH'; do
+  grep -qF -- "$topic" <<<"$page" || fail "manual page says nothing of $topic"
+done
+
+# --- the .deb ---
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/deb" >"$tmp/cpack.log" 2>&1 ||
+  fail "cpack: $(cat "$tmp/cpack.log")"
+debs=("$tmp"/deb/tolmwin_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb"
+deb=${debs[0]}
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for f in "${files[@]}"; do
+  grep -qx "./usr/$f" <<<"$listing" || fail ".deb lacks /usr/$f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 qt6-qpa-plugins; do
+  grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail ".deb does not depend on $p: $depends"
+done
+service=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/tolmwin-scan.service)
+grep -qx 'ExecStart=/usr/bin/tolmwin scanall' <<<"$service" || fail ".deb service: $service"
+echo "packaging: ok"

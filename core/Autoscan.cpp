@@ -54,6 +54,21 @@ int Autoscan::intervalForTrayStart(std::string_view delayLine)
     return intervalMs(delayLine.empty() ? TrayStartDefault : delayLine);
 }
 
+Autoscan::SetupFields Autoscan::setupFields(std::string_view lastScanLine,
+    std::string_view sectionLine, std::string_view exclusionsLine, std::string_view delayLine)
+{
+    SetupFields fields;
+    fields.delay = TrayStartDefault;
+    if (equalsFold(sectionLine, "[Autoscan]")) {
+        fields.exclusions = exclusionsLine;
+        if (!delayLine.empty())
+            fields.delay = delayLine;
+    }
+    if (fields.exclusions.empty())
+        fields.exclusions = lastScanLine;
+    return fields;
+}
+
 std::string Autoscan::excludedLetters(std::string_view exclusionsLine)
 {
     return toUpperAZ(exclusionsLine);

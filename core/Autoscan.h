@@ -29,6 +29,16 @@ public:
     // The start in the tray: an empty delay counts as TrayStartDefault. Throws as intervalMs().
     static int intervalForTrayStart(std::string_view delayLine);
 
+    // What the scan setup dialog shows: the exclusions (or, while there are none, the last-scan
+    // letters) and the delay (TrayStartDefault while none is stored). Lines 14 and 15 count only
+    // under an autoscan section line 13.
+    struct SetupFields {
+        std::string exclusions;
+        std::string delay;
+    };
+    static SetupFields setupFields(std::string_view lastScanLine, std::string_view sectionLine,
+        std::string_view exclusionsLine, std::string_view delayLine);
+
     // The excluded letters of an autoscan: the exclusions line upper-cased (A to Z only).
     static std::string excludedLetters(std::string_view exclusionsLine);
 };

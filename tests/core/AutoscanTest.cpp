@@ -52,3 +52,24 @@ TEST(Autoscan, ExclusionsAreUpperCasedAsTyped)
     EXPECT_EQ(Autoscan::excludedLetters("d,E"), "D,E");
     EXPECT_EQ(Autoscan::excludedLetters(""), "");
 }
+
+TEST(Autoscan, SetupFieldsFallBackToLastScanAndDefaultDelay)
+{
+    struct Case {
+        const char *lastScan, *section, *exclusions, *delay;
+        const char *shownExclusions, *shownDelay;
+    } cases[] = {
+        { "", "[autoscan]", "", "", "", "45" }, // a new settings file
+        { "FG", "[autoscan]", "", "", "FG", "45" },
+        { "FG", "[AUTOSCAN]", "de", "30", "de", "30" },
+        { "FG", "[Autoscan]", "", "5", "FG", "5" },
+        { "FG", "[lastsearch]", "de", "30", "FG", "45" }, // not an autoscan section
+        { "", "", "de", "30", "", "45" },
+    };
+    for (const Case& c : cases) {
+        Autoscan::SetupFields fields
+            = Autoscan::setupFields(c.lastScan, c.section, c.exclusions, c.delay);
+        EXPECT_EQ(fields.exclusions, c.shownExclusions) << c.section << " " << c.exclusions;
+        EXPECT_EQ(fields.delay, c.shownDelay) << c.section << " " << c.delay;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tolm {
+
+// Reads the program's text files line by line with the rules every reader keeps: CR ends a
+// line, an LF right after it belongs to the line end (a lone LF is an ordinary byte), and
+// Ctrl-Z (26) or the physical end ends the file. A line longer than the caller's limit is cut
+// to it; the rest is skipped. Lines are handed out as views into the reader's buffer, so a
+// million-line list streams without a copy.
+class LineReader {
+public:
+    // Fills the buffer with up to capacity bytes; returns 0 at the end of the file. Throws
+    // IoError on a read error.
+    using Refill = std::function<size_t(char* buffer, size_t capacity)>;
+
+    static constexpr size_t NoLimit = std::numeric_limits<size_t>::max();
+
+    explicit LineReader(Refill refill, size_t bufferSize = 256 * 1024);
+    // Reads the bytes in memory; the caller keeps them alive while the reader is used.
+    explicit LineReader(std::string_view bytes);
+
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Gives the next line, at most limit bytes of it, valid until the next call. False at the
+    // end of the file (a last line without its CR is still a line).
+    bool next(std::string_view& line, size_t limit = NoLimit);
+
+private:
+    bool fill();
+
+    Refill m_refill;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity = 0;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    bool m_atEnd = false;
+    bool m_skipLf = false;
+    std::string m_spill;
+};
+
+} // namespace tolm

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolm {
+
+class MessageBoxService;
+
+// tolmwin.ini: fifteen CR LF lines addressed by position. Every reader follows LineReader's
+// rules with its own limit per line; a short file reads as empty lines. Every rewrite is atomic
+// (all fifteen lines or the old file whole) and throws IoError on failure.
+class SettingsFile {
+public:
+    static constexpr int LineCount = 15;
+    static constexpr int CursorLine = 3;
+    static constexpr int LastScanLine = 5;
+    static constexpr int ValidityLine = 6;
+    static constexpr int FirstRecentLine = 7;
+    static constexpr int RecentCount = 6;
+    static constexpr int AutoscanSectionLine = 13;
+    static constexpr int ExclusionsLine = 14;
+    static constexpr int DelayLine = 15;
+
+    // The limits of the readers, in bytes per line.
+    static constexpr size_t NoLimit = static_cast<size_t>(-1);
+    static constexpr size_t WriterLimit = 512;
+    static constexpr size_t ScanSetupShowLimit = 260;
+    static constexpr size_t ScanSetupOkLimit = 1024;
+
+    using Lines = std::array<std::string, LineCount>;
+    using Recent = std::array<std::string, RecentCount>;
+
+    // What the main window shows after Edit1Change.
+    struct RecentFolders {
+        // The file was missing or invalid and has been written fresh: clear the text of the
+        // combo box and leave its list as it is.
+        bool created = false;
+        Recent newestFirst; // the six entries, newest first (only when !created)
+        std::string text; // the newest entry (only when !created)
+    };
+
+    // What the scan setup dialog reads when shown: lines 5, 13, 14 and 15, 260 bytes each.
+    struct ScanSetupLines {
+        std::string lastScan;
+        std::string autoscanSection;
+        std::string exclusions;
+        std::string delay;
+    };
+
+    explicit SettingsFile(std::string path);
+    // The settings file in the Windows directory.
+    static SettingsFile inWindowsDirectory();
+
+    const std::string& path() const { return m_path; }
+
+    // The fifteen lines of a newly created file.
+    static Lines freshLines();
+
+    // Line number (1 to 15), at most limit bytes. Throws IoError when the file cannot be opened.
+    std::string readLine(int number, size_t limit) const;
+    // All fifteen lines, each at most limit bytes. Throws IoError when the file cannot be opened.
+    Lines readLines(size_t limit) const;
+    // Writes all fifteen lines atomically; throws IoError.
+    void writeLines(const Lines& lines) const;
+
+    // The lookup cursor: the line after the first "[curstring]" line (512 bytes at most). None
+    // when the file cannot be opened or holds no such line.
+    std::optional<std::string> readCursor() const;
+
+    // Creates the file when missing, replaces an invalid one (line 6 is not "[lastsearch]") and
+    // says so through boxes, and hands back the recent-folders list. Throws IoError when the
+    // fresh file cannot be written; never loops.
+    RecentFolders Edit1Change(MessageBoxService& boxes) const;
+
+    // Stores cursor as line 3 and records entry in the ring of recent folders.
+    void UpdateRecentFolders(std::string_view entry, std::string_view cursor) const;
+
+    // Stores the upper-cased letters of the last scan of all drives but some as line 5.
+    void SaveLastScan(std::string_view letters) const;
+
+    // The scan setup dialog: its reads when shown, and its Ok (lines 1 to 12 kept with 1024
+    // bytes each, then "[Autoscan]", the exclusions and the delay as typed).
+    ScanSetupLines readScanSetup() const;
+    void saveScanSetup(std::string_view exclusions, std::string_view delay) const;
+
+    // The ring rotation of the recent-folders list (lines 7 to 12, oldest first).
+    static Recent rotateRecent(const Recent& oldestFirst, std::string_view entry);
+
+private:
+    // Reads the file into bytes; false when it cannot be opened.
+    bool load(std::string& bytes) const;
+    std::string loadOrThrow() const;
+
+    std::string m_path;
+};
+
+} // namespace tolm

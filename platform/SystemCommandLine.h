@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CommandLineService.h"
+#include "ParsedCommandLine.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolm {
+
+// The real command-line service. Nothing goes through a shell: the form is recognised, its
+// list path translated into a host path, and a program started with an argument vector in
+// which the path is one absolute argument (or a file:// URI), never read as an option:
+// TOLMWIN_OPENER VERB HOSTPATH when that variable is set, else the desktop's file manager over
+// D-Bus (org.freedesktop.FileManager1), else xdg-open. The show mode has no counterpart here.
+class SystemCommandLine : public CommandLineService {
+public:
+    // The host path of a list path, or nothing when its drive is not mapped.
+    using HostPathOf = std::function<std::optional<std::string>(std::string_view listPath)>;
+
+    struct Options {
+        bool fileManagerOverDBus = true;
+        std::string xdgOpen = "xdg-open";
+    };
+
+    explicit SystemCommandLine(HostPathOf hostPathOf);
+    SystemCommandLine(HostPathOf hostPathOf, Options options);
+
+    void run(const std::string& commandLine, ShowMode show) override;
+
+    // The argument vector that runs a parsed command line without the file manager over D-Bus;
+    // empty when the path cannot be translated. opener is TOLMWIN_OPENER (empty when unset).
+    std::vector<std::string> fallbackArguments(
+        const ParsedCommandLine& parsed, const std::string& opener) const;
+
+    // The file:// URI of a host path, its bytes percent-encoded as they are.
+    static std::string fileUri(const std::string& hostPath);
+
+    // Starts argv[0] (searched in PATH) detached: no shell, no wait, no zombie left behind.
+    // False when it could not be started.
+    static bool spawnDetached(const std::vector<std::string>& argv);
+
+private:
+    bool showInFileManager(ParsedCommandLine::Verb verb, const std::string& hostPath) const;
+
+    HostPathOf m_hostPathOf;
+    Options m_options;
+};
+
+} // namespace tolm

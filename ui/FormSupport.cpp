@@ -1,0 +1,58 @@
+#include "FormSupport.h"
+
+#include <QPalette>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+namespace tolm {
+
+QFont formFont(const QString& family, int pixelSize, bool bold)
+{
+    QStringList families { family };
+    if (family == QLatin1String("Times New Roman"))
+        families << QStringLiteral("Liberation Serif") << QStringLiteral("DejaVu Serif");
+    else
+        families << QStringLiteral("Liberation Sans") << QStringLiteral("DejaVu Sans");
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold || family == QLatin1String("System"));
+    return font;
+}
+
+void useBlackText(QWidget* w)
+{
+    QPalette palette = w->palette();
+    for (QPalette::ColorGroup group :
+        { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        palette.setColor(group, QPalette::Text, Qt::black);
+        palette.setColor(group, QPalette::WindowText, Qt::black);
+    }
+    w->setPalette(palette);
+}
+
+Qt::WindowFlags toolWindowFlags()
+{
+    return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+        | Qt::WindowStaysOnTopHint;
+}
+
+void centreOnScreen(QWidget* w)
+{
+    QScreen* screen = w->screen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), w->frameGeometry().size());
+    frame.moveCenter(screen->availableGeometry().center());
+    w->move(frame.topLeft());
+}
+
+void presentWindow(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace tolm

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <Qt>
+
+class QWidget;
+
+namespace tolm {
+
+// The fonts that the windows were drawn with, at their pixel sizes and never scaled with the
+// desktop's font settings. Each name falls back to a metric-compatible Linux font (Liberation),
+// then to DejaVu, so texts keep the widths that the layouts were made for. "System" is the old
+// bold sans-serif screen font.
+QFont formFont(const QString& family, int pixelSize, bool bold = false);
+
+// Sets black text for every state of w, the disabled one included, so that a disabled control
+// used as a read-only display stays readable.
+void useBlackText(QWidget* w);
+
+// Window flags of a tool window: small caption with only a close box, kept above other windows.
+Qt::WindowFlags toolWindowFlags();
+
+// Moves the window, frame included, to the middle of its screen's available area.
+void centreOnScreen(QWidget* w);
+
+// Shows a window, or brings it forward when it is visible already.
+void presentWindow(QWidget* w);
+
+} // namespace tolm

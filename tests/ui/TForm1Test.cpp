@@ -1,0 +1,334 @@
+#include "TForm1.h"
+
+#include "RecordingMessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tolm;
+
+namespace {
+
+class TForm1Test : public ::testing::Test {
+protected:
+    TForm1Test()
+        : form({ messages })
+    {
+        form.setWindows({ [this] { ++helpShown; }, [this] { ++aboutShown; },
+            [this] { ++diskFreeShown; } });
+        form.show();
+        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    QWidget* byName(const char* name) { return form.findChild<QWidget*>(QLatin1String(name)); }
+
+    RecordingMessageBox messages;
+    TForm1 form;
+    int helpShown = 0;
+    int aboutShown = 0;
+    int diskFreeShown = 0;
+};
+
+struct Placement {
+    const char* name;
+    QRect geometry;
+};
+
+TEST_F(TForm1Test, ControlsSitWhereTheLayoutPutsThem)
+{
+    EXPECT_EQ(form.size(), QSize(481, 240));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tolm for Windows 95  v1.2"));
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    const Placement placements[] = {
+        { "Panel1", { 8, 8, 465, 25 } },
+        { "ComboBox1", { 8, 40, 465, 21 } },
+        { "Bevel1", { 8, 72, 185, 105 } },
+        { "Bevel2", { 200, 72, 193, 105 } },
+        { "Bevel3", { 8, 184, 385, 33 } },
+        { "Button1", { 400, 72, 75, 25 } },
+        { "Button2", { 400, 96, 75, 25 } },
+        { "Button3", { 400, 120, 75, 25 } },
+        { "Button4", { 400, 144, 75, 25 } },
+        { "Image1", { 440, 176, 33, 33 } },
+        { "StatusBar1", { 0, 221, 481, 19 } },
+    };
+    for (const Placement& placement : placements) {
+        QWidget* widget = byName(placement.name);
+        ASSERT_NE(widget, nullptr) << placement.name;
+        EXPECT_EQ(widget->geometry(), placement.geometry) << placement.name;
+    }
+    const std::pair<const char*, QPoint> origins[] = {
+        { "RadioButton1", { 24, 80 } },
+        { "RadioButton3", { 24, 104 } },
+        { "RadioButton2", { 24, 128 } },
+        { "RadioButton7", { 216, 80 } },
+        { "RadioButton4", { 216, 104 } },
+        { "RadioButton5", { 216, 128 } },
+        { "RadioButton8", { 216, 152 } },
+        { "CheckBox1", { 24, 192 } },
+        { "CheckBox2", { 216, 192 } },
+    };
+    for (const auto& [name, origin] : origins) {
+        QWidget* widget = byName(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(widget->pos(), origin) << name;
+    }
+}
+
+TEST_F(TForm1Test, EveryCaptionFitsItsControlAndStaysInsideItsFrame)
+{
+    const QWidget* captioned[] = { form.RadioButton1, form.RadioButton3, form.RadioButton2,
+        form.RadioButton7, form.RadioButton4, form.RadioButton5, form.RadioButton8,
+        form.CheckBox1, form.CheckBox2, form.Button1, form.Button2, form.Button3, form.Button4 };
+    for (const QWidget* widget : captioned) {
+        // Push buttons ask for a minimum width of their own; what matters is the text.
+        auto* push = qobject_cast<const QPushButton*>(widget);
+        int needed = push ? push->fontMetrics().horizontalAdvance(push->text().remove('&'))
+                + 2 * push->style()->pixelMetric(QStyle::PM_ButtonMargin)
+                          : widget->sizeHint().width();
+        EXPECT_LE(needed, widget->width()) << widget->objectName().toStdString();
+        EXPECT_LE(widget->fontMetrics().height(), widget->height())
+            << widget->objectName().toStdString();
+    }
+    for (const QWidget* widget : { form.RadioButton1, form.RadioButton3, form.RadioButton2 })
+        EXPECT_TRUE(form.Bevel1->geometry().contains(widget->geometry()));
+    for (const QWidget* widget :
+        { form.RadioButton7, form.RadioButton4, form.RadioButton5, form.RadioButton8 })
+        EXPECT_TRUE(form.Bevel2->geometry().contains(widget->geometry()));
+    EXPECT_FALSE(form.CheckBox1->geometry().intersects(form.CheckBox2->geometry()));
+    EXPECT_TRUE(form.Bevel3->geometry().contains(form.CheckBox2->geometry()));
+
+    QFontMetrics banner(form.Panel1->font());
+    EXPECT_TRUE(form.Panel1->font().italic());
+    EXPECT_LE(banner.horizontalAdvance(form.Panel1->text()), form.Panel1->width());
+    EXPECT_LE(banner.height(), form.Panel1->height());
+}
+
+TEST_F(TForm1Test, TabOrderRunsFromStartThroughTheModesToTheCheckBoxes)
+{
+    const QWidget* expected[] = { form.Button1, form.Button2, form.Button3, form.Button4,
+        form.RadioButton1, form.RadioButton3, form.RadioButton2, form.RadioButton7,
+        form.RadioButton4, form.RadioButton5, form.RadioButton8, form.ComboBox1, form.CheckBox1,
+        form.CheckBox2 };
+    std::vector<const QWidget*> chain;
+    QWidget* widget = form.Button1;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            chain.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != form.Button1 && chain.size() < 40);
+    // The combo box's line edit takes the focus for it.
+    std::vector<const QWidget*> seen;
+    for (const QWidget* w : chain)
+        seen.push_back(w->parentWidget() == form.ComboBox1 ? form.ComboBox1 : w);
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(seen, std::vector<const QWidget*>(std::begin(expected), std::end(expected)));
+}
+
+struct ModeCase {
+    const char* button;
+    const char* status;
+    bool comboEnabled;
+    bool checkBox1Enabled;
+    bool emptied;
+};
+
+TEST_F(TForm1Test, EachModePreparesStatusTextFieldAndExplorerBox)
+{
+    const ModeCase cases[] = {
+        { "RadioButton3", " Enter filename to search for, wildcards allowed. Then press start.", true,
+            false, true },
+        { "RadioButton2", " Press start to display total amount of free space on all fixed drives.",
+            false, false, false },
+        { "RadioButton7", " Press start to scan all drives on the entire system.", false, false,
+            false },
+        { "RadioButton5",
+            " Enter the drive letter of the drive to scan and append to the .dat file, then press "
+            "start.",
+            true, false, true },
+        { "RadioButton8", " Press start to scan ONLY drive C.", false, false, false },
+        { "RadioButton1",
+            " Enter name or part of name of the folder you want to open, then press start", true,
+            true, false },
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        form.ComboBox1->clear();
+        form.ComboBox1->addItems({ QStringLiteral("kept"), QStringLiteral("older") });
+        form.ComboBox1->setEditText(QStringLiteral("typed"));
+        auto* button = static_cast<QRadioButton*>(byName(c.button));
+        button->click();
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_EQ(form.statusText().toStdString(), c.status);
+        EXPECT_EQ(form.ComboBox1->isEnabled(), c.comboEnabled);
+        EXPECT_EQ(form.CheckBox1->isEnabled(), c.checkBox1Enabled);
+        if (c.comboEnabled) {
+            EXPECT_TRUE(form.ComboBox1->hasFocus());
+        }
+        if (c.emptied) {
+            EXPECT_EQ(form.ComboBox1->count(), 0);
+            EXPECT_TRUE(form.ComboBox1->currentText().isEmpty());
+        } else if (!c.comboEnabled) {
+            // A disabled text field keeps its text and list.
+            EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("typed"));
+            EXPECT_EQ(form.ComboBox1->count(), 2);
+        }
+    }
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(TForm1Test, CheckingAModeInCodeRunsItsHandlerExactlyOnce)
+{
+    QSignalSpy changes(form.StatusBar1, &QStatusBar::messageChanged);
+    form.RadioButton7->setChecked(true);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(form.statusText().toStdString(),
+        " Press start to scan all drives on the entire system.");
+    form.RadioButton7->setChecked(true);
+    EXPECT_EQ(changes.count(), 1);
+    const QRadioButton* modes[] = { form.RadioButton1, form.RadioButton3, form.RadioButton2,
+        form.RadioButton7, form.RadioButton4, form.RadioButton5, form.RadioButton8 };
+    int checked = 0;
+    for (const QRadioButton* button : modes)
+        checked += button->isChecked();
+    EXPECT_EQ(checked, 1);
+}
+
+struct EmptyTextCase {
+    const char* button;
+    const char* message;
+};
+
+TEST_F(TForm1Test, StartRefusesAnEmptyTextWithTheModesMessage)
+{
+    const EmptyTextCase cases[] = {
+        { "RadioButton1", "Enter folder to open first" },
+        { "RadioButton3", "Enter filemask to search for first." },
+        { "RadioButton4", "Enter the drives to skip first." },
+        { "RadioButton5", "Enter the drive to append first." },
+    };
+    for (const EmptyTextCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        static_cast<QRadioButton*>(byName(c.button))->setChecked(true);
+        form.ComboBox1->setEditText(QString());
+        form.Button1->setFocus();
+        messages.clear();
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        ASSERT_EQ(messages.boxes().size(), 1u);
+        EXPECT_EQ(messages.boxes()[0].text, c.message);
+        EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
+        EXPECT_EQ(messages.boxes()[0].buttons, BoxButtons::Ok);
+        EXPECT_TRUE(form.ComboBox1->hasFocus());
+    }
+}
+
+TEST_F(TForm1Test, AppendRefusesAFirstCharacterBelowCode64)
+{
+    form.RadioButton5->setChecked(true);
+    form.ComboBox1->setEditText(QStringLiteral("1"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
+    EXPECT_NE(messages.boxes()[0].text.find("'1'"), std::string::npos);
+    // The error ended the handler, not the window.
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.RadioButton5->isChecked());
+}
+
+TEST_F(TForm1Test, FreeSpaceStartShowsTheReportAndReturnsToOpenFolder)
+{
+    form.RadioButton2->setChecked(true);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(diskFreeShown, 1);
+    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_TRUE(form.ComboBox1->isEnabled());
+
+    QTest::mouseClick(form.RadioButton2, Qt::LeftButton);
+    EXPECT_TRUE(form.RadioButton2->isChecked());
+    QTest::mouseDClick(form.RadioButton2, Qt::LeftButton);
+    EXPECT_EQ(diskFreeShown, 2);
+    EXPECT_TRUE(form.RadioButton1->isChecked());
+}
+
+TEST_F(TForm1Test, EnterPressesStartAndEscPressesExit)
+{
+    form.ComboBox1->setEditText(QString());
+    form.ComboBox1->setFocus();
+    QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+    ASSERT_EQ(messages.texts(), std::vector<std::string> { "Enter folder to open first" });
+
+    form.RadioButton7->setFocus();
+    messages.clear();
+    QTest::keyClick(form.RadioButton7, Qt::Key_Enter);
+    EXPECT_EQ(messages.texts(), std::vector<std::string> { "Enter folder to open first" });
+
+    QSignalSpy closed(&form, &TForm1::closed);
+    QTest::keyClick(form.ComboBox1, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(TForm1Test, HelpAndAboutShowTheirWindows)
+{
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    EXPECT_EQ(helpShown, 1);
+    EXPECT_EQ(aboutShown, 1);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(TForm1Test, ExplorerBoxShowsItsHintOnlyWhileUnchecked)
+{
+    const QString hint = QString::fromLatin1(TForm1::checkBox1Hint);
+    EXPECT_EQ(form.CheckBox1->toolTip(), hint);
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    EXPECT_TRUE(form.CheckBox1->isChecked());
+    EXPECT_TRUE(form.CheckBox1->toolTip().isEmpty());
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    EXPECT_EQ(form.CheckBox1->toolTip(), hint);
+}
+
+TEST_F(TForm1Test, BusyStateDisablesTheFindAndScanModesOnly)
+{
+    form.RadioButton7->setChecked(true);
+    form.ThreadSafetyON();
+    const QWidget* busy[] = { form.RadioButton3, form.RadioButton7, form.RadioButton4,
+        form.RadioButton5, form.RadioButton8 };
+    for (const QWidget* widget : busy)
+        EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
+    EXPECT_FALSE(form.ScanNOW1->isEnabled());
+    EXPECT_FALSE(form.DisableAutoscan1->isEnabled());
+    EXPECT_TRUE(form.RadioButton7->isChecked());
+    const QWidget* usable[] = { form.RadioButton1, form.RadioButton2, form.Button1, form.Button2,
+        form.Button3, form.Button4 };
+    for (const QWidget* widget : usable)
+        EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+
+    form.ThreadSafetyOFF();
+    for (const QWidget* widget : busy)
+        EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+    EXPECT_TRUE(form.ScanNOW1->isEnabled());
+    EXPECT_TRUE(form.DisableAutoscan1->isEnabled());
+}
+
+TEST_F(TForm1Test, TrayWordSetsTheTrayStartFlagOnlyAsFirstArgument)
+{
+    form.FormCreate({ "scan", "tray" });
+    EXPECT_FALSE(form.trayStart());
+    form.FormCreate({ "TrAy" });
+    EXPECT_TRUE(form.trayStart());
+}
+
+} // namespace

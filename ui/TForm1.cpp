@@ -1,0 +1,535 @@
+#include "TForm1.h"
+
+#include "IoError.h"
+#include "MessageBoxService.h"
+#include "TextCompare.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+
+namespace tolm {
+
+namespace {
+
+const char* const openFolderStatus
+    = " Enter name or part of name of the folder you want to open, then press start";
+const char* const findFilesStatus
+    = " Enter filename to search for, wildcards allowed. Then press start.";
+const char* const freeSpaceStatus
+    = " Press start to display total amount of free space on all fixed drives.";
+const char* const scanAllStatus = " Press start to scan all drives on the entire system.";
+const char* const scanExceptStatus
+    = " Enter the drive letters of the drives NOT to scan, then press start.";
+const char* const appendStatus = " Enter the drive letter of the drive to scan and append to the "
+                                 ".dat file, then press start.";
+const char* const driveCStatus = " Press start to scan ONLY drive C.";
+
+// The client area and the widths left to the captions inside their bevels.
+constexpr int clientWidth = 481;
+constexpr int clientHeight = 240;
+constexpr int statusHeight = 19;
+constexpr int captionHeight = 17;
+constexpr int leftColumnWidth = 165;
+constexpr int rightColumnWidth = 173;
+constexpr int checkBox1Width = 185;
+
+// The text field's buffer holds 259 characters; a UTF-8 sequence is never cut in two.
+std::string lookupText(const QString& text)
+{
+    std::string bytes = text.toStdString();
+    if (bytes.size() > 259) {
+        size_t cut = 259;
+        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        bytes.resize(cut);
+    }
+    return bytes;
+}
+
+template <typename T> T* named(QWidget* parent, const char* name)
+{
+    auto* widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QRadioButton* mode(QWidget* parent, const char* name, const char* caption)
+{
+    auto* button = named<QRadioButton>(parent, name);
+    button->setText(QString::fromLatin1(caption));
+    return button;
+}
+
+QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* frame = named<QFrame>(parent, name);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame->setGeometry(geometry);
+    return frame;
+}
+
+} // namespace
+
+const char* const TForm1::checkBox1Hint
+    = "Opens the folder with the explorer instead of just opening the folder";
+
+TForm1::TForm1(Services services)
+    : Panel1(named<QLabel>(this, "Panel1"))
+    , ComboBox1(named<QComboBox>(this, "ComboBox1"))
+    , Bevel1(bevel(this, "Bevel1", { 8, 72, 185, 105 }))
+    , RadioButton1(mode(this, "RadioButton1", "&Open Folder"))
+    , RadioButton3(mode(this, "RadioButton3", "Fi&nd Files"))
+    , RadioButton2(mode(this, "RadioButton2", "Total &Free Space"))
+    , Bevel2(bevel(this, "Bevel2", { 200, 72, 193, 105 }))
+    , RadioButton7(mode(this, "RadioButton7", "Scan All &Drives"))
+    , RadioButton4(mode(this, "RadioButton4", "Scan &All drives except"))
+    , RadioButton5(mode(this, "RadioButton5", "Scan Drive and A&ppend"))
+    , RadioButton8(mode(this, "RadioButton8", "Scan Drive &C Only"))
+    , Bevel3(bevel(this, "Bevel3", { 8, 184, 385, 33 }))
+    , CheckBox1(named<QCheckBox>(this, "CheckBox1"))
+    , CheckBox2(named<QCheckBox>(this, "CheckBox2"))
+    , Button1(named<QPushButton>(this, "Button1"))
+    , Button2(named<QPushButton>(this, "Button2"))
+    , Button3(named<QPushButton>(this, "Button3"))
+    , Button4(named<QPushButton>(this, "Button4"))
+    , Image1(named<QLabel>(this, "Image1"))
+    , StatusBar1(named<QStatusBar>(this, "StatusBar1"))
+    , Timer1(new QTimer(this))
+    , PopupMenu1(new QMenu(this))
+    , ScanNOW1(PopupMenu1->addAction(QStringLiteral("&Scan Disks NOW !")))
+    , DisableAutoscan1(PopupMenu1->addAction(QStringLiteral("Disable Autoscan")))
+    , m_messages(services.messages)
+    , m_modes(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tolm for Windows 95  v1.2"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(clientWidth, clientHeight);
+
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1800000);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ScanNOW1->setObjectName(QStringLiteral("ScanNOW1"));
+    DisableAutoscan1->setObjectName(QStringLiteral("DisableAutoscan1"));
+    DisableAutoscan1->setCheckable(true);
+
+    layOut();
+    fitFonts();
+    // Checked as stored with the window, before the handlers are bound.
+    RadioButton1->setChecked(true);
+    bindModes();
+    qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TForm1::layOut()
+{
+    Panel1->setText(QStringLiteral("Tolm For Windows 95"));
+    Panel1->setGeometry(8, 8, 465, 25);
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(2);
+    Panel1->setAutoFillBackground(true);
+    QPalette banner = Panel1->palette();
+    banner.setColor(QPalette::Window, banner.color(QPalette::Active, QPalette::Highlight));
+    banner.setColor(QPalette::WindowText, banner.color(QPalette::Inactive, QPalette::Midlight));
+    Panel1->setPalette(banner);
+
+    ComboBox1->setGeometry(8, 40, 465, 21);
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMaxVisibleItems(6);
+    for (QFrame* frame : { Bevel1, Bevel2, Bevel3 })
+        frame->lower();
+
+    RadioButton1->setGeometry(24, 80, leftColumnWidth, captionHeight);
+    RadioButton3->setGeometry(24, 104, leftColumnWidth, captionHeight);
+    RadioButton2->setGeometry(24, 128, leftColumnWidth, captionHeight);
+    RadioButton7->setGeometry(216, 80, rightColumnWidth, captionHeight);
+    RadioButton4->setGeometry(216, 104, rightColumnWidth, captionHeight);
+    RadioButton5->setGeometry(216, 128, rightColumnWidth, captionHeight);
+    RadioButton8->setGeometry(216, 152, rightColumnWidth, captionHeight);
+
+    CheckBox1->setText(QStringLiteral("Use &Explorer when opening"));
+    CheckBox1->setGeometry(24, 192, checkBox1Width, captionHeight);
+    CheckBox1->setToolTip(QString::fromLatin1(checkBox1Hint));
+    CheckBox2->setText(QStringLiteral("&Tray instead of exit"));
+    CheckBox2->setGeometry(216, 192, rightColumnWidth, captionHeight);
+
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        { Button1, "&Start" },
+        { Button2, "E&xit" },
+        { Button3, "&Help" },
+        { Button4, "A&bout" },
+    };
+    int top = 72;
+    for (const auto& [button, caption] : buttons) {
+        button->setText(QString::fromLatin1(caption));
+        button->setGeometry(400, top, 75, 25);
+        button->setAutoDefault(false);
+        top += 24;
+    }
+    Button1->setDefault(true);
+
+    Image1->setGeometry(440, 176, 33, 33);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32, 32));
+
+    StatusBar1->setGeometry(0, clientHeight - statusHeight, clientWidth, statusHeight);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    StatusBar1->setFocusPolicy(Qt::NoFocus);
+
+    QWidget* order[] = { Button1, Button2, Button3, Button4, RadioButton1, RadioButton3,
+        RadioButton2, RadioButton7, RadioButton4, RadioButton5, RadioButton8, ComboBox1, CheckBox1,
+        CheckBox2 };
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+// Linux fonts are wider than the 8 point face the geometry was drawn for: the largest size at
+// which every caption fits its control wins, and the status bar fits its longest text.
+void TForm1::fitFonts()
+{
+    const QList<QWidget*> captioned = { RadioButton1, RadioButton3, RadioButton2, RadioButton7,
+        RadioButton4, RadioButton5, RadioButton8, CheckBox1, CheckBox2, Button1, Button2, Button3,
+        Button4 };
+    auto fits = [&](const QFont& font) {
+        for (QWidget* widget : captioned) {
+            widget->setFont(font);
+            // Push buttons ask for a minimum width of their own; what matters is the text.
+            auto* push = qobject_cast<QPushButton*>(widget);
+            int needed = push ? push->fontMetrics().horizontalAdvance(push->text().remove('&'))
+                    + 2 * push->style()->pixelMetric(QStyle::PM_ButtonMargin)
+                              : widget->sizeHint().width();
+            if (needed > widget->width() || QFontMetrics(font).height() > widget->height())
+                return false;
+        }
+        return true;
+    };
+    QFont font = QApplication::font();
+    for (qreal size = 9.0; size >= 6.0; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (fits(font))
+            break;
+    }
+    setFont(font);
+    for (QWidget* widget : captioned)
+        widget->setFont(font);
+    ComboBox1->setFont(font);
+
+    QFont statusFont = font;
+    const char* const texts[] = { openFolderStatus, findFilesStatus, freeSpaceStatus,
+        scanAllStatus, scanExceptStatus, appendStatus, driveCStatus };
+    const int room = clientWidth - 12;
+    for (qreal size = statusFont.pointSizeF(); size >= 6.0; size -= 0.5) {
+        statusFont.setPointSizeF(size);
+        QFontMetrics metrics(statusFont);
+        bool all = true;
+        for (const char* text : texts)
+            all = all && metrics.horizontalAdvance(QString::fromLatin1(text)) <= room;
+        if (all && metrics.height() <= statusHeight)
+            break;
+    }
+    StatusBar1->setFont(statusFont);
+
+    QFont title(QStringLiteral("Lucida Handwriting"));
+    title.setStyleHint(QFont::Cursive);
+    title.setItalic(true);
+    for (qreal size = 13.0; size >= 7.0; size -= 0.5) {
+        title.setPointSizeF(size);
+        QFontMetrics metrics(title);
+        if (metrics.height() <= Panel1->height() - 4
+            && metrics.horizontalAdvance(Panel1->text()) <= Panel1->width() - 8)
+            break;
+    }
+    Panel1->setFont(title);
+}
+
+void TForm1::bindModes()
+{
+    const std::pair<QRadioButton*, void (TForm1::*)()> handlers[] = {
+        { RadioButton1, &TForm1::RadioButton1Click },
+        { RadioButton3, &TForm1::RadioButton3Click },
+        { RadioButton2, &TForm1::RadioButton2Click },
+        { RadioButton7, &TForm1::RadioButton7Click },
+        { RadioButton4, &TForm1::RadioButton4Click },
+        { RadioButton5, &TForm1::RadioButton5Click },
+        { RadioButton8, &TForm1::RadioButton8Click },
+    };
+    m_modes->setExclusive(true);
+    for (const auto& [button, handler] : handlers) {
+        m_modes->addButton(button);
+        // Checking a mode, by a click or in code, runs its handler once.
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
+            if (checked)
+                guarded([this, handler] { (this->*handler)(); });
+        });
+    }
+    RadioButton2->installEventFilter(this);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
+    connect(Button4, &QPushButton::clicked, this, [this] { guarded([this] { Button4Click(); }); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBox1Click(); }); });
+}
+
+void TForm1::setWindows(Windows windows)
+{
+    m_windows = std::move(windows);
+}
+
+void TForm1::FormCreate(const std::vector<std::string>& arguments)
+{
+    if (!arguments.empty() && equalsFold(arguments.front(), "tray"))
+        m_trayStart = true;
+}
+
+void TForm1::guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        showError(error.what());
+    }
+}
+
+void TForm1::showError(const std::string& text)
+{
+    m_messages.show(BoxKind::Error, text, BoxButtons::Ok);
+}
+
+void TForm1::setModeState(const char* status, bool comboEnabled, bool checkBox1Enabled)
+{
+    setStatusText(status);
+    ComboBox1->setEnabled(comboEnabled);
+    CheckBox1->setEnabled(checkBox1Enabled);
+    if (comboEnabled)
+        ComboBox1->setFocus();
+}
+
+void TForm1::clearComboBox()
+{
+    ComboBox1->clear();
+    ComboBox1->setEditText(QString());
+}
+
+void TForm1::RadioButton1Click()
+{
+    setModeState(openFolderStatus, true, true);
+    Edit1Change();
+}
+
+void TForm1::RadioButton3Click()
+{
+    setModeState(findFilesStatus, true, false);
+    clearComboBox();
+}
+
+void TForm1::RadioButton2Click()
+{
+    setModeState(freeSpaceStatus, false, false);
+}
+
+void TForm1::RadioButton7Click()
+{
+    setModeState(scanAllStatus, false, false);
+}
+
+void TForm1::RadioButton4Click()
+{
+    setModeState(scanExceptStatus, true, false);
+}
+
+void TForm1::RadioButton5Click()
+{
+    setModeState(appendStatus, true, false);
+    clearComboBox();
+}
+
+void TForm1::RadioButton8Click()
+{
+    setModeState(driveCStatus, false, false);
+}
+
+void TForm1::Edit1Change()
+{
+    CheckBox1->setEnabled(true);
+}
+
+bool TForm1::refuseEmptyText(const char* message)
+{
+    if (!ComboBox1->currentText().isEmpty())
+        return false;
+    m_messages.show(BoxKind::Error, message, BoxButtons::Ok);
+    ComboBox1->setFocus();
+    return true;
+}
+
+void TForm1::Button1Click()
+{
+    if (RadioButton1->isChecked()) {
+        if (refuseEmptyText("Enter folder to open first"))
+            return;
+        std::string text = lookupText(ComboBox1->currentText());
+        (void)text;
+        Edit1Change();
+        return;
+    }
+    if (RadioButton2->isChecked()) {
+        RadioButton1->setChecked(true);
+        if (m_windows.showDiskFree)
+            m_windows.showDiskFree();
+        return;
+    }
+    if (RadioButton3->isChecked()) {
+        if (refuseEmptyText("Enter filemask to search for first."))
+            return;
+        return;
+    }
+    if (RadioButton4->isChecked()) {
+        if (refuseEmptyText("Enter the drives to skip first."))
+            return;
+        return;
+    }
+    if (RadioButton5->isChecked()) {
+        if (refuseEmptyText("Enter the drive to append first."))
+            return;
+        std::string text = ComboBox1->currentText().toStdString();
+        auto code = static_cast<unsigned char>(text.front());
+        if (code < 64)
+            throw IoError("'" + text.substr(0, 1) + "' is not a drive letter.");
+        return;
+    }
+}
+
+void TForm1::Button2Click()
+{
+    close();
+}
+
+void TForm1::Button3Click()
+{
+    if (m_windows.showHelp)
+        m_windows.showHelp();
+}
+
+void TForm1::Button4Click()
+{
+    if (m_windows.showAbout)
+        m_windows.showAbout();
+}
+
+void TForm1::CheckBox1Click()
+{
+    CheckBox1->setToolTip(CheckBox1->isChecked() ? QString() : QString::fromLatin1(checkBox1Hint));
+}
+
+void TForm1::setBusyControls(bool enabled)
+{
+    for (QWidget* widget : { RadioButton3, RadioButton7, RadioButton4, RadioButton5, RadioButton8 })
+        widget->setEnabled(enabled);
+    ScanNOW1->setEnabled(enabled);
+    DisableAutoscan1->setEnabled(enabled);
+}
+
+void TForm1::ThreadSafetyON()
+{
+    setBusyControls(false);
+}
+
+void TForm1::ThreadSafetyOFF()
+{
+    setBusyControls(true);
+}
+
+void TForm1::setStatusText(const std::string& text)
+{
+    if (QThread::currentThread() == thread()) {
+        StatusBar1->showMessage(QString::fromStdString(text));
+        return;
+    }
+    std::lock_guard lock(m_statusMutex);
+    m_pendingStatus = text;
+    if (m_statusPosted)
+        return;
+    m_statusPosted = true;
+    QMetaObject::invokeMethod(this, &TForm1::flushStatus, Qt::QueuedConnection);
+}
+
+void TForm1::flushStatus()
+{
+    std::string text;
+    {
+        std::lock_guard lock(m_statusMutex);
+        text.swap(m_pendingStatus);
+        m_statusPosted = false;
+    }
+    StatusBar1->showMessage(QString::fromStdString(text));
+}
+
+QString TForm1::statusText() const
+{
+    return StatusBar1->currentMessage();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == RadioButton2 && event->type() == QEvent::MouseButtonDblClick) {
+        guarded([this] { Button1Click(); });
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    // Key preview: Enter presses Start (or the button that has the focus), Esc presses Exit.
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this || !isEnabled())
+        return false;
+    int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        (focused && focused->window() == this ? focused : Button1)->click();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        Button2->click();
+        return true;
+    }
+    return false;
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // OnShow: each time the window is shown, not when it comes back from being minimised.
+    if (!event->spontaneous())
+        guarded([this] { RadioButton1Click(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Q_EMIT closed();
+}
+
+} // namespace tolm

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTimer;
+
+namespace tolm {
+
+class MessageBoxService;
+
+// The main window: the mode buttons, the text field and the Start dispatcher. The controls keep
+// the program's names and are public, as the other windows and the tests reach them by name.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the window needs from the rest of the program; every reference must outlive it.
+    struct Services {
+        MessageBoxService& messages;
+    };
+
+    // The other windows, which the start-up creates after this one (each hook may stay empty).
+    struct Windows {
+        std::function<void()> showHelp; // Form2
+        std::function<void()> showAbout; // AboutBox, through the help window's About command
+        std::function<void()> showDiskFree; // Form3
+    };
+
+    explicit TForm1(Services services);
+    ~TForm1() override;
+
+    void setWindows(Windows windows);
+
+    // The creation handler: acts on the command-line arguments (without the program name).
+    void FormCreate(const std::vector<std::string>& arguments);
+    bool trayStart() const { return m_trayStart; }
+
+    void RadioButton1Click();
+    void RadioButton3Click();
+    void RadioButton2Click();
+    void RadioButton7Click();
+    void RadioButton4Click();
+    void RadioButton5Click();
+    void RadioButton8Click();
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void CheckBox1Click();
+
+    // Reloads the recent-folders list into ComboBox1, creating or replacing an invalid settings
+    // file first.
+    void Edit1Change();
+
+    // The busy state: disables (ON) or enables (OFF) the find and scan modes and the tray menu's
+    // scan items. Callable from any thread; a worker waits until the main thread has done it.
+    void ThreadSafetyON();
+    void ThreadSafetyOFF();
+
+    // Sets the status bar's text. Callable from any thread; a worker does not wait, and of
+    // several texts sent quickly only the last is shown.
+    void setStatusText(const std::string& text);
+    QString statusText() const;
+
+    // The application's general error handler: runs a handler, shows an escaping error's text in
+    // an error box and lets the program go on.
+    void guarded(const std::function<void()>& handler);
+
+    // The hint that CheckBox1 shows while unchecked.
+    static const char* const checkBox1Hint;
+
+    QLabel* const Panel1;
+    QComboBox* const ComboBox1;
+    QFrame* const Bevel1;
+    QRadioButton* const RadioButton1;
+    QRadioButton* const RadioButton3;
+    QRadioButton* const RadioButton2;
+    QFrame* const Bevel2;
+    QRadioButton* const RadioButton7;
+    QRadioButton* const RadioButton4;
+    QRadioButton* const RadioButton5;
+    QRadioButton* const RadioButton8;
+    QFrame* const Bevel3;
+    QCheckBox* const CheckBox1;
+    QCheckBox* const CheckBox2;
+    QPushButton* const Button1;
+    QPushButton* const Button2;
+    QPushButton* const Button3;
+    QPushButton* const Button4;
+    QLabel* const Image1;
+    QStatusBar* const StatusBar1;
+
+    QTimer* const Timer1;
+    QMenu* const PopupMenu1;
+    QAction* const ScanNOW1;
+    QAction* const DisableAutoscan1;
+
+Q_SIGNALS:
+    // The main window has closed: the program ends.
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void layOut();
+    void fitFonts();
+    void bindModes();
+    void setBusyControls(bool enabled);
+    void setModeState(const char* status, bool comboEnabled, bool checkBox1Enabled);
+    void clearComboBox();
+    bool refuseEmptyText(const char* message);
+    void showError(const std::string& text);
+    void flushStatus();
+
+    MessageBoxService& m_messages;
+    Windows m_windows;
+    QButtonGroup* m_modes;
+    bool m_trayStart = false;
+
+    std::mutex m_statusMutex;
+    std::string m_pendingStatus;
+    bool m_statusPosted = false;
+};
+
+} // namespace tolm

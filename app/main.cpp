@@ -1,4 +1,6 @@
-int main()
+#include "WindowedStart.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    return tolm::runWindowedStart(argc, argv);
 }

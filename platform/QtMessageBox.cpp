@@ -6,14 +6,33 @@
 
 namespace tolm {
 
+namespace {
+
+// QMessageBox picks a default button by role when it is shown, even when none was asked for;
+// a Cancel/Ignore box must have none.
+class NoDefaultMessageBox : public QMessageBox {
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        for (QAbstractButton* button : buttons()) {
+            if (auto* push = qobject_cast<QPushButton*>(button)) {
+                push->setAutoDefault(false);
+                push->setDefault(false);
+            }
+        }
+    }
+};
+
+} // namespace
+
 QtMessageBox::QtMessageBox(std::function<std::string()> applicationTitle)
     : m_applicationTitle(std::move(applicationTitle))
-{
-}
+{ }
 
 QMessageBox* QtMessageBox::build(BoxKind kind, const std::string& text, BoxButtons buttons) const
 {
-    auto* box = new QMessageBox;
+    QMessageBox* box = buttons == BoxButtons::Ok ? new QMessageBox : new NoDefaultMessageBox;
     switch (kind) {
     case BoxKind::Information:
         box->setIcon(QMessageBox::Information);
@@ -41,13 +60,8 @@ QMessageBox* QtMessageBox::build(BoxKind kind, const std::string& text, BoxButto
         box->setDefaultButton(ok);
         box->setEscapeButton(ok);
     } else {
-        QPushButton* cancel = box->addButton(QMessageBox::Cancel);
-        QPushButton* ignore = box->addButton(QMessageBox::Ignore);
-        for (QPushButton* button : { cancel, ignore }) {
-            button->setAutoDefault(false);
-            button->setDefault(false);
-        }
-        box->setEscapeButton(cancel);
+        box->setEscapeButton(box->addButton(QMessageBox::Cancel));
+        box->addButton(QMessageBox::Ignore);
     }
     return box;
 }

@@ -1,7 +1,9 @@
 #include "TForm1.h"
 
+#include "AppIcon.h"
 #include "IoError.h"
 #include "MessageBoxService.h"
+#include "SettingsFile.h"
 #include "TextCompare.h"
 
 #include <QAction>
@@ -120,6 +122,7 @@ TForm1::TForm1(Services services)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(clientWidth, clientHeight);
+    setWindowIcon(appIcon());
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1800000);
@@ -192,7 +195,7 @@ void TForm1::layOut()
 
     Image1->setGeometry(440, 176, 33, 33);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32, 32));
+    Image1->setPixmap(appIcon().pixmap(32, 32));
 
     StatusBar1->setGeometry(0, clientHeight - statusHeight, clientWidth, statusHeight);
     StatusBar1->setSizeGripEnabled(false);
@@ -210,9 +213,9 @@ void TForm1::layOut()
 // which every caption fits its control wins, and the status bar fits its longest text.
 void TForm1::fitFonts()
 {
-    const QList<QWidget*> captioned = { RadioButton1, RadioButton3, RadioButton2, RadioButton7,
-        RadioButton4, RadioButton5, RadioButton8, CheckBox1, CheckBox2, Button1, Button2, Button3,
-        Button4 };
+    const QList<QWidget*> captioned
+        = { RadioButton1, RadioButton3, RadioButton2, RadioButton7, RadioButton4, RadioButton5,
+              RadioButton8, CheckBox1, CheckBox2, Button1, Button2, Button3, Button4 };
     auto fits = [&](const QFont& font) {
         for (QWidget* widget : captioned) {
             widget->setFont(font);
@@ -238,8 +241,8 @@ void TForm1::fitFonts()
     ComboBox1->setFont(font);
 
     QFont statusFont = font;
-    const char* const texts[] = { openFolderStatus, findFilesStatus, freeSpaceStatus,
-        scanAllStatus, scanExceptStatus, appendStatus, driveCStatus };
+    const char* const texts[] = { openFolderStatus, findFilesStatus, freeSpaceStatus, scanAllStatus,
+        scanExceptStatus, appendStatus, driveCStatus };
     const int room = clientWidth - 12;
     for (qreal size = statusFont.pointSizeF(); size >= 6.0; size -= 0.5) {
         statusFont.setPointSizeF(size);
@@ -291,7 +294,8 @@ void TForm1::bindModes()
     connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
     connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
     connect(Button4, &QPushButton::clicked, this, [this] { guarded([this] { Button4Click(); }); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBox1Click(); }); });
+    connect(
+        CheckBox1, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBox1Click(); }); });
 }
 
 void TForm1::setWindows(Windows windows)
@@ -359,6 +363,9 @@ void TForm1::RadioButton7Click()
 void TForm1::RadioButton4Click()
 {
     setModeState(scanExceptStatus, true, false);
+    std::string lastScan = SettingsFile::inWindowsDirectory().readLine(
+        SettingsFile::LastScanLine, SettingsFile::WriterLimit);
+    fillComboBox(SettingsFile::Recent {}, lastScan);
 }
 
 void TForm1::RadioButton5Click()
@@ -375,6 +382,31 @@ void TForm1::RadioButton8Click()
 void TForm1::Edit1Change()
 {
     CheckBox1->setEnabled(true);
+    SettingsFile::RecentFolders recent = SettingsFile::inWindowsDirectory().Edit1Change(m_messages);
+    if (recent.created) {
+        ComboBox1->setEditText(QString());
+        ComboBox1->setFocus();
+        return;
+    }
+    ComboBox1->setEnabled(true);
+    fillComboBox(recent.newestFirst, recent.text);
+    ComboBox1->lineEdit()->selectAll();
+}
+
+void TForm1::fillComboBox(const SettingsFile::Recent& items, const std::string& text)
+{
+    // The list has six lines: existing items are replaced, missing ones added.
+    for (int i = 0; i < SettingsFile::RecentCount; ++i) {
+        QString item = QString::fromStdString(items[static_cast<size_t>(i)]);
+        if (i < ComboBox1->count())
+            ComboBox1->setItemText(i, item);
+        else
+            ComboBox1->addItem(item);
+    }
+    // Last, since changing the current item also changes the text.
+    ComboBox1->setEditText(QString::fromStdString(text));
+    ComboBox1->update();
+    ComboBox1->setFocus();
 }
 
 bool TForm1::refuseEmptyText(const char* message)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsFile.h"
+
 #include <QWidget>
 #include <functional>
 #include <mutex>
@@ -126,6 +128,7 @@ private:
     void setBusyControls(bool enabled);
     void setModeState(const char* status, bool comboEnabled, bool checkBox1Enabled);
     void clearComboBox();
+    void fillComboBox(const SettingsFile::Recent& items, const std::string& text);
     bool refuseEmptyText(const char* message);
     void showError(const std::string& text);
     void flushStatus();

@@ -1,0 +1,165 @@
+#include "DriveScanner.h"
+
+#include "Directory.h"
+#include "DirectoryReader.h"
+#include "IoError.h"
+#include "KillPoint.h"
+#include "ListFile.h"
+#include "ListWriter.h"
+#include "MessageBoxService.h"
+#include "MountTable.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tolm {
+
+namespace {
+
+// The list's line format cannot hold a backslash or a line break; other control bytes would
+// corrupt what readers show.
+bool fitsInLine(std::string_view name)
+{
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+std::string joinPath(const std::string& directory, const char* name)
+{
+    return directory == "/" ? "/" + std::string(name) : directory + "/" + name;
+}
+
+} // namespace
+
+DriveScanner::DriveScanner(DriveMap drives, std::string windowsDirectory, MessageBoxService& boxes)
+    : m_drives(std::move(drives))
+    , m_windowsDirectory(std::move(windowsDirectory))
+    , m_boxes(boxes)
+{ }
+
+DriveScanner::~DriveScanner() = default;
+
+void DriveScanner::setStatusCallback(StatusCallback status)
+{
+    m_status = std::move(status);
+}
+
+std::string DriveScanner::listPath() const
+{
+    return joinPath(m_windowsDirectory, "tolmwin.dat");
+}
+
+std::string DriveScanner::tempPath() const
+{
+    return joinPath(m_windowsDirectory, "tolmwin.tmp");
+}
+
+bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
+{
+    const char letter = char(64 + drive);
+    std::optional<std::string> root = m_drives.root(letter);
+    if (!root)
+        return false;
+    Directory rootFolder = Directory::open(*root);
+    if (!rootFolder.isOpen())
+        return false; // not ready: the next drive starts the file instead
+
+    const bool append = m_scanMode == ScanModeAppend;
+    const std::string target = append ? listPath() : tempPath();
+    ListFile file = first ? ListFile::create(target) : ListFile::openForAppend(target);
+    first = false;
+    if (!file.isOpen()) {
+        m_boxes.show(BoxKind::Error, BusyMessage, BoxButtons::Ok);
+        return true;
+    }
+
+    std::string line { letter, ':', '\\' };
+    m_mountLines.clear();
+    for (const std::string& mountPoint : MountTable::read().mountPointsBelow(*root)) {
+        std::string relative = mountPoint.substr(*root == "/" ? 1 : root->size() + 1);
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+        m_mountLines.push_back(line + relative);
+    }
+    std::sort(m_mountLines.begin(), m_mountLines.end());
+
+    ListWriter out(file);
+    line.reserve(maxLineLength + 1);
+    out.appendLine(line);
+    ScanFolder(out, rootFolder, line, 0, !m_mountLines.empty());
+    out.finish();
+    if (!append)
+        m_wroteBlock = true;
+    return false;
+}
+
+void DriveScanner::ScanFolder(
+    ListWriter& out, const Directory& folder, std::string& line, std::size_t depth, bool nearMount)
+{
+    const std::size_t base = line.size();
+    const std::size_t separator = depth == 0 ? 0 : 1; // a root line already ends in a backslash
+    DirectoryReader reader(folder, listingBuffer(depth), DirectoryReader::preferredBufferSize);
+    DirectoryReader::Entry entry;
+    while (reader.next(entry)) {
+        if (entry.name.front() == '.' || entry.kind == DirectoryReader::Kind::Other)
+            continue;
+        if (base + separator + entry.name.size() > maxLineLength || !fitsInLine(entry.name))
+            continue;
+        if (reader.resolve(entry) != DirectoryReader::Kind::Directory)
+            continue;
+        killPoint();
+        Directory child = Directory::openAt(folder, entry.name.data());
+        if (!child.isOpen()) {
+            int err = child.error();
+            if (err == EMFILE || err == ENFILE || err == ENOMEM)
+                throw IoError("Cannot scan " + line + ": " + std::strerror(err)
+                    + " (raise the limit of open files, ulimit -n)");
+            continue; // refused or vanished: left out with everything below it
+        }
+        if (separator)
+            line += '\\';
+        line.append(entry.name);
+        if (m_status)
+            m_status(line);
+        out.appendLine(line);
+        bool childNearMount = false;
+        if (!nearMount || !isMountPoint(line, childNearMount))
+            ScanFolder(out, child, line, depth + 1, childNearMount);
+        line.resize(base);
+    }
+}
+
+// Whether line is a mount point of another filesystem (listed, not entered), and in
+// nearMount whether one lies further below it, so that only folders on the way to a mount
+// point are ever compared.
+bool DriveScanner::isMountPoint(const std::string& line, bool& nearMount) const
+{
+    auto it = std::lower_bound(m_mountLines.begin(), m_mountLines.end(), line);
+    if (it != m_mountLines.end() && *it == line)
+        return true;
+    std::string below = line + '\\';
+    it = std::lower_bound(it, m_mountLines.end(), below);
+    nearMount = it != m_mountLines.end() && it->starts_with(below);
+    return false;
+}
+
+char* DriveScanner::listingBuffer(std::size_t depth)
+{
+    while (m_buffers.size() <= depth)
+        m_buffers.emplace_back(new char[DirectoryReader::preferredBufferSize]);
+    return m_buffers[depth].get();
+}
+
+void DriveScanner::FixTempFileSwap()
+{
+    if (!m_wroteBlock)
+        return;
+    m_wroteBlock = false;
+    ListFile::replace(tempPath(), listPath());
+}
+
+} // namespace tolm

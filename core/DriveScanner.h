@@ -1,0 +1,86 @@
+#pragma once
+
+#include "DriveMap.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tolm {
+
+class Directory;
+class ListWriter;
+class MessageBoxService;
+
+// The drive scanner: writes one drive block of the directory list per call, and puts the
+// temporary list in the list's place at the end of a full scan. Runs on whichever thread calls
+// it; a killed job unwinds at the next folder (JobKilled), and an unfinished block is cut off.
+class DriveScanner {
+public:
+    using StatusCallback = std::function<void(const std::string&)>;
+
+    static constexpr std::uint8_t ScanModeNone = 0;
+    static constexpr std::uint8_t ScanModeAllExcept = 1;
+    static constexpr std::uint8_t ScanModeAll = 2;
+    static constexpr std::uint8_t ScanModeDriveC = 3;
+    static constexpr std::uint8_t ScanModeAppend = 4;
+
+    // The busy message, shown in an error box with OK when the target file cannot be opened.
+    static constexpr const char* BusyMessage = "File Busy !!.";
+
+    // boxes must outlive the scanner; windowsDirectory holds tolmwin.dat and tolmwin.tmp.
+    DriveScanner(DriveMap drives, std::string windowsDirectory, MessageBoxService& boxes);
+    ~DriveScanner();
+
+    // Called with the full path (list line) of each folder just before its line is written.
+    void setStatusCallback(StatusCallback status);
+    const StatusCallback& statusCallback() const { return m_status; }
+
+    // The scan mode only picks the target: the list itself for append, else the temporary list.
+    void setScanMode(std::uint8_t mode) { m_scanMode = mode; }
+    std::uint8_t scanMode() const { return m_scanMode; }
+
+    // Starts a run (a scan job or the command-line scan): no block written yet.
+    void beginRun() { m_wroteBlock = false; }
+
+    // True when this run has written a whole block to the temporary list.
+    bool wroteBlock() const { return m_wroteBlock; }
+
+    // Scans drive number drive (1 A .. 26 Z, 33 a .. 58 z) into the target file: created anew
+    // when first is set (first is then cleared, whether or not that worked), else appended to.
+    // A drive that cannot be entered is skipped without a message. Returns true (Busy) when the
+    // target could not be opened, after the busy message has been answered. Throws IoError
+    // when a line cannot be written; the block is then cut off again.
+    bool ButtonXClick(std::uint8_t drive, bool& first);
+
+    // After a run that wrote a block to the temporary list, replaces the list with it in one
+    // atomic rename; else touches nothing. Throws IoError when the replacement fails.
+    void FixTempFileSwap();
+
+    std::string listPath() const;
+    std::string tempPath() const;
+
+    // Longest list line a folder may have; a folder past it is left out with its subtree.
+    static constexpr std::size_t maxLineLength = 258;
+
+private:
+    // Writes the lines of every folder below folder, whose list line is line (restored on return).
+    void ScanFolder(ListWriter& out, const Directory& folder, std::string& line, std::size_t depth,
+        bool nearMount);
+    char* listingBuffer(std::size_t depth);
+    bool isMountPoint(const std::string& line, bool& nearMount) const;
+
+    DriveMap m_drives;
+    std::string m_windowsDirectory;
+    MessageBoxService& m_boxes;
+    StatusCallback m_status;
+    std::uint8_t m_scanMode = ScanModeNone;
+    bool m_wroteBlock = false;
+
+    std::vector<std::string> m_mountLines; // other filesystems below the drive, as list lines
+    std::vector<std::unique_ptr<char[]>> m_buffers; // one listing buffer per depth, reused
+};
+
+} // namespace tolm

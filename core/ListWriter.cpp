@@ -1,0 +1,45 @@
+#include "ListWriter.h"
+
+#include "ListFile.h"
+
+#include <cstring>
+
+namespace tolm {
+
+ListWriter::ListWriter(ListFile& file)
+    : m_file(file)
+    , m_buffer(new char[bufferSize])
+{ }
+
+void ListWriter::appendLine(std::string_view line)
+{
+    if (line.size() + 2 > bufferSize - m_used) {
+        flush();
+        if (line.size() + 2 > bufferSize) {
+            m_file.write(line);
+            m_file.write("\r\n");
+            return;
+        }
+    }
+    std::memcpy(m_buffer.get() + m_used, line.data(), line.size());
+    m_used += line.size();
+    m_buffer[m_used++] = '\r';
+    m_buffer[m_used++] = '\n';
+}
+
+void ListWriter::flush()
+{
+    if (m_used == 0)
+        return;
+    std::size_t used = m_used;
+    m_used = 0;
+    m_file.write(std::string_view(m_buffer.get(), used));
+}
+
+void ListWriter::finish()
+{
+    flush();
+    m_file.finish();
+}
+
+} // namespace tolm

@@ -1,0 +1,81 @@
+#include "Directory.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tolm {
+
+namespace {
+
+constexpr int baseFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// O_NOATIME spares an inode write per folder, but only the owner (or root) may ask for it;
+// once refused it is not tried again.
+int openWithoutAtime(int dirFd, const char* path, int flags)
+{
+    static std::atomic<bool> noatimeRefused { false };
+    if (!noatimeRefused.load(std::memory_order_relaxed)) {
+        int fd;
+        do
+            fd = ::openat(dirFd, path, flags | O_NOATIME);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EPERM)
+            return fd;
+        int fallback;
+        do
+            fallback = ::openat(dirFd, path, flags);
+        while (fallback < 0 && errno == EINTR);
+        // Refused for the flag, not for the folder: stop asking for it.
+        if (fallback >= 0)
+            noatimeRefused.store(true, std::memory_order_relaxed);
+        return fallback;
+    }
+    int fd;
+    do
+        fd = ::openat(dirFd, path, flags);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+Directory::Directory(Directory&& other) noexcept
+    : m_fd(other.m_fd)
+    , m_error(other.m_error)
+{
+    other.m_fd = -1;
+}
+
+Directory& Directory::operator=(Directory&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        m_error = other.m_error;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+Directory::~Directory()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Directory Directory::open(const std::string& hostPath)
+{
+    int fd = openWithoutAtime(AT_FDCWD, hostPath.c_str(), baseFlags);
+    return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+}
+
+Directory Directory::openAt(const Directory& parent, const char* name)
+{
+    int fd = openWithoutAtime(parent.m_fd, name, baseFlags | O_NOFOLLOW);
+    return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+}
+
+} // namespace tolm

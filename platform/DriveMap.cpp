@@ -1,0 +1,139 @@
+#include "DriveMap.h"
+
+#include "IoError.h"
+#include "MountTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace tolm {
+
+namespace {
+
+int letterIndex(char letter)
+{
+    if (letter >= 'A' && letter <= 'Z')
+        return letter - 'A';
+    if (letter >= 'a' && letter <= 'z')
+        return letter - 'a';
+    return -1;
+}
+
+[[noreturn]] void malformed(std::string_view text, const std::string& why)
+{
+    throw IoError("TOLMWIN_DRIVES \"" + std::string(text) + "\" is malformed: " + why
+        + " (expected letter=directory pairs separated by commas, e.g. C=/,D=/mnt/data)");
+}
+
+} // namespace
+
+DriveMap DriveMap::fromEnvironment()
+{
+    const char* text = std::getenv("TOLMWIN_DRIVES");
+    if (text && *text)
+        return fromSpecification(text);
+    return fromMountTable(MountTable::read());
+}
+
+DriveMap DriveMap::fromSpecification(std::string_view text)
+{
+    DriveMap map;
+    size_t pos = 0;
+    for (;;) {
+        size_t end = text.find(',', pos);
+        std::string_view item
+            = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        if (item.size() < 3 || item[1] != '=')
+            malformed(text, "\"" + std::string(item) + "\" is not of the form letter=directory");
+        if (letterIndex(item[0]) < 0)
+            malformed(text, "\"" + std::string(1, item[0]) + "\" is not a drive letter");
+        if (item[2] != '/')
+            malformed(text, "the directory of " + std::string(1, item[0]) + " is not absolute");
+        if (map.root(item[0]))
+            malformed(text, "the letter " + std::string(1, item[0]) + " is given twice");
+        map.set(item[0], std::string(item.substr(2)));
+        if (end == std::string_view::npos)
+            break;
+        pos = end + 1;
+    }
+    return map;
+}
+
+DriveMap DriveMap::fromMountTable(const MountTable& table)
+{
+    DriveMap map;
+    map.set('C', "/");
+    const MountTable::Mount* rootMount = table.containing("/");
+    std::vector<std::pair<unsigned, unsigned>> mapped;
+    if (rootMount)
+        mapped.emplace_back(rootMount->major, rootMount->minor);
+
+    std::vector<const MountTable::Mount*> candidates;
+    for (const MountTable::Mount& m : table.mounts()) {
+        if (m.mountPoint == "/" || MountTable::isPseudoFileSystem(m.fsType))
+            continue;
+        // Kernel and runtime trees hold no user data even on a real filesystem.
+        bool system = false;
+        for (std::string_view dir : { "/proc", "/sys", "/dev", "/run", "/snap", "/boot" })
+            system = system || MountTable::isAtOrBelow(m.mountPoint, dir);
+        if (MountTable::isAtOrBelow(m.mountPoint, "/run/media"))
+            system = false;
+        // A mount that a later one hides is not reachable.
+        if (system || table.containing(m.mountPoint) != &m)
+            continue;
+        candidates.push_back(&m);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+        [](auto* a, auto* b) { return a->mountPoint < b->mountPoint; });
+
+    char letter = 'D';
+    for (const MountTable::Mount* m : candidates) {
+        if (letter > 'Z')
+            break;
+        std::pair device(m->major, m->minor);
+        if (std::find(mapped.begin(), mapped.end(), device) != mapped.end())
+            continue;
+        mapped.push_back(device);
+        map.set(letter++, m->mountPoint);
+    }
+    return map;
+}
+
+void DriveMap::set(char letter, std::string directory)
+{
+    int index = letterIndex(letter);
+    if (index < 0)
+        return;
+    while (directory.size() > 1 && directory.back() == '/')
+        directory.pop_back();
+    m_roots[size_t(index)] = std::move(directory);
+}
+
+std::optional<std::string> DriveMap::root(char letter) const
+{
+    int index = letterIndex(letter);
+    if (index < 0 || m_roots[size_t(index)].empty())
+        return std::nullopt;
+    return m_roots[size_t(index)];
+}
+
+std::optional<std::string> DriveMap::hostPath(std::string_view listLine) const
+{
+    if (listLine.size() < 3 || listLine[1] != ':' || listLine[2] != '\\')
+        return std::nullopt;
+    std::optional<std::string> path = root(listLine[0]);
+    if (!path)
+        return std::nullopt;
+    std::string_view rest = listLine.substr(3);
+    if (rest.empty())
+        return path;
+    if (*path != "/")
+        *path += '/';
+    size_t start = path->size();
+    *path += rest;
+    std::replace(path->begin() + std::ptrdiff_t(start), path->end(), '\\', '/');
+    return path;
+}
+
+} // namespace tolm

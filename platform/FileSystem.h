@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace tolm {
+
+// True when hostPath names an existing directory (a symbolic link to one included).
+bool isExistingFolder(const std::string& hostPath);
+
+} // namespace tolm

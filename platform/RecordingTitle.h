@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ApplicationTitle.h"
+
+#include <mutex>
+#include <vector>
+
+namespace tolm {
+
+// Test fake: records every title in order and counts the progress details.
+class RecordingTitle : public ApplicationTitle {
+public:
+    void setTitle(const std::string& title) override;
+    void showProgress(const std::string& detail) override;
+
+    std::vector<std::string> titles() const;
+    std::string lastProgress() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_titles;
+    std::string m_lastProgress;
+};
+
+} // namespace tolm

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DriveInfo.h"
+#include "DriveMap.h"
+
+#include <string>
+
+namespace tolm {
+
+class MountTable;
+
+// Drive type and space from the drive map, the mount table (read at each call, as drives come
+// and go) and statvfs.
+class SystemDriveInfo : public DriveInfo {
+public:
+    explicit SystemDriveInfo(DriveMap drives);
+
+    std::optional<DriveSpace> space(char letter) const override;
+    DriveType type(char letter) const override;
+
+    // The type of a directory under a given mount table; sysBlock is the sysfs tree of block
+    // devices by number (/sys/dev/block), where the removable flag lies.
+    static DriveType typeOf(const std::string& directory, const MountTable& mounts,
+        const std::string& sysBlock = "/sys/dev/block");
+
+private:
+    DriveMap m_drives;
+};
+
+} // namespace tolm

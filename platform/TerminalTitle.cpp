@@ -1,0 +1,80 @@
+#include "TerminalTitle.h"
+
+#include <cerrno>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace tolm {
+
+namespace {
+
+void writeAll(int fd, const std::string& text)
+{
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // a lost progress line is no error
+        p += n;
+        left -= size_t(n);
+    }
+}
+
+// Control bytes in a folder name must not reach the terminal as commands.
+std::string printable(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    return out;
+}
+
+} // namespace
+
+TerminalTitle::TerminalTitle(int fd)
+    : m_fd(fd)
+    , m_enabled(::isatty(fd) == 1)
+{ }
+
+TerminalTitle::~TerminalTitle()
+{
+    if (m_enabled && !m_title.empty())
+        writeAll(m_fd, "\r\033[K");
+}
+
+void TerminalTitle::setTitle(const std::string& title)
+{
+    m_title = printable(title);
+    if (!m_enabled)
+        return;
+    writeAll(m_fd, "\033]0;" + m_title + "\007");
+    drawLine({});
+}
+
+void TerminalTitle::showProgress(const std::string& detail)
+{
+    if (!m_enabled)
+        return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - m_lastDraw < std::chrono::milliseconds(100))
+        return;
+    drawLine(printable(detail));
+}
+
+void TerminalTitle::drawLine(const std::string& detail)
+{
+    m_lastDraw = std::chrono::steady_clock::now();
+    std::string line = detail.empty() ? m_title : m_title + " " + detail;
+    struct winsize size { };
+    size_t width = ::ioctl(m_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
+    if (line.size() > width)
+        line.resize(width);
+    writeAll(m_fd, "\r\033[K" + line);
+}
+
+} // namespace tolm

@@ -42,6 +42,7 @@ DriveScanner::DriveScanner(DriveMap drives, std::string windowsDirectory, Messag
     , m_boxes(boxes)
 { }
 
+DriveScanner::DriveScanner(DriveScanner&&) noexcept = default;
 DriveScanner::~DriveScanner() = default;
 
 void DriveScanner::setStatusCallback(StatusCallback status)

@@ -32,6 +32,7 @@ public:
 
     // boxes must outlive the scanner; windowsDirectory holds tolmwin.dat and tolmwin.tmp.
     DriveScanner(DriveMap drives, std::string windowsDirectory, MessageBoxService& boxes);
+    DriveScanner(DriveScanner&&) noexcept;
     ~DriveScanner();
 
     // Called with the full path (list line) of each folder just before its line is written.

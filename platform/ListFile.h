@@ -31,13 +31,12 @@ public:
     static ListFile create(const std::string& path);
 
     // Opens an existing file for writing one block at its end. Missing when there is no file
-    // (none is created); Busy while a reader or another writer holds it, or while the list is
-    // being replaced.
+    // (none is created); Busy while a reader or another writer holds it.
     static ListFile openForAppend(const std::string& path);
 
     // Puts tempPath in the place of listPath with one rename, so the list is at every instant
     // either the old one whole or the new one whole; readers of the old list keep reading it.
-    // Throws IoError when an append holds the list or tempPath, or when the rename fails.
+    // Throws IoError when a writer holds the list or tempPath, or when the rename fails.
     static void replace(const std::string& tempPath, const std::string& listPath);
 
     bool isOpen() const { return m_fd >= 0; }
@@ -55,12 +54,11 @@ public:
     void finish();
 
 private:
-    ListFile(int fd, int guardFd, off_t start);
+    ListFile(int fd, off_t start);
     static ListFile failed(Status status);
     void release() noexcept;
 
     int m_fd = -1;
-    int m_guardFd = -1; // the directory, locked while an append runs or the list is replaced
     Status m_status = Status::Failed;
     off_t m_start = 0; // size before this block, where an unfinished block is cut off
     bool m_written = false;

@@ -1,0 +1,303 @@
+#include "DriveScanner.h"
+#include "FixtureTree.h"
+#include "IoError.h"
+#include "KillPoint.h"
+#include "ListFile.h"
+#include "RecordingMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+using namespace tolm;
+using tolm::test::crlfLines;
+using tolm::test::fileContent;
+using tolm::test::fileExists;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr std::uint8_t C = 3, D = 4, E = 5;
+
+// Depth first: each folder line's parent is on the chain of folders that leads to the line
+// before it, so a subtree is never interrupted by a sibling's.
+bool isDepthFirst(const Lines& block)
+{
+    if (block.empty() || block.front().size() != 3)
+        return false;
+    std::vector<std::string> chain { block.front() };
+    for (size_t i = 1; i < block.size(); ++i) {
+        std::string parent = block[i].substr(0, block[i].rfind('\\'));
+        if (parent.size() == 2)
+            parent += '\\';
+        while (!chain.empty() && chain.back() != parent)
+            chain.pop_back();
+        if (chain.empty())
+            return false;
+        chain.push_back(block[i]);
+    }
+    return true;
+}
+
+Lines sorted(Lines lines)
+{
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class DriveScannerTest : public ::testing::Test {
+protected:
+    DriveScanner scanner(const std::string& drives)
+    {
+        DriveScanner s(DriveMap::fromSpecification(drives), windir.root(), boxes);
+        s.setStatusCallback([this](const std::string& line) { status.push_back(line); });
+        return s;
+    }
+    Lines temp() { return crlfLines(fileContent(windir.path("tolmwin.tmp"))); }
+    Lines list() { return crlfLines(fileContent(windir.path("tolmwin.dat"))); }
+
+    tolm::test::FixtureTree windir;
+    tolm::test::FixtureTree c, d;
+    RecordingMessageBox boxes;
+    Lines status;
+};
+
+} // namespace
+
+TEST_F(DriveScannerTest, WritesOneDepthFirstBlockOfEveryFolderAndNothingElse)
+{
+    c.mkdirp("Windows/System/Drivers");
+    c.mkdirp("Windows/Fonts");
+    c.mkdirp("Users/ann/Music");
+    c.mkdirp("Hidden System"); // nothing on Linux hides a folder but its name
+    c.mkdirp(".cache/deep");
+    c.mkdirp("Users/ann/.config/app");
+    c.mkdirp("caf\xc3\xa9");
+    c.touch("Windows/win.ini", "x");
+    c.touch("readme.txt");
+    c.symlink(c.path("Windows"), "link-to-windows");
+    c.symlink("loop", "loop"); // a symbolic link loop
+    c.mkdirp("Users/ann/Music/x");
+    c.symlink("..", "Users/ann/Music/x/up");
+
+    DriveScanner s = scanner("C=" + c.root());
+    bool first = true;
+    EXPECT_FALSE(s.ButtonXClick(C, first));
+    EXPECT_FALSE(first);
+    Lines block = temp();
+    EXPECT_EQ(sorted(block),
+        (Lines { "C:\\", "C:\\Hidden System", "C:\\Users", "C:\\Users\\ann",
+            "C:\\Users\\ann\\Music", "C:\\Users\\ann\\Music\\x", "C:\\Windows",
+            "C:\\Windows\\Fonts", "C:\\Windows\\System", "C:\\Windows\\System\\Drivers",
+            "C:\\caf\xc3\xa9" }));
+    EXPECT_EQ(block.front(), "C:\\");
+    EXPECT_TRUE(isDepthFirst(block));
+    EXPECT_EQ(status, Lines(block.begin() + 1, block.end())) << "one status per line, root aside";
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(DriveScannerTest, LeavesOutNamesTheLineCannotHoldWithTheirSubtrees)
+{
+    c.mkdirp("ok");
+    for (const char* name : { "back\\slash", "cr\rname", "lf\nname", "tab\tname", "del\x7fname" })
+        c.mkdirp(std::string(name) + "/below");
+    DriveScanner s = scanner("C=" + c.root());
+    bool first = true;
+    s.ButtonXClick(C, first);
+    EXPECT_EQ(temp(), (Lines { "C:\\", "C:\\ok" }));
+}
+
+TEST_F(DriveScannerTest, KeepsALineOf258BytesAndLeavesOutOneOf259WithItsSubtree)
+{
+    // "C:\" + 127 times "x\" gives 3 + 254; one more name of n bytes makes 257 + n.
+    std::string chain;
+    for (int i = 0; i < 127; ++i)
+        chain += (i ? "/" : "") + std::string("x");
+    c.mkdirp(chain + "/a/below");
+    c.mkdirp(chain + "/bb/below");
+    DriveScanner s = scanner("C=" + c.root());
+    bool first = true;
+    s.ButtonXClick(C, first);
+    Lines block = temp();
+    ASSERT_EQ(block.size(), 1u + 127u + 1u);
+    EXPECT_EQ(block.back().size(), 258u);
+    EXPECT_TRUE(block.back().ends_with("\\a"));
+    for (const std::string& line : block)
+        EXPECT_LE(line.size(), 258u);
+}
+
+TEST_F(DriveScannerTest, DriveThatCannotBeEnteredIsSkippedAndTheNextOneStartsTheFile)
+{
+    d.mkdirp("data");
+    DriveScanner s = scanner("C=" + c.path("missing") + ",D=" + d.root());
+    bool first = true;
+    EXPECT_FALSE(s.ButtonXClick(C, first));
+    EXPECT_TRUE(first) << "a skipped drive leaves the flag to the next one";
+    EXPECT_FALSE(fileExists(windir.path("tolmwin.tmp")));
+    EXPECT_FALSE(s.ButtonXClick(E, first)) << "E has no drive at all";
+    EXPECT_FALSE(s.ButtonXClick(D, first));
+    EXPECT_EQ(temp(), (Lines { "D:\\", "D:\\data" }));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(DriveScannerTest, AFullScanWritesBlocksInTurnAndTheSwapPutsExactlyThemInPlace)
+{
+    c.mkdirp("a");
+    d.touch("only-a-file");
+    windir.touch("tolmwin.dat", "C:\\\r\nC:\\old\r\n");
+    DriveScanner s = scanner("C=" + c.root() + ",E=" + d.root());
+    s.beginRun();
+    bool first = true;
+    for (std::uint8_t drive = C; drive <= 26; ++drive)
+        s.ButtonXClick(drive, first);
+    EXPECT_EQ(list(), (Lines { "C:\\", "C:\\old" })) << "the list stays until the swap";
+    ListFile reader = ListFile::openForReading(s.listPath());
+    s.FixTempFileSwap();
+    EXPECT_EQ(list(), (Lines { "C:\\", "C:\\a", "E:\\" }));
+    EXPECT_FALSE(fileExists(s.tempPath()));
+}
+
+TEST_F(DriveScannerTest, SwapAfterARunThatWroteNoBlockTouchesNothing)
+{
+    windir.touch("tolmwin.dat", "C:\\\r\n");
+    windir.touch("tolmwin.tmp", "D:\\\r\n");
+    DriveScanner s = scanner("C=" + c.path("missing"));
+    s.beginRun();
+    bool first = true;
+    s.ButtonXClick(C, first);
+    s.FixTempFileSwap();
+    EXPECT_EQ(list(), Lines { "C:\\" });
+    EXPECT_EQ(temp(), Lines { "D:\\" });
+}
+
+TEST_F(DriveScannerTest, AppendingADriveTwiceAddsTwoBlocksWithTheLetterAsGiven)
+{
+    d.mkdirp("Photos");
+    windir.touch("tolmwin.dat", "C:\\\r\n");
+    DriveScanner s = scanner("C=" + c.root() + ",D=" + d.root());
+    s.setScanMode(DriveScanner::ScanModeAppend);
+    bool first = false;
+    EXPECT_FALSE(s.ButtonXClick(D, first));
+    EXPECT_FALSE(s.ButtonXClick(36, first)); // an entry of d
+    EXPECT_EQ(list(), (Lines { "C:\\", "D:\\", "D:\\Photos", "d:\\", "d:\\Photos" }));
+    EXPECT_FALSE(fileExists(s.tempPath()));
+    s.FixTempFileSwap();
+    EXPECT_EQ(list().size(), 5u) << "an append run has nothing to swap";
+}
+
+TEST_F(DriveScannerTest, BusyTargetShowsTheBusyMessageAndWritesNothing)
+{
+    DriveScanner s = scanner("C=" + c.root());
+    s.setScanMode(DriveScanner::ScanModeAppend);
+    bool first = false;
+    EXPECT_TRUE(s.ButtonXClick(C, first)) << "append to a missing list";
+    EXPECT_FALSE(fileExists(s.listPath()));
+
+    windir.touch("tolmwin.dat", "C:\\\r\n");
+    {
+        ListFile reader = ListFile::openForReading(s.listPath());
+        EXPECT_TRUE(s.ButtonXClick(C, first)) << "append while a reader holds the list";
+    }
+    EXPECT_EQ(list(), Lines { "C:\\" });
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    for (const RecordingMessageBox::Box& box : boxes.boxes()) {
+        EXPECT_EQ(box.text, "File Busy !!.");
+        EXPECT_EQ(box.kind, BoxKind::Error);
+        EXPECT_EQ(box.buttons, BoxButtons::Ok);
+    }
+}
+
+TEST_F(DriveScannerTest, AFailedCreationClearsTheFlagSoLaterDrivesTryToAppend)
+{
+    d.mkdirp("x");
+    DriveScanner s = scanner("C=" + c.root() + ",D=" + d.root());
+    ListFile otherWriter = ListFile::create(s.tempPath());
+    bool first = true;
+    EXPECT_TRUE(s.ButtonXClick(C, first));
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(s.ButtonXClick(D, first));
+    EXPECT_EQ(boxes.texts(), (Lines { "File Busy !!.", "File Busy !!." }));
+    EXPECT_FALSE(s.wroteBlock());
+}
+
+TEST_F(DriveScannerTest, FolderThatVanishesDuringTheWalkIsLeftOut)
+{
+    for (const char* name : { "a", "b", "c", "d" })
+        c.mkdirp(std::string(name) + "/sub");
+    DriveScanner s = scanner("C=" + c.root());
+    std::string kept;
+    s.setStatusCallback([&](const std::string& line) {
+        if (kept.empty()) {
+            kept = line.substr(3);
+            for (const char* name : { "a", "b", "c", "d" })
+                if (kept != name)
+                    c.remove(name);
+        }
+    });
+    bool first = true;
+    s.ButtonXClick(C, first);
+    EXPECT_EQ(temp(), (Lines { "C:\\", "C:\\" + kept, "C:\\" + kept + "\\sub" }));
+}
+
+TEST_F(DriveScannerTest, DoesNotDescendIntoAnotherFileSystemMountedInsideTheDrive)
+{
+    c.mkdirp("mnt/disk");
+    c.mkdirp("other");
+    if (::mount("tmpfs", c.path("mnt/disk").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    c.mkdirp("mnt/disk/inside");
+    DriveScanner s = scanner("C=" + c.root());
+    bool first = true;
+    s.ButtonXClick(C, first);
+    ::umount(c.path("mnt/disk").c_str());
+    EXPECT_EQ(sorted(temp()), (Lines { "C:\\", "C:\\mnt", "C:\\mnt\\disk", "C:\\other" }));
+}
+
+TEST_F(DriveScannerTest, AWriteErrorCutsTheBlockOffAndLeavesTheListWhole)
+{
+    for (int i = 0; i < 400; ++i)
+        c.mkdirp("folder-with-a-long-name-" + std::to_string(i));
+    const std::string old = "C:\\\r\nC:\\kept\r\n";
+    windir.touch("tolmwin.dat", old);
+    DriveScanner s = scanner("C=" + c.root());
+    s.setScanMode(DriveScanner::ScanModeAppend);
+
+    // A file size limit makes write() fail as a full disk does, without a device.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool first = false;
+    EXPECT_THROW(s.ButtonXClick(C, first), IoError);
+    s.beginRun();
+    first = true;
+    s.setScanMode(DriveScanner::ScanModeAll);
+    EXPECT_THROW(s.ButtonXClick(C, first), IoError);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(fileContent(s.listPath()), old);
+    EXPECT_FALSE(s.wroteBlock());
+    s.FixTempFileSwap();
+    EXPECT_EQ(fileContent(s.listPath()), old);
+}
+
+TEST_F(DriveScannerTest, AKilledScanUnwindsAndLeavesTheListNeitherHeldNorChanged)
+{
+    c.mkdirp("a/b/c");
+    windir.touch("tolmwin.dat", "C:\\\r\n");
+    DriveScanner s = scanner("C=" + c.root());
+    s.setScanMode(DriveScanner::ScanModeAppend);
+    std::atomic<bool> kill { false };
+    setThreadKillFlag(&kill);
+    s.setStatusCallback([&](const std::string&) { kill = true; });
+    bool first = false;
+    EXPECT_THROW(s.ButtonXClick(C, first), JobKilled);
+    setThreadKillFlag(nullptr);
+    EXPECT_EQ(list(), Lines { "C:\\" });
+    EXPECT_TRUE(ListFile::openForAppend(s.listPath()).isOpen()) << "no lock is left behind";
+}

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The command-line scan end to end: the real tolmwin on fixture drives, without any display.
+set -euo pipefail
+tolmwin=$1
+work=$(mktemp -d /tmp/tolm-e2e-cmdline.XXXXXX)
+cleanup() {
+    mountpoint -q "$work/full" 2>/dev/null && umount "$work/full"
+    chmod -R u+rwx "$work" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# No display of any kind: a scan that touched Qt's GUI would abort here.
+unset DISPLAY WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=no-such-platform
+
+mkdir -p "$work"/c/Windows/System "$work"/c/Users/ann "$work"/c/.cache/x "$work"/d/Photos "$work"/win
+touch "$work"/c/Windows/win.ini
+export TOLMWIN_WINDIR=$work/win
+export TOLMWIN_DRIVES="C=$work/c,D=$work/d,E=$work/missing"
+
+# Lines of the list without CR; fails when a line lacks its CR LF.
+lines() {
+    [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "$1 does not end in CR LF"
+    [ "$(grep -c $'\r$' "$1")" = "$(wc -l < "$1")" ] || fail "$1 has a line without CR"
+    tr -d '\r' < "$1"
+}
+
+# scanall in any letter case writes both drives, replaces the list, exits 0 and says nothing.
+echo 'C:\old' > "$work/win/tolmwin.dat"
+out=$("$tolmwin" SCANall 2>&1) || fail "scanall exited with $?"
+[ -z "$out" ] || fail "scanall printed: $out"
+[ ! -e "$work/win/tolmwin.tmp" ] || fail "the temporary list remained"
+expected='C:\
+C:\Users
+C:\Users\ann
+C:\Windows
+C:\Windows\System
+D:\
+D:\Photos'
+[ "$(lines "$work/win/tolmwin.dat" | head -1)" = 'C:\' ] || fail "the list does not start with C:\\"
+[ "$(lines "$work/win/tolmwin.dat" | LC_ALL=C sort)" = "$expected" ] || fail "scanall list: $(cat -A "$work/win/tolmwin.dat")"
+
+# scanexcept skips the named drives only; the third argument is ignored.
+"$tolmwin" scanexcept d c || fail "scanexcept exited with $?"
+[ "$(lines "$work/win/tolmwin.dat" | LC_ALL=C sort)" = 'C:\
+C:\Users
+C:\Users\ann
+C:\Windows
+C:\Windows\System' ] || fail "scanexcept d: $(cat -A "$work/win/tolmwin.dat")"
+
+# A malformed drive map is a clear error and writes nothing.
+before=$(md5sum < "$work/win/tolmwin.dat")
+if err=$(TOLMWIN_DRIVES="C=$work/c,D" "$tolmwin" scanall 2>&1); then fail "a malformed map exited 0"; fi
+echo "$err" | grep -q 'TOLMWIN_DRIVES' || fail "no clear message: $err"
+[ "$(md5sum < "$work/win/tolmwin.dat")" = "$before" ] || fail "the list changed"
+[ ! -e "$work/win/tolmwin.tmp" ] || fail "a temporary list was written"
+
+# An unreadable folder is left out with its subtree. Root reads everything, so the scan runs as
+# nobody.
+mkdir -p "$work"/u/open "$work"/u/closed/inside "$work"/uwin
+chmod 000 "$work"/u/closed
+chown 65534:65534 "$work"/uwin
+TOLMWIN_WINDIR=$work/uwin TOLMWIN_DRIVES="C=$work/u" \
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$tolmwin" scanall || fail "scan as nobody failed"
+[ "$(lines "$work/uwin/tolmwin.dat" | LC_ALL=C sort)" = 'C:\
+C:\open' ] || fail "unreadable folder: $(cat -A "$work/uwin/tolmwin.dat")"
+lines "$work/uwin/tolmwin.dat" | grep -q 'inside' && fail "the unreadable folder's subtree was listed"
+
+# A full disk: the error is reported, the exit code says so, and the old list stays whole.
+mkdir -p "$work/full" "$work/big"
+if mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/null; then
+    printf 'C:\\\r\nC:\\kept\r\n' > "$work/full/tolmwin.dat"
+    for i in $(seq 1 2000); do mkdir "$work/big/a-folder-with-a-rather-long-name-$i"; done
+    if err=$(TOLMWIN_WINDIR=$work/full TOLMWIN_DRIVES="C=$work/big" "$tolmwin" scanall 2>&1); then
+        fail "a full disk exited 0"
+    fi
+    echo "$err" | grep -q 'No space left' || fail "no disk-full message: $err"
+    [ "$(cat -A "$work/full/tolmwin.dat")" = 'C:\^M$
+C:\kept^M$' ] || fail "the old list was damaged"
+else
+    echo "note: mounting a tmpfs is not permitted; the full disk is covered by the unit tests"
+fi
+echo "cmdline: all passed"

@@ -1,0 +1,103 @@
+#include "DriveMap.h"
+#include "IoError.h"
+#include "MountTable.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolm;
+
+TEST(DriveMap, ParsesTheEnvironmentForm)
+{
+    DriveMap map = DriveMap::fromSpecification("C=/,d=/mnt/data/,Z=/srv/a b");
+    EXPECT_EQ(map.root('C'), "/");
+    EXPECT_EQ(map.root('c'), "/");
+    EXPECT_EQ(map.root('D'), "/mnt/data");
+    EXPECT_EQ(map.root('z'), "/srv/a b");
+    EXPECT_EQ(map.root('E'), std::nullopt);
+    EXPECT_EQ(map.root('['), std::nullopt);
+}
+
+TEST(DriveMap, RejectsMalformedFormsWithTheFaultNamed)
+{
+    struct Case {
+        const char* text;
+        const char* named;
+    } cases[] = {
+        { "C", "\"C\" is not of the form" },
+        { "C=/,", "\"\" is not of the form" },
+        { "C=", "\"C=\" is not of the form" },
+        { "C:/", "\"C:/\" is not of the form" },
+        { "1=/tmp", "\"1\" is not a drive letter" },
+        { "C=relative", "directory of C is not absolute" },
+        { "C=/,c=/tmp", "letter c is given twice" },
+    };
+    for (const Case& c : cases) {
+        try {
+            DriveMap::fromSpecification(c.text);
+            ADD_FAILURE() << c.text << " was accepted";
+        } catch (const IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("TOLMWIN_DRIVES"), std::string::npos);
+        }
+    }
+}
+
+TEST(DriveMap, TranslatesListLinesToHostPaths)
+{
+    DriveMap map = DriveMap::fromSpecification("C=/,D=/mnt/data");
+    struct Case {
+        const char* line;
+        std::optional<std::string> host;
+    } cases[] = {
+        { "C:\\", "/" },
+        { "C:\\home\\ann\\Music", "/home/ann/Music" },
+        { "D:\\", "/mnt/data" },
+        { "d:\\Photos\\2020", "/mnt/data/Photos/2020" },
+        { "E:\\x", std::nullopt },
+        { "C:", std::nullopt },
+        { "C:/home", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(map.hostPath(c.line), c.host) << c.line;
+}
+
+TEST(DriveMap, MapsRealFileSystemsOfTheMountTableInMountPointOrder)
+{
+    // id parent major:minor root mountpoint options optional - type source superoptions
+    MountTable table = MountTable::parse(
+        "22 28 0:21 / /proc rw - proc proc rw\n"
+        "28 1 254:0 / / rw shared:1 - ext4 /dev/vda rw\n"
+        "40 28 8:17 / /srv rw - xfs /dev/sdb1 rw\n"
+        "41 28 8:1 / /home rw - ext4 /dev/sda1 rw\n"
+        "42 28 0:40 / /tmp rw - tmpfs tmpfs rw\n"
+        "43 28 8:1 /ann /mnt/ann\\040bind rw - ext4 /dev/sda1 rw\n" // bind of /home
+        "44 28 254:0 /var /var2 rw - ext4 /dev/vda rw\n" // bind of the root filesystem
+        "45 28 8:33 / /run/media/ann/STICK rw - vfat /dev/sdc1 rw\n"
+        "46 28 8:49 / /run/user/1000/doc rw - ext4 /dev/sdd1 rw\n"
+        "47 28 0:50 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
+        "48 28 8:65 / /mnt/old rw - ext4 /dev/sde1 rw\n"
+        "49 28 8:81 / /mnt/old rw - ext4 /dev/sdf1 rw\n" // hides the one before
+        "garbage line\n");
+    DriveMap map = DriveMap::fromMountTable(table);
+    EXPECT_EQ(map.root('C'), "/");
+    EXPECT_EQ(map.root('D'), "/home");
+    EXPECT_EQ(map.root('E'), "/mnt/old");
+    EXPECT_EQ(map.root('F'), "/run/media/ann/STICK");
+    EXPECT_EQ(map.root('G'), "/srv");
+    EXPECT_EQ(map.root('H'), std::nullopt);
+}
+
+TEST(MountTable, FindsTheMountThatHoldsAPathAndTheMountsBelowADirectory)
+{
+    MountTable table = MountTable::parse("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                         "2 1 8:2 / /data rw - ext4 /dev/sda2 rw\n"
+                                         "3 2 0:9 / /data/tmp rw - tmpfs tmpfs rw\n"
+                                         "4 1 8:3 / /database rw - ext4 /dev/sda3 rw\n");
+    EXPECT_EQ(table.containing("/data/x")->mountPoint, "/data");
+    EXPECT_EQ(table.containing("/databases")->mountPoint, "/");
+    EXPECT_EQ(table.containing("/data/tmp")->mountPoint, "/data/tmp");
+    EXPECT_EQ(table.mountPointsBelow("/data"), std::vector<std::string> { "/data/tmp" });
+    EXPECT_EQ(table.mountPointsBelow("/"),
+        (std::vector<std::string> { "/data", "/data/tmp", "/database" }));
+}

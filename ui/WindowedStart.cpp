@@ -52,7 +52,7 @@ int runWindowedStart(int& argc, char** argv)
     TForm1 Form1({ messages });
     Form1.FormCreate(arguments);
     TForm5 Form5;
-    TScanSetup ScanSetup;
+    TScanSetup ScanSetup(Form1);
     for (QWidget* window : { static_cast<QWidget*>(&Form1), static_cast<QWidget*>(&Form5),
              static_cast<QWidget*>(&ScanSetup) })
         centre(*window);

@@ -1,0 +1,164 @@
+#include "TScanSetup.h"
+#include "RecordingMessageBox.h"
+#include "ScratchDir.h"
+#include "SettingsFile.h"
+#include "TForm1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace tolm;
+
+namespace {
+
+class ScanSetupTest : public ::testing::Test {
+protected:
+    ScanSetupTest() { ::setenv("TOLMWIN_WINDIR", m_dir.path().c_str(), 1); }
+    ~ScanSetupTest() override { ::unsetenv("TOLMWIN_WINDIR"); }
+
+    SettingsFile settings() const { return SettingsFile(m_dir / "tolmwin.ini"); }
+
+    // A valid settings file with the given last-scan letters and lines 13 to 15.
+    void writeSettings(
+        const char* lastScan, const char* section, const char* exclusions, const char* delay) const
+    {
+        SettingsFile::Lines lines = SettingsFile::freshLines();
+        lines[4] = lastScan;
+        lines[12] = section;
+        lines[13] = exclusions;
+        lines[14] = delay;
+        settings().writeLines(lines);
+    }
+
+    std::string fileBytes() const { return m_dir.read("tolmwin.ini"); }
+
+    ScratchDir m_dir;
+    RecordingMessageBox m_boxes;
+    TForm1 m_form1 { { m_boxes } };
+    TScanSetup m_dialog { m_form1 };
+};
+
+// The widget that Tab moves to from w.
+QWidget* nextTabStop(QWidget* w)
+{
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+} // namespace
+
+TEST_F(ScanSetupTest, ShowsStoredValuesOrFallbacks)
+{
+    struct Case {
+        const char *lastScan, *section, *exclusions, *delay;
+        const char *shownExclusions, *shownDelay;
+    } cases[] = {
+        { "", "[autoscan]", "", "", "", "45" }, // a new settings file
+        { "FG", "[autoscan]", "de", "30", "de", "30" },
+        { "FG", "[Autoscan]", "", "", "FG", "45" },
+        { "FG", "[other]", "de", "30", "FG", "45" },
+    };
+    for (const Case& c : cases) {
+        writeSettings(c.lastScan, c.section, c.exclusions, c.delay);
+        m_dialog.show();
+        EXPECT_EQ(m_dialog.Edit1->text().toStdString(), c.shownExclusions) << c.section;
+        EXPECT_EQ(m_dialog.Edit2->text().toStdString(), c.shownDelay) << c.section;
+        EXPECT_EQ(m_dialog.focusWidget(), m_dialog.Edit2);
+        EXPECT_EQ(m_dialog.Edit2->selectedText(), m_dialog.Edit2->text());
+        m_dialog.hide();
+    }
+    EXPECT_TRUE(m_boxes.boxes().empty());
+}
+
+TEST_F(ScanSetupTest, ReadsAtMost260BytesOfALine)
+{
+    std::string longDelay(300, '7');
+    writeSettings("", "[autoscan]", "", longDelay.c_str());
+    m_dialog.show();
+    EXPECT_EQ(m_dialog.Edit2->text().toStdString(), longDelay.substr(0, 260));
+}
+
+TEST_F(ScanSetupTest, OkStoresTheFieldsAsTypedUnderAnAutoscanSection)
+{
+    writeSettings("FG", "[autoscan]", "", "");
+    m_dialog.show();
+    m_dialog.Edit1->setText("fg");
+    m_dialog.Edit2->setText("abc");
+    QTest::mouseClick(m_dialog.Button2, Qt::LeftButton);
+
+    SettingsFile::Lines lines = settings().readLines(SettingsFile::NoLimit);
+    EXPECT_EQ(lines[4], "FG");
+    EXPECT_EQ(lines[12], "[Autoscan]");
+    EXPECT_EQ(lines[13], "fg");
+    EXPECT_EQ(lines[14], "abc");
+    EXPECT_TRUE(m_form1.CheckBox2->isChecked());
+}
+
+TEST_F(ScanSetupTest, CancelAndTheCloseBoxLeaveTheFileAlone)
+{
+    writeSettings("", "[autoscan]", "de", "30");
+    const std::string before = fileBytes();
+    for (bool closeBox : { false, true }) {
+        m_dialog.show();
+        m_dialog.Edit1->setText("xyz");
+        m_dialog.Edit2->setText("99");
+        if (closeBox)
+            m_dialog.close();
+        else
+            QTest::mouseClick(m_dialog.Button1, Qt::LeftButton);
+        EXPECT_FALSE(m_dialog.isVisible());
+        EXPECT_EQ(fileBytes(), before);
+
+        m_dialog.show(); // what was typed is gone
+        EXPECT_EQ(m_dialog.Edit1->text(), "de");
+        EXPECT_EQ(m_dialog.Edit2->text(), "30");
+        m_dialog.hide();
+    }
+    EXPECT_FALSE(m_form1.CheckBox2->isChecked());
+}
+
+TEST_F(ScanSetupTest, EscPressesNothing)
+{
+    writeSettings("", "[autoscan]", "de", "30");
+    const std::string before = fileBytes();
+    m_dialog.show();
+    QTest::keyClick(m_dialog.Edit2, Qt::Key_Escape);
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(ScanSetupTest, MissingSettingsFileIsReported)
+{
+    m_dialog.show();
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.boxes()[0].kind, BoxKind::Error);
+
+    QTest::mouseClick(m_dialog.Button2, Qt::LeftButton);
+    EXPECT_EQ(m_boxes.boxes().size(), 2u);
+    EXPECT_TRUE(m_dialog.isVisible()); // Ok stopped at the failed read
+    EXPECT_FALSE(m_form1.CheckBox2->isChecked());
+}
+
+TEST_F(ScanSetupTest, HelpShowsTheHelpWindowAndTabOrderIsFixed)
+{
+    int helpShown = 0;
+    m_dialog.setShowHelp([&] { ++helpShown; });
+    writeSettings("", "[autoscan]", "", "");
+    m_dialog.show();
+    QTest::mouseClick(m_dialog.Button3, Qt::LeftButton);
+    EXPECT_EQ(helpShown, 1);
+    EXPECT_TRUE(m_dialog.isVisible());
+
+    QWidget* expected[] = { m_dialog.Button1, m_dialog.Button2, m_dialog.Edit1, m_dialog.Edit2,
+        m_dialog.Button3, m_dialog.Button1 };
+    for (size_t i = 1; i < std::size(expected); ++i)
+        EXPECT_EQ(nextTabStop(expected[i - 1]), expected[i]) << i;
+}

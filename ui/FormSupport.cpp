@@ -38,6 +38,15 @@ Qt::WindowFlags toolWindowFlags()
         | Qt::WindowStaysOnTopHint;
 }
 
+void setUpSecondaryWindow(
+    QWidget* w, const QString& name, const QString& caption, const QFont& font)
+{
+    w->setObjectName(name);
+    w->setWindowTitle(caption);
+    w->setFont(font);
+    w->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
 void centreOnScreen(QWidget* w)
 {
     QScreen* screen = w->screen();

@@ -21,6 +21,11 @@ void useBlackText(QWidget* w);
 // Window flags of a tool window: small caption with only a close box, kept above other windows.
 Qt::WindowFlags toolWindowFlags();
 
+// Names a secondary window, captions it and gives it its form font. Closing such a window
+// only hides it and never ends the program, even when no other window is on screen.
+void setUpSecondaryWindow(
+    QWidget* w, const QString& name, const QString& caption, const QFont& font);
+
 // Moves the window, frame included, to the middle of its screen's available area.
 void centreOnScreen(QWidget* w);
 

@@ -55,10 +55,8 @@ TForm3::TForm3(const DriveInfo& drives, QWidget* parent)
     : QDialog(parent, toolWindowFlags())
     , m_driveInfo(drives)
 {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Tolm - Diskfree"));
-    setFont(formFont(QStringLiteral("System"), 13));
-    setModal(false);
+    setUpSecondaryWindow(this, QStringLiteral("Form3"), QStringLiteral("Tolm - Diskfree"),
+        formFont(QStringLiteral("System"), 13));
 
     // The buttons come first so that the tab order starts at "&Close".
     Button1 = makeButton(this, "Button1", QStringLiteral("&Close"), 384);

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,8 @@ TEST_F(TForm3Test, EveryLetterFromCToZFitsOnScreenAndInItsColumn)
 
     const int n = 1 + 24;
     EXPECT_EQ(form.height(), n * 15 + 110);
+    // Centred after the report has set the height.
+    EXPECT_EQ(form.frameGeometry().center(), form.screen()->availableGeometry().center());
     EXPECT_EQ(form.ListBox3->count(), n);
     // Every line must be readable whole in its list: nothing clipped or elided.
     for (QListWidget* list : allLists()) {

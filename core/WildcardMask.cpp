@@ -1,0 +1,119 @@
+#include "WildcardMask.h"
+
+#include "TextCompare.h"
+
+#include <algorithm>
+
+namespace tolm {
+
+namespace {
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Length of the character starting at name[i]: a UTF-8 lead byte with its continuation bytes,
+// or one byte.
+size_t characterLength(std::string_view name, size_t i)
+{
+    size_t n = 1;
+    while (i + n < name.size() && isContinuationByte(name[i + n]) && n < 4)
+        ++n;
+    return n;
+}
+
+bool hasWildcard(std::string_view text)
+{
+    return text.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = lowerAZ(c);
+    return out;
+}
+
+} // namespace
+
+WildcardMask::WildcardMask(std::string_view mask)
+{
+    if (mask.empty() || mask.find_first_of("/\\") != std::string_view::npos)
+        return;
+    m_pattern = lowered(mask);
+    if (m_pattern.size() > 2 && m_pattern.ends_with(".*"))
+        m_withoutExtension = m_pattern.substr(0, m_pattern.size() - 2);
+
+    auto onlyStars = [](std::string_view p) {
+        return !p.empty() && std::all_of(p.begin(), p.end(), [](char c) { return c == '*'; });
+    };
+    if (onlyStars(m_pattern) || onlyStars(m_withoutExtension)) {
+        m_kind = Kind::Everything;
+    } else if (!hasWildcard(m_pattern)) {
+        m_kind = Kind::Literal;
+    } else if (m_withoutExtension.empty() && m_pattern.size() > 1 && m_pattern[0] == '*'
+        && !hasWildcard(std::string_view(m_pattern).substr(1))) {
+        m_kind = Kind::Suffix;
+        m_pattern.erase(0, 1);
+    } else {
+        m_kind = Kind::General;
+    }
+}
+
+bool WildcardMask::matches(std::string_view name) const
+{
+    switch (m_kind) {
+    case Kind::Nothing:
+        return false;
+    case Kind::Everything:
+        return !name.empty();
+    case Kind::Literal:
+        return equalsFold(name, m_pattern);
+    case Kind::Suffix:
+        return name.size() >= m_pattern.size()
+            && equalsFold(name.substr(name.size() - m_pattern.size()), m_pattern);
+    case Kind::General:
+        break;
+    }
+    return matchGeneral(m_pattern, name)
+        || (!m_withoutExtension.empty() && matchGeneral(m_withoutExtension, name));
+}
+
+// Greedy match that backtracks only to the last star seen: with a single star position to
+// retry, the work stays linear in practice and never explodes on masks with many stars.
+bool WildcardMask::matchGeneral(std::string_view pattern, std::string_view name)
+{
+    size_t p = 0;
+    size_t n = 0;
+    size_t starP = std::string_view::npos;
+    size_t starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+            continue;
+        }
+        if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n += characterLength(name, n);
+            continue;
+        }
+        if (p < pattern.size() && pattern[p] == lowerAZ(name[n])) {
+            ++p;
+            ++n;
+            continue;
+        }
+        if (starP == std::string_view::npos)
+            return false;
+        p = starP + 1;
+        starN += characterLength(name, starN);
+        n = starN;
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace tolm

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tolm {
+
+// Lists the entries of one folder, given by its host path, for the file finder.
+class DirectorySearch {
+public:
+    // Receives each name, valid only during the call; returns false to end the listing.
+    using EntryCallback = std::function<bool(std::string_view name)>;
+
+    virtual ~DirectorySearch() = default;
+
+    // Calls onEntry for every entry of the folder: "." and ".." first unless it is a drive root,
+    // then the others in the order the system lists them. Returns false, reporting nothing, when
+    // the folder cannot be opened (gone, unreadable, not a folder, or a symbolic link now; a
+    // drive root may be reached through a link). A read error part-way ends the listing; what
+    // was reported stays reported.
+    virtual bool search(const std::string& hostPath, bool driveRoot, const EntryCallback& onEntry)
+        = 0;
+};
+
+// The real backend: open(O_DIRECTORY | O_NOFOLLOW) and getdents64 with a large buffer. One
+// instance per thread (it owns its read buffer).
+class SystemDirectorySearch : public DirectorySearch {
+public:
+    SystemDirectorySearch();
+
+    bool search(const std::string& hostPath, bool driveRoot, const EntryCallback& onEntry) override;
+
+private:
+    std::unique_ptr<char[]> m_buffer;
+};
+
+} // namespace tolm

@@ -11,7 +11,7 @@ namespace tolm {
 namespace {
 
 constexpr std::size_t ChunkSize = 1 << 20;
-constexpr std::size_t MaxBlock = 1024;
+constexpr std::size_t MaxBlock = 256;
 constexpr std::size_t LengthBytes = sizeof(std::uint32_t);
 
 bool less(std::string_view a, std::string_view b)
@@ -105,23 +105,52 @@ SortedPathList::Handle SortedPathList::handleAt(std::size_t row) const
     return m_blocks[at.block][at.offset];
 }
 
-// The place after every stored path that sorts before or with path, searching from fromBlock on.
-SortedPathList::Position SortedPathList::upperBound(
-    std::string_view path, std::size_t fromBlock) const
+// The place after every stored path that sorts before or with path. The search starts at the
+// block near, going out in steps that double, so a path that lands close to the previous one
+// costs a few comparisons, and one that lands far away O(log n).
+SortedPathList::Position SortedPathList::upperBound(std::string_view path, std::size_t near) const
 {
     if (m_size == 0)
         return { 0, 0 };
-    auto firstAfter = std::partition_point(m_blocks.begin() + fromBlock, m_blocks.end(),
-        [&](const std::vector<Handle>& block) { return !less(path, text(block.back())); });
-    if (firstAfter == m_blocks.end()) {
-        std::size_t last = m_blocks.size() - 1;
-        return { last, m_blocks[last].size() };
+    const std::size_t count = m_blocks.size();
+    // True for the blocks that lie wholly before or with path: a run of blocks from the start.
+    auto before = [&](std::size_t block) { return !less(path, text(m_blocks[block].back())); };
+    std::size_t lo;
+    std::size_t hi;
+    if (before(near)) {
+        lo = near + 1;
+        hi = count;
+        for (std::size_t step = 1; lo + step - 1 < count; step *= 2) {
+            if (!before(lo + step - 1)) {
+                hi = lo + step - 1;
+                break;
+            }
+            lo += step;
+        }
+    } else {
+        hi = near;
+        lo = 0;
+        for (std::size_t step = 1; step <= hi; step *= 2) {
+            if (before(hi - step)) {
+                lo = hi - step + 1;
+                break;
+            }
+            hi -= step;
+        }
     }
-    auto& block = *firstAfter;
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == count)
+        return { count - 1, m_blocks[count - 1].size() };
+    const auto& block = m_blocks[lo];
     auto inBlock = std::upper_bound(block.begin(), block.end(), path,
         [](std::string_view p, Handle h) { return less(p, text(h)); });
-    return { static_cast<std::size_t>(firstAfter - m_blocks.begin()),
-        static_cast<std::size_t>(inBlock - block.begin()) };
+    return { lo, static_cast<std::size_t>(inBlock - block.begin()) };
 }
 
 void SortedPathList::splitIfFull(Position& hint)
@@ -140,36 +169,42 @@ void SortedPathList::splitIfFull(Position& hint)
     }
 }
 
+bool SortedPathList::sortsBeforeNext(std::string_view path, Position at) const
+{
+    const auto& block = m_blocks[at.block];
+    if (at.offset < block.size())
+        return less(path, text(block[at.offset]));
+    if (at.block + 1 < m_blocks.size())
+        return less(path, text(m_blocks[at.block + 1].front()));
+    return true;
+}
+
 void SortedPathList::insert(std::vector<std::string_view>& batch)
 {
-    if (batch.empty())
-        return;
-    std::sort(batch.begin(), batch.end(), less);
     if (m_blocks.empty())
         m_blocks.emplace_back();
-    // Each path of the sorted batch goes after the previous one; when it also sorts before the
-    // path that now follows that place, it belongs right there and no search is needed.
-    bool haveHint = false;
+    // A batch comes folder by folder, each folder's names in the system's order. Sorting the
+    // names of one folder is cheap; each then goes right after the previous one when it also
+    // sorts before what follows that place, and a folder's first name is looked for near the
+    // previous folder's, as a walk lists neighbours together.
     Position hint { 0, 0 };
-    for (std::string_view path : batch) {
-        bool fits = false;
-        if (haveHint) {
-            const auto& block = m_blocks[hint.block];
-            if (hint.offset < block.size())
-                fits = less(path, text(block[hint.offset]));
-            else if (hint.block + 1 < m_blocks.size())
-                fits = less(path, text(m_blocks[hint.block + 1].front()));
-            else
-                fits = true;
+    for (auto group = batch.begin(); group != batch.end();) {
+        const std::size_t folder = group->rfind('\\') + 1; // 0 when there is no backslash
+        auto groupEnd = std::find_if(group + 1, batch.end(), [&](std::string_view path) {
+            return path.size() <= folder || path.rfind('\\') + 1 != folder
+                || path.compare(0, folder, group->substr(0, folder)) != 0;
+        });
+        std::sort(group, groupEnd, less);
+        for (auto path = group; path != groupEnd; ++path) {
+            if (path == group || !sortsBeforeNext(*path, hint))
+                hint = upperBound(*path, std::min(hint.block, m_blocks.size() - 1));
+            auto& block = m_blocks[hint.block];
+            block.insert(block.begin() + static_cast<std::ptrdiff_t>(hint.offset), store(*path));
+            ++hint.offset;
+            ++m_size;
+            splitIfFull(hint);
         }
-        if (!fits)
-            hint = upperBound(path, haveHint ? hint.block : 0);
-        auto& block = m_blocks[hint.block];
-        block.insert(block.begin() + static_cast<std::ptrdiff_t>(hint.offset), store(path));
-        ++hint.offset;
-        ++m_size;
-        splitIfFull(hint);
-        haveHint = true;
+        group = groupEnd;
     }
     m_startsValid = false;
 }

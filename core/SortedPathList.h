@@ -33,8 +33,9 @@ public:
     // The current row of a stored path.
     std::size_t rowOf(Handle handle) const;
 
-    // Copies the paths in, each to its sorted place (after equal ones). Reorders batch. Runs
-    // that arrive nearly in order, as a walk produces them, cost about one comparison each.
+    // Copies the paths in, each to its sorted place (after equal ones). Reorders the entries of
+    // each folder within batch. Paths that arrive folder by folder, as a walk produces them,
+    // cost a few comparisons each.
     void insert(std::vector<std::string_view>& batch);
 
     void clear();
@@ -46,7 +47,8 @@ private:
     };
 
     Handle store(std::string_view path);
-    Position upperBound(std::string_view path, std::size_t fromBlock) const;
+    Position upperBound(std::string_view path, std::size_t near) const;
+    bool sortsBeforeNext(std::string_view path, Position at) const;
     Position locate(std::size_t row) const;
     void refreshStarts() const;
     void splitIfFull(Position& hint);

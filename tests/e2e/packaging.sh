@@ -81,4 +81,15 @@ for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 qt6-qpa-plugins; do
 done
 service=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/tolmwin-scan.service)
 grep -qx 'ExecStart=/usr/bin/tolmwin scanall' <<<"$service" || fail ".deb service: $service"
+
+# The packaged binary scans without any display.
+root=$tmp/root
+dpkg-deb -x "$deb" "$root"
+mkdir -p "$tmp/drive/Music/Live" "$tmp/win"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY TOLMWIN_WINDIR="$tmp/win" TOLMWIN_DRIVES="C=$tmp/drive" \
+  "$root/usr/bin/tolmwin" scanall 2>&1) || fail "packaged tolmwin scanall exited $?: $out"
+list=$(tr -d '\r' <"$tmp/win/tolmwin.dat")
+[ "$list" = 'C:\
+C:\Music
+C:\Music\Live' ] || fail "packaged tolmwin scanall wrote: $list"
 echo "packaging: ok"

@@ -92,4 +92,20 @@ list=$(tr -d '\r' <"$tmp/win/tolmwin.dat")
 [ "$list" = 'C:\
 C:\Music
 C:\Music\Live' ] || fail "packaged tolmwin scanall wrote: $list"
+
+# The launcher's command, run from the package, shows the main window with the window class that
+# ties it to the launcher entry (and so to its icon).
+command=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/tolmwin.desktop")
+window=$(env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb PATH="$root/usr/bin:$PATH" \
+  TOLMWIN_WINDIR="$tmp/win" TOLMWIN_DRIVES="C=$tmp/drive" xvfb-run -a bash -c '
+  $1 &
+  pid=$!
+  for _ in $(seq 100); do
+    found=$(xwininfo -root -tree | grep -F "(\"tolmwin\" \"tolmwin\")" | grep -F "\"Tolm for Windows 95") &&
+      break
+    sleep 0.1
+  done
+  kill $pid
+  echo "$found"' _ "$command" 2>/dev/null) || true
+[ -n "$window" ] || fail "the launcher's command \"$command\" showed no window of class tolmwin"
 echo "packaging: ok"

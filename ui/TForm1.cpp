@@ -1,10 +1,10 @@
 #include "TForm1.h"
 
 #include "AppIcon.h"
+#include "CommandLineScan.h"
 #include "IoError.h"
 #include "MessageBoxService.h"
 #include "SettingsFile.h"
-#include "TextCompare.h"
 
 #include <QAction>
 #include <QApplication>
@@ -305,7 +305,8 @@ void TForm1::setWindows(Windows windows)
 
 void TForm1::FormCreate(const std::vector<std::string>& arguments)
 {
-    if (!arguments.empty() && equalsFold(arguments.front(), "tray"))
+    // The scan words never get here: they run before any window exists.
+    if (CommandLineScan::parse(arguments).word == StartRequest::Word::Tray)
         m_trayStart = true;
 }
 

@@ -1,26 +1,24 @@
 #include "WindowedStart.h"
 
+#include "DriveMap.h"
+#include "FormSupport.h"
 #include "QtDisplay.h"
 #include "QtMessageBox.h"
+#include "SystemDriveInfo.h"
 #include "TForm1.h"
+#include "TForm3.h"
 #include "TForm5.h"
 #include "TScanSetup.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <cstdio>
+#include <optional>
 
 namespace tolm {
 
 namespace {
 
 const char* const applicationTitle = "Tolm for Windows 95";
-
-void centre(QWidget& window)
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
-}
 
 } // namespace
 
@@ -48,14 +46,27 @@ int runWindowedStart(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     QtMessageBox messages([] { return std::string(applicationTitle); });
+    std::optional<DriveMap> drives;
+    try {
+        drives = DriveMap::fromEnvironment();
+    } catch (const std::exception& error) {
+        messages.show(BoxKind::Error, error.what(), BoxButtons::Ok);
+        return 1;
+    }
+    SystemDriveInfo driveInfo(*drives);
 
     TForm1 Form1({ messages });
     Form1.FormCreate(arguments);
+    TForm3 Form3(driveInfo);
     TForm5 Form5;
     TScanSetup ScanSetup(Form1);
-    for (QWidget* window : { static_cast<QWidget*>(&Form1), static_cast<QWidget*>(&Form5),
-             static_cast<QWidget*>(&ScanSetup) })
-        centre(*window);
+
+    const auto exitOperation = [&Form1] { Form1.guarded([&Form1] { Form1.Button2Click(); }); };
+    Form3.setMainWindow(&Form1);
+    Form3.setExitOperation(exitOperation);
+    Form1.setWindows({ {}, {}, [&Form3] { presentWindow(&Form3); } });
+    for (QWidget* window : std::initializer_list<QWidget*> { &Form1, &Form3, &Form5, &ScanSetup })
+        centreOnScreen(window);
 
     QObject::connect(&Form1, &TForm1::closed, &application, &QApplication::quit);
     Form1.show();

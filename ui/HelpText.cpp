@@ -46,7 +46,7 @@ A scan writes the list of all folders on your drives into tolmwin.dat, the file 
 Scan All Drives scans every drive from C to Z.
 Scan All drives except leaves out the drives whose letters you type in the text field, any number of them in any order (for example DE). Use it to leave out removable, CD-ROM and network drives, which can be very slow to scan.
 Scan Drive and Append scans the one drive whose letter you type and appends it to tolmwin.dat.
-Scan Drive C Only scans the root filesystem alone.
+Scan Drive C Only scans drive C alone: the root filesystem, unless TOLMWIN_DRIVES gives C another folder.
 A scan stays on its drive's own filesystem and never follows symbolic links. tolmwin.dat lies in the program's folder (see "Installing:"); reading it is much faster than searching through several drives every time.
 Scans can also be started from the command line (see "Command Line Parameters:") or run at intervals from the tray (see "Tray instead of exit:").
 ************

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <stop_token>
 
 namespace tolm {
 
@@ -8,15 +9,25 @@ namespace tolm {
 // reported. Only the worker-thread component catches it.
 struct JobKilled { };
 
-// Installs the flag that killPoint() checks on the calling thread (nullptr removes it). The
-// worker-thread component installs it for each worker; threads without one are never killed.
+// Installs the flag that killPoint() checks on the calling thread (nullptr removes it). Handy for
+// tests of a job body; a flag set this way does not wake waits (use a token for that).
 void setThreadKillFlag(const std::atomic<bool>* flag);
+
+// Installs the kill request of the calling thread's job as a stop token (a default token removes
+// it). The worker-thread component installs one for each worker.
+void setThreadKillToken(std::stop_token token);
+
+// The calling thread's kill token, for waits that must end when the job is killed (for example
+// std::condition_variable_any::wait with a stop token). A thread without a job gets a token that
+// never stops.
+std::stop_token threadKillToken();
 
 // True when the calling thread's job has been asked to stop.
 bool killRequested();
 
 // Throws JobKilled when the calling thread's job has been asked to stop. Jobs call it at every
-// unit of work (each folder entered, each list line) and in every wait for the main thread.
+// unit of work (each folder entered, each list line) and in every wait for the main thread, and
+// after a system call that failed with EINTR (the kill interrupts slow calls with a signal).
 void killPoint();
 
 } // namespace tolm

@@ -56,7 +56,8 @@ struct TWinThread::Slot {
     // Guarded by m_stateMutex.
     Gate gate = Gate::Waiting;
     bool ended = false; // the thread has left the job (or never started it)
-    bool killed = false;
+    bool killAsked = false; // by KillAll, while the job ran
+    bool killed = false; // the job left through the kill
     bool joined = false;
     bool delivering = false; // its ThreadTerminate is running on the owner's thread
 };
@@ -245,14 +246,27 @@ void TWinThread::threadEntry(const std::shared_ptr<Slot>& slot)
     if (!cancelled) {
         t_currentWorker = info.Suspend ? slot.get() : nullptr;
         setThreadKillToken(slot->stop.get_token());
+        bool unwound = false;
+        std::exception_ptr error;
         try {
             info.Proc(info.Owner, param);
         } catch (const JobKilled&) {
+            unwound = true;
         } catch (...) {
-            deliverException(*slot, info, std::current_exception());
+            error = std::current_exception();
         }
         setThreadKillToken({});
         t_currentWorker = nullptr;
+        bool report;
+        {
+            std::lock_guard state(m_stateMutex);
+            // A job that returned has ended by itself, even if a kill came as it returned; what a
+            // job raises after its kill was asked (an interrupted call) is the kill's echo.
+            slot->killed = unwound || (error && slot->killAsked);
+            report = error && !slot->killed && !m_destroying;
+        }
+        if (report)
+            deliverException(slot, info, error);
     }
     {
         std::lock_guard state(m_stateMutex);
@@ -262,17 +276,11 @@ void TWinThread::threadEntry(const std::shared_ptr<Slot>& slot)
 }
 
 void TWinThread::deliverException(
-    const Slot& slot, const TWinThreadInfo& info, std::exception_ptr error)
+    const std::shared_ptr<Slot>& slot, const TWinThreadInfo& info, std::exception_ptr error)
 {
-    {
-        std::lock_guard state(m_stateMutex);
-        // What a killed job raises on its way out (an interrupted call) is the kill's echo.
-        if (slot.killed || m_destroying)
-            return;
-    }
     if (!ThreadException)
         return;
-    auto handOver = HandOver::create([this, info, error] {
+    deliver(slot, [this, info, error] {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
@@ -281,8 +289,6 @@ void TWinThread::deliverException(
             ThreadException(this, info, Exception(kUnknownError));
         }
     });
-    handOver->post(this);
-    handOver->wait({ slot.stop.get_token(), m_destroy.get_token() });
 }
 
 std::int32_t TWinThread::watch(const std::shared_ptr<Slot>& worker)
@@ -316,20 +322,27 @@ std::exception_ptr TWinThread::deliverTerminate(
     const std::shared_ptr<Slot>& worker, const TWinThreadInfo& info)
 {
     const TWinThreadParam param { info.Owner, info.Param, info.Handle };
-    auto handOver = HandOver::create([this, worker, param] {
+    return deliver(worker, [this, param] { ThreadTerminate(this, param); });
+}
+
+std::exception_ptr TWinThread::deliver(
+    const std::shared_ptr<Slot>& slot, std::function<void()> handler)
+{
+    // Once the job has left ThreadProc its kill no longer matters: only destruction cancels.
+    auto handOver = HandOver::create([this, slot, handler = std::move(handler)] {
         {
             std::lock_guard state(m_stateMutex);
             if (m_destroying)
                 return;
-            worker->delivering = true;
+            slot->delivering = true;
         }
         try {
-            ThreadTerminate(this, param);
+            handler();
         } catch (...) {
-            endDelivery(*worker);
+            endDelivery(*slot);
             throw;
         }
-        endDelivery(*worker);
+        endDelivery(*slot);
     });
     handOver->post(this);
     if (!handOver->wait({ m_destroy.get_token() }))
@@ -396,13 +409,16 @@ bool TWinThread::KillAll()
             InternalLock lock(*this);
             std::lock_guard state(m_stateMutex);
             for (const auto& worker : m_workers) {
+                // A handler of its own (ThreadTerminate, ThreadException) runs further up this
+                // stack: it cannot end before this call returns.
+                if (onOwner && worker->delivering)
+                    continue;
                 if (worker->ended) {
-                    // Left to its watcher, unless its ThreadTerminate runs further up this stack.
-                    waiting = waiting || !(onOwner && worker->delivering);
+                    waiting = true; // left to its watcher
                     continue;
                 }
-                if (!worker->killed) {
-                    worker->killed = true;
+                if (!worker->killAsked) {
+                    worker->killAsked = true;
                     newlyKilled.push_back(worker->stop);
                 }
                 if (worker.get() == t_currentWorker) {

@@ -84,9 +84,9 @@ public:
     std::int32_t ThreadCount();
 
     // Kills every listed worker and returns when they are gone (true). On the owner's thread it
-    // runs this component's pending ThreadTerminate deliveries meanwhile; a ThreadTerminate that
-    // is running further up the caller's own stack is not waited for. Called by one of this
-    // component's own workers, it kills the others and then unwinds the caller (JobKilled).
+    // runs this component's pending deliveries meanwhile; a worker whose ThreadTerminate or
+    // ThreadException is running further up the caller's own stack is not waited for. Called by one
+    // of this component's own workers, it kills the others and then unwinds the caller (JobKilled).
     bool KillAll();
 
     // Waits until every listed worker has ended: WaitObject0; WaitTimeout when the time is up;
@@ -126,7 +126,9 @@ private:
         std::initializer_list<std::shared_ptr<Slot>> slots, const char* text);
     void threadEntry(const std::shared_ptr<Slot>& slot);
     std::int32_t watch(const std::shared_ptr<Slot>& worker);
-    void deliverException(const Slot& slot, const TWinThreadInfo& info, std::exception_ptr error);
+    void deliverException(
+        const std::shared_ptr<Slot>& slot, const TWinThreadInfo& info, std::exception_ptr error);
+    std::exception_ptr deliver(const std::shared_ptr<Slot>& slot, std::function<void()> handler);
     std::exception_ptr deliverTerminate(
         const std::shared_ptr<Slot>& worker, const TWinThreadInfo& info);
     void unlist(const std::shared_ptr<Slot>& worker);

@@ -1,5 +1,6 @@
 #include "HandOver.h"
 
+#include "HandOverQueue.h"
 #include "KillPoint.h"
 
 #include <QCoreApplication>
@@ -19,19 +20,14 @@ HandOver::HandOver(std::function<void()> body)
     : m_body(std::move(body))
 { }
 
-void HandOver::post(QObject* receiver)
+void HandOver::post(HandOverQueue& queue)
 {
-    if (!QCoreApplication::instance()) {
-        run();
-        return;
-    }
-    QMetaObject::invokeMethod(
-        receiver, [self = shared_from_this()] { self->run(); }, Qt::QueuedConnection);
+    queue.push(shared_from_this());
 }
 
 void HandOver::postToMainThread()
 {
-    post(QCoreApplication::instance());
+    post(HandOverQueue::mainThread());
 }
 
 void HandOver::run()

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <stop_token>
 
-class QObject;
-
 namespace tolm {
+
+class HandOverQueue;
 
 // One piece of code that a thread hands to another thread's Qt event loop and waits for. The
 // body is owned by the hand-over, never by the sender's stack: a sender that gives up (its job
@@ -19,9 +19,8 @@ class HandOver : public std::enable_shared_from_this<HandOver> {
 public:
     static std::shared_ptr<HandOver> create(std::function<void()> body);
 
-    // Queues run() to the thread of receiver (the receiver's event loop runs it). Without a
-    // QCoreApplication there is no event loop to hand to, and the body runs here and now.
-    void post(QObject* receiver);
+    // Queues run() to the thread of the queue (see HandOverQueue::push).
+    void post(HandOverQueue& queue);
 
     // Queues run() to the application's main thread.
     void postToMainThread();

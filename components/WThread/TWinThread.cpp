@@ -344,7 +344,7 @@ std::exception_ptr TWinThread::deliver(
         }
         endDelivery(*slot);
     });
-    handOver->post(this);
+    handOver->post(m_deliveries);
     if (!handOver->wait({ m_destroy.get_token() }))
         return nullptr;
     return handOver->error();
@@ -449,9 +449,8 @@ bool TWinThread::KillAll()
 
 void TWinThread::servePendingDeliveries()
 {
-    // The deliveries of this component are queued calls to it; the watchers that wait for them
-    // can only unlist their workers once they have run.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // The watchers that wait for them can only unlist their workers once they have run.
+    m_deliveries.drain();
 }
 
 std::uint32_t TWinThread::WaitFor()
@@ -489,7 +488,7 @@ void TWinThread::SendSafeExecCode(std::int32_t Param)
         return;
     }
     auto handOver = HandOver::create(body);
-    handOver->post(this);
+    handOver->post(m_deliveries);
     if (!handOver->wait({ threadKillToken(), m_destroy.get_token() })) {
         killPoint();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HandOverQueue.h"
 #include "SpawnEvent.h"
 
 #include <QObject>
@@ -138,6 +139,7 @@ private:
     void endDelivery(Slot& worker);
 
     ThreadLauncher& m_launcher;
+    HandOverQueue m_deliveries; // ThreadTerminate, ThreadException, SafeExecCode
     pthread_mutex_t m_lock;
     std::stop_source m_destroy;
 

@@ -1,0 +1,120 @@
+#include "TrayShellQt.h"
+
+#include <QCursor>
+#include <QMenu>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tolm {
+
+TrayShellQt::TrayShellQt() = default;
+TrayShellQt::~TrayShellQt() = default;
+
+TrayShellQt::Entry* TrayShellQt::find(const TrayWindow* window, std::uint32_t id)
+{
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+        [&](const Entry& entry) { return entry.window == window && entry.id == id; });
+    return it == m_entries.end() ? nullptr : &*it;
+}
+
+QSystemTrayIcon* TrayShellQt::iconFor(const TrayWindow* window, std::uint32_t id) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.window == window && entry.id == id)
+            return entry.icon.get();
+    return nullptr;
+}
+
+void TrayShellQt::apply(Entry& entry, const TrayIconRecord& record)
+{
+    if (record.uFlags & NifMessage)
+        entry.callbackMessage = record.uCallbackMessage;
+    if (record.uFlags & NifIcon)
+        entry.icon->setIcon(record.hIcon);
+    if (record.uFlags & NifTip)
+        entry.icon->setToolTip(QString::fromStdString(record.szTip));
+}
+
+bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& record)
+{
+    Entry* entry = find(record.hWnd, record.uID);
+    switch (operation) {
+    case TrayOperation::Add: {
+        if (entry || !record.hWnd)
+            return false;
+        if (!QSystemTrayIcon::isSystemTrayAvailable() && !m_toldNoTray) {
+            std::fputs("tolmwin: the desktop has no notification area; the tray icon stays hidden "
+                       "until one appears\n",
+                stderr);
+            m_toldNoTray = true;
+        }
+        Entry& added = m_entries.emplace_back(
+            Entry { record.hWnd, record.uID, 0, std::make_unique<QSystemTrayIcon>() });
+        apply(added, record);
+        QObject::connect(added.icon.get(), &QSystemTrayIcon::activated,
+            [this, window = record.hWnd, id = record.uID](
+                QSystemTrayIcon::ActivationReason reason) { activated(window, id, reason); });
+        added.icon->show();
+        return true;
+    }
+    case TrayOperation::Modify:
+        if (!entry)
+            return false;
+        apply(*entry, record);
+        return true;
+    case TrayOperation::Delete:
+        if (!entry)
+            return false;
+        // Often asked from a handler of the icon's own click: the icon must outlive the signal.
+        entry->icon->hide();
+        entry->icon->disconnect();
+        entry->icon.release()->deleteLater();
+        std::erase_if(m_entries, [&](const Entry& e) { return &e == entry; });
+        return true;
+    }
+    return false;
+}
+
+void TrayShellQt::activated(
+    const TrayWindow* window, std::uint32_t id, QSystemTrayIcon::ActivationReason reason)
+{
+    std::uint32_t mouse = 0;
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        mouse = WmLButtonUp;
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        mouse = WmLButtonDblClk;
+        break;
+    case QSystemTrayIcon::Context:
+        mouse = WmRButtonUp;
+        break;
+    case QSystemTrayIcon::MiddleClick:
+        mouse = WmMButtonUp;
+        break;
+    case QSystemTrayIcon::Unknown:
+        return;
+    }
+    Entry* entry = find(window, id);
+    if (entry && entry->callbackMessage != 0)
+        entry->window->trayMessage(entry->callbackMessage, id, mouse);
+}
+
+QPoint TrayShellQt::cursorPos()
+{
+    return QCursor::pos();
+}
+
+void TrayShellQt::setForegroundApplication()
+{
+    // Nothing to do: a Qt pop-up grabs the pointer, so it closes on a click elsewhere even when
+    // no window of the program is active.
+}
+
+void TrayShellQt::popupMenu(QMenu& menu, QPoint pos)
+{
+    menu.exec(pos);
+}
+
+} // namespace tolm

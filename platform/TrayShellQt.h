@@ -1,0 +1,43 @@
+#pragma once
+
+#include "TrayShell.h"
+
+#include <QSystemTrayIcon>
+
+#include <memory>
+#include <vector>
+
+namespace tolm {
+
+// The notification area through QSystemTrayIcon (a StatusNotifierItem or an XEmbed tray icon,
+// whichever the desktop offers). Without a tray host it says so once on standard error.
+class TrayShellQt : public TrayShell {
+public:
+    TrayShellQt();
+    ~TrayShellQt() override;
+
+    bool notifyIcon(TrayOperation operation, const TrayIconRecord& record) override;
+    QPoint cursorPos() override;
+    void setForegroundApplication() override;
+    void popupMenu(QMenu& menu, QPoint pos) override;
+
+    // The Qt icon that stands for an added icon, or null.
+    QSystemTrayIcon* iconFor(const TrayWindow* window, std::uint32_t id) const;
+
+private:
+    struct Entry {
+        TrayWindow* window;
+        std::uint32_t id;
+        std::uint32_t callbackMessage;
+        std::unique_ptr<QSystemTrayIcon> icon;
+    };
+
+    Entry* find(const TrayWindow* window, std::uint32_t id);
+    void apply(Entry& entry, const TrayIconRecord& record);
+    void activated(const TrayWindow* window, std::uint32_t id, QSystemTrayIcon::ActivationReason reason);
+
+    std::vector<Entry> m_entries;
+    bool m_toldNoTray = false;
+};
+
+} // namespace tolm

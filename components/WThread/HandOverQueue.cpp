@@ -67,4 +67,16 @@ HandOverQueue& HandOverQueue::mainThread()
     return *queue;
 }
 
+namespace {
+
+// Made by the main thread as the application starts, not by whichever worker first hands over.
+void createMainThreadQueue()
+{
+    HandOverQueue::mainThread();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(createMainThreadQueue)
+
 } // namespace tolm

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "SettingsFile.h"
+
+#include <string>
+#include <string_view>
+
+namespace tolm {
+
+class CommandLineService;
+class DriveMap;
+class FoldedNeedle;
+class ListStream;
+class MessageBoxService;
+
+// Opens the next folder of the directory list that matches a typed text: three passes (the
+// folder name equals the text, contains it, the whole path contains it), each round the list
+// from the line after the lookup cursor. Streams the list; keeps nothing in memory.
+class OpenFolderLookup {
+public:
+    static constexpr int Done = 2; // every outcome but a Cancel
+    static constexpr int Cancelled = 3; // Cancel at the invalid-folder dialog
+    static constexpr size_t LineLimit = 512;
+
+    // None is owned; all must outlive the lookup.
+    OpenFolderLookup(MessageBoxService& boxes, CommandLineService& commands, const DriveMap& drives,
+        std::string listPath, SettingsFile settings);
+    // The list and the settings file of the Windows directory.
+    OpenFolderLookup(
+        MessageBoxService& boxes, CommandLineService& commands, const DriveMap& drives);
+
+    // Runs one lookup for text (not empty) and returns Done or Cancelled. useExplorer is the
+    // state of "Use &Explorer when opening". Throws IoError when a read fails.
+    int run(const std::string& text, bool useExplorer);
+
+    // The invalid-folder dialog's text for a list path: seven lines joined by a lone CR.
+    static std::string invalidFolderText(std::string_view path);
+
+private:
+    enum class Outcome { NoMatch, Opened, Cancelled, ReopenFailed };
+
+    Outcome runPass(ListStream& list, size_t start, int pass, const FoldedNeedle& needle,
+        const std::string& text, bool useExplorer);
+    bool matches(int pass, std::string_view line, const FoldedNeedle& needle) const;
+    bool folderExists(std::string_view path) const;
+
+    MessageBoxService& m_boxes;
+    CommandLineService& m_commands;
+    const DriveMap& m_drives;
+    std::string m_listPath;
+    SettingsFile m_settings;
+};
+
+} // namespace tolm

@@ -1,0 +1,245 @@
+#include "OpenFolderLookup.h"
+#include "DriveMap.h"
+#include "IoError.h"
+#include "RecordingCommandLine.h"
+#include "RecordingMessageBox.h"
+#include "ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace tolm;
+
+namespace {
+
+const char* const NoList = "You must scan your drives first ";
+const char* const ReopenProblem = "DAT file access problem ! ";
+
+std::string crlf(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+// A message box that runs an action when a Cancel/Ignore box comes, then answers Ignore.
+class ActingMessageBox : public RecordingMessageBox {
+public:
+    std::function<void()> onDialog;
+    BoxAnswer show(BoxKind kind, const std::string& text, BoxButtons buttons) override
+    {
+        RecordingMessageBox::show(kind, text, buttons);
+        if (buttons == BoxButtons::Ok)
+            return BoxAnswer::Ok;
+        if (onDialog)
+            onDialog();
+        return BoxAnswer::Ignore;
+    }
+};
+
+// Drives C and D are folders of a scratch directory; the list and the settings file lie in
+// its windir. Every folder of a list line exists unless the test says otherwise.
+class OpenFolderLookupTest : public ::testing::Test {
+protected:
+    ScratchDir m_dir;
+    DriveMap m_drives;
+    RecordingMessageBox m_boxes;
+    RecordingCommandLine m_commands;
+    SettingsFile m_settings { m_dir / "windir/tolmwin.ini" };
+
+    void SetUp() override
+    {
+        m_drives.set('C', m_dir.mkdirs("c"));
+        m_drives.set('D', m_dir.mkdirs("d"));
+        m_dir.mkdirs("windir");
+        m_settings.writeLines(SettingsFile::freshLines());
+    }
+
+    std::string listPath() const { return m_dir / "windir/tolmwin.dat"; }
+
+    // Writes the list and makes each of its folders, but those in missing.
+    void list(const std::vector<std::string>& lines, const std::vector<std::string>& missing = {})
+    {
+        m_dir.write("windir/tolmwin.dat", crlf(lines));
+        for (const std::string& line : lines) {
+            if (std::find(missing.begin(), missing.end(), line) == missing.end())
+                std::filesystem::create_directories(*m_drives.hostPath(line));
+        }
+    }
+
+    void cursor(const std::string& path)
+    {
+        SettingsFile::Lines lines = m_settings.readLines(SettingsFile::NoLimit);
+        lines[SettingsFile::CursorLine - 1] = path;
+        m_settings.writeLines(lines);
+    }
+
+    int lookup(
+        const std::string& text, bool useExplorer = false, MessageBoxService* boxes = nullptr)
+    {
+        OpenFolderLookup lookup(
+            boxes ? *boxes : m_boxes, m_commands, m_drives, listPath(), m_settings);
+        return lookup.run(text, useExplorer);
+    }
+
+    // The folder each lookup opened ("" when none did), one lookup per text.
+    std::vector<std::string> openedBy(const std::vector<std::string>& texts)
+    {
+        std::vector<std::string> opened;
+        for (const std::string& text : texts) {
+            m_commands.clear();
+            EXPECT_EQ(lookup(text), OpenFolderLookup::Done);
+            auto lines = m_commands.commandLines();
+            opened.push_back(
+                lines.empty() ? "" : lines.at(0).substr(std::string("explorer ").size()));
+            EXPECT_LE(lines.size(), 1u);
+        }
+        return opened;
+    }
+
+    std::string settingsBytes() const { return m_dir.read("windir/tolmwin.ini"); }
+};
+
+using Paths = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(OpenFolderLookupTest, SearchOrderRoundTheListFromTheCursor)
+{
+    struct Case {
+        const char* what;
+        Paths lines;
+        const char* cursor;
+        Paths texts;
+        Paths opened;
+    } cases[] = {
+        { "exact name first, then the same folder again",
+            { "C:\\", "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM" }, "", { "windows", "windows" },
+            { "C:\\WINDOWS", "C:\\WINDOWS" } },
+        { "repeated Starts step through and wrap", { "C:\\", "C:\\TEMP", "D:\\", "D:\\TEMP" }, "",
+            { "temp", "temp", "temp" }, { "C:\\TEMP", "D:\\TEMP", "C:\\TEMP" } },
+        { "part of a name in pass 2", { "C:\\", "C:\\TEMPFILES" }, "", { "temp" },
+            { "C:\\TEMPFILES" } },
+        { "a backslash only in pass 3", { "C:\\", "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM" }, "",
+            { "windows\\sys" }, { "C:\\WINDOWS\\SYSTEM" } },
+        { "capitals match small letters", { "C:\\", "C:\\windows" }, "", { "WINDOWS" },
+            { "C:\\windows" } },
+        { "a root line matches in pass 3 only", { "C:\\", "C:\\A", "D:\\" }, "", { "c:", "c:" },
+            { "C:\\", "C:\\A" } },
+        { "the cursor on the last line starts at the first", { "C:\\", "C:\\A1", "C:\\A2" },
+            "C:\\A2", { "a" }, { "C:\\A1" } },
+        { "a cursor no longer listed starts at the first", { "C:\\", "C:\\X1", "C:\\X2" },
+            "C:\\GONE", { "x" }, { "C:\\X1" } },
+        { "another text also begins after the cursor", { "C:\\", "C:\\X", "C:\\M", "C:\\Y\\X" },
+            "c:\\m", { "x" }, { "C:\\Y\\X" } },
+        { "a folder listed twice opens every time",
+            { "C:\\", "D:\\", "D:\\DUP", "D:\\", "D:\\DUP" }, "", { "dup", "dup", "dup" },
+            { "D:\\DUP", "D:\\DUP", "D:\\DUP" } },
+    };
+    for (const Case& c : cases) {
+        list(c.lines);
+        cursor(c.cursor);
+        EXPECT_EQ(openedBy(c.texts), c.opened) << c.what;
+        EXPECT_EQ(m_settings.readCursor(), c.opened.back()) << c.what;
+        EXPECT_TRUE(m_boxes.boxes().empty()) << c.what;
+    }
+}
+
+TEST_F(OpenFolderLookupTest, OpeningRecordsTheTextAndUsesTheExplorerForm)
+{
+    list({ "C:\\", "C:\\WINDOWS" });
+    EXPECT_EQ(lookup("Windows", true), OpenFolderLookup::Done);
+    EXPECT_EQ(m_commands.calls(),
+        (std::vector<RecordingCommandLine::Call> {
+            { "explorer /e,C:\\WINDOWS", ShowMode::Normal } }));
+    SettingsFile::Lines lines = m_settings.readLines(SettingsFile::NoLimit);
+    EXPECT_EQ(lines[2], "C:\\WINDOWS");
+    EXPECT_EQ(lines[11], "Windows");
+    EXPECT_EQ(lines[10], "");
+}
+
+TEST_F(OpenFolderLookupTest, NoMatchAndNoListAreReportedAndChangeNothing)
+{
+    std::string before = settingsBytes();
+    EXPECT_EQ(lookup("xyz"), OpenFolderLookup::Done);
+    list({});
+    EXPECT_EQ(lookup("xyz"), OpenFolderLookup::Done);
+    // Capital E acute does not fold to small e acute.
+    list({ "C:\\", "C:\\\xE9t\xE9" });
+    EXPECT_EQ(lookup("\xC9T\xC9"), OpenFolderLookup::Done);
+    EXPECT_EQ(m_boxes.texts(),
+        (Paths { NoList, "No Such Thing As xyz.", "No Such Thing As \xC9T\xC9." }));
+    for (const RecordingMessageBox::Box& box : m_boxes.boxes())
+        EXPECT_EQ(box.kind, BoxKind::Information);
+    EXPECT_TRUE(m_commands.calls().empty());
+    EXPECT_EQ(settingsBytes(), before);
+}
+
+TEST_F(OpenFolderLookupTest, ListWithoutItsLastLineEndAndOverlongLines)
+{
+    // The first 512 bytes of a 600-byte line name a folder that exists; the whole line does not.
+    std::string stem = "C:\\" + std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\"
+        + std::string(100, 'c') + "\\" + std::string(100, 'd') + "\\" + std::string(100, 'e')
+        + "\\";
+    std::string cut = stem + std::string(512 - stem.size(), 'n');
+    std::string longLine = cut + std::string(600 - cut.size(), 'n');
+    list({ "C:\\", longLine, "C:\\LAST" }, { longLine });
+    std::filesystem::create_directories(*m_drives.hostPath(cut));
+    m_dir.write("windir/tolmwin.dat", crlf({ "C:\\", longLine }) + "C:\\LAST");
+
+    EXPECT_EQ(
+        openedBy({ std::string(512 - stem.size(), 'n'), "last" }), (Paths { cut, "C:\\LAST" }));
+}
+
+TEST_F(OpenFolderLookupTest, InvalidFolderDialogCancelAndIgnore)
+{
+    list({ "C:\\", "C:\\GONE", "C:\\GONE2" }, { "C:\\GONE" });
+    std::string before = settingsBytes();
+
+    m_boxes.scriptAnswer(BoxAnswer::Cancel);
+    EXPECT_EQ(lookup("gone"), OpenFolderLookup::Cancelled);
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    RecordingMessageBox::Box box = m_boxes.boxes()[0];
+    EXPECT_EQ(box.kind, BoxKind::Plain);
+    EXPECT_EQ(box.buttons, BoxButtons::CancelIgnore);
+    EXPECT_EQ(box.text,
+        "C:\\GONE\rThis directory found in TOLMWIN.DAT \rrefers to an invalid directory. You \r"
+        "should rescan your drives. Press \rCANCEL to go back and rescan,\r"
+        "or IGNORE to continue searching \rfor other matches");
+    EXPECT_TRUE(m_commands.calls().empty());
+    EXPECT_EQ(settingsBytes(), before);
+
+    // Ignored in pass 1, the same folder comes up again in pass 2, before GONE2 matches there.
+    m_boxes.clear();
+    m_boxes.scriptAnswer(BoxAnswer::Ignore);
+    m_boxes.scriptAnswer(BoxAnswer::Ignore);
+    EXPECT_EQ(openedBy({ "gone" }), (Paths { "C:\\GONE2" }));
+    EXPECT_EQ(m_boxes.texts(),
+        (Paths { OpenFolderLookup::invalidFolderText("C:\\GONE"),
+            OpenFolderLookup::invalidFolderText("C:\\GONE") }));
+}
+
+TEST_F(OpenFolderLookupTest, ListDeletedBetweenPasses)
+{
+    list({ "C:\\", "C:\\GONE", "C:\\OTHER" }, { "C:\\GONE" });
+    std::string before = settingsBytes();
+    ActingMessageBox boxes;
+    boxes.onDialog = [&] { std::filesystem::remove(listPath()); };
+    // Pass 1 reads on in the list it opened; pass 2 must open it again.
+    EXPECT_EQ(lookup("gone", false, &boxes), OpenFolderLookup::Done);
+    EXPECT_EQ(
+        boxes.texts(), (Paths { OpenFolderLookup::invalidFolderText("C:\\GONE"), ReopenProblem }));
+    EXPECT_TRUE(m_commands.calls().empty());
+    EXPECT_EQ(settingsBytes(), before);
+}
+
+TEST_F(OpenFolderLookupTest, MissingSettingsFileRunsWithoutACursorThenFailsToStore)
+{
+    list({ "C:\\", "C:\\A" });
+    std::filesystem::remove(m_settings.path());
+    EXPECT_THROW(lookup("a"), IoError);
+    EXPECT_EQ(m_commands.commandLines(), (Paths { "explorer C:\\A" }));
+}

@@ -51,37 +51,46 @@ bool FoldedNeedle::equals(std::string_view text) const
 
 bool FoldedNeedle::foundIn(std::string_view haystack) const
 {
-    if (m_lower.empty())
-        return true;
-    if (haystack.size() < m_lower.size())
-        return false;
-    const char* p = haystack.data();
-    const char* last = p + (haystack.size() - m_lower.size()); // the last possible start
-    const char first = m_lower[0];
-    const bool letter = first >= 'a' && first <= 'z';
+    return m_lower.empty() || findIn(haystack.data(), haystack.data() + haystack.size());
+}
+
+const char* FoldedNeedle::findIn(const char* p, const char* end) const
+{
+    const size_t n = m_lower.size();
+    if (size_t(end - p) < n)
+        return nullptr;
+    const char* last = end - n; // the last possible start
+    const unsigned char first = static_cast<unsigned char>(m_lower[0]);
+    const unsigned char final = static_cast<unsigned char>(m_lower[n - 1]);
 #if defined(__SSE2__)
-    // Candidates for the first byte, sixteen at a time: OR-ing 0x20 maps A-Z onto a-z (and a
-    // few other bytes onto letters, which the exact check below turns away).
-    const __m128i want = _mm_set1_epi8(first);
-    const __m128i caseBit = _mm_set1_epi8(letter ? 0x20 : 0);
-    while (p + 16 <= last + 1) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned mask
-            = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, caseBit), want)));
+    // Candidates sixteen starts at a time, where both the first and the last byte fit. OR-ing
+    // 0x20 maps A-Z onto a-z (and a few other bytes onto letters, which the exact check turns
+    // away); for a byte that is no letter the OR is left out.
+    auto isLetter = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+    const __m128i wantFirst = _mm_set1_epi8(char(first));
+    const __m128i wantFinal = _mm_set1_epi8(char(final));
+    const __m128i bitFirst = _mm_set1_epi8(isLetter(first) ? 0x20 : 0);
+    const __m128i bitFinal = _mm_set1_epi8(isLetter(final) ? 0x20 : 0);
+    while (last - p >= 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
+        __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, bitFirst), wantFirst),
+            _mm_cmpeq_epi8(_mm_or_si128(b, bitFinal), wantFinal));
+        unsigned mask = unsigned(_mm_movemask_epi8(hits));
         while (mask) {
-            int bit = __builtin_ctz(mask);
-            if (fold(p[bit]) == static_cast<unsigned char>(first) && restMatches(p + bit))
-                return true;
+            const char* at = p + __builtin_ctz(mask);
+            if (fold(*at) == first && restMatches(at))
+                return at;
             mask &= mask - 1;
         }
         p += 16;
     }
 #endif
     for (; p <= last; ++p) {
-        if (fold(*p) == static_cast<unsigned char>(first) && restMatches(p))
-            return true;
+        if (fold(*p) == first && restMatches(p))
+            return p;
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace tolm

@@ -19,6 +19,10 @@ public:
     // The needle occurs in haystack as a contiguous run, A to Z folded in both.
     bool foundIn(std::string_view haystack) const;
 
+    // The first occurrence in [from, end), A to Z folded; nullptr when there is none. The needle
+    // must not be empty.
+    const char* findIn(const char* from, const char* end) const;
+
 private:
     bool restMatches(const char* at) const;
 

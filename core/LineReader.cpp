@@ -46,8 +46,42 @@ bool LineReader::fill()
     return n > 0;
 }
 
-bool LineReader::next(std::string_view& line, size_t limit)
+bool LineReader::fillAfterTail()
 {
+    if (m_atEnd)
+        return false;
+    // Keep the unfinished line at the front of the buffer and read on after it.
+    size_t tail = size_t(m_end - m_pos);
+    char* buffer = m_buffer.get();
+    std::memmove(buffer, m_pos, tail);
+    size_t n = m_refill(buffer + tail, m_capacity - tail);
+    if (n == 0)
+        m_atEnd = true;
+    else if (const void* z = std::memchr(buffer + tail, CtrlZ, n)) {
+        n = size_t(static_cast<const char*>(z) - (buffer + tail));
+        m_atEnd = true;
+    }
+    m_pos = buffer;
+    m_end = buffer + tail + n;
+    return n > 0;
+}
+
+// Finishes the line end that the last call could not see whole: the rest of a line cut at the
+// buffer's size, and the LF after a CR that ended the buffer. False at the end of the file.
+bool LineReader::skipPendingLineEnd()
+{
+    while (m_skipRestOfLine) {
+        if (m_pos == m_end && !fill())
+            return false;
+        const char* cr = static_cast<const char*>(std::memchr(m_pos, '\r', size_t(m_end - m_pos)));
+        if (!cr) {
+            m_pos = m_end;
+            continue;
+        }
+        m_pos = cr + 1;
+        m_skipRestOfLine = false;
+        m_skipLf = true;
+    }
     if (m_skipLf) {
         if (m_pos == m_end && !fill())
             return false;
@@ -55,6 +89,44 @@ bool LineReader::next(std::string_view& line, size_t limit)
             ++m_pos;
         m_skipLf = false;
     }
+    return true;
+}
+
+bool LineReader::nextBlock(std::string_view& block)
+{
+    if (!skipPendingLineEnd())
+        return false;
+    if (m_pos == m_end && !fill())
+        return false;
+    for (;;) {
+        const char* cr = static_cast<const char*>(::memrchr(m_pos, '\r', size_t(m_end - m_pos)));
+        if (cr) {
+            block = std::string_view(m_pos, size_t(cr + 1 - m_pos));
+            m_pos = cr + 1;
+            if (m_pos < m_end) {
+                if (*m_pos == '\n')
+                    ++m_pos;
+            } else {
+                m_skipLf = true;
+            }
+            return true;
+        }
+        bool full = m_pos == m_buffer.get() && size_t(m_end - m_pos) == m_capacity;
+        if (m_atEnd || full || !m_refill) {
+            block = std::string_view(m_pos, size_t(m_end - m_pos));
+            m_skipRestOfLine = full;
+            m_pos = m_end;
+            return true;
+        }
+        if (!fillAfterTail() && m_pos == m_end)
+            return false;
+    }
+}
+
+bool LineReader::next(std::string_view& line, size_t limit)
+{
+    if (!skipPendingLineEnd())
+        return false;
     bool spilled = false;
     m_spill.clear();
     for (;;) {

@@ -33,8 +33,17 @@ public:
     // end of the file (a last line without its CR is still a line).
     bool next(std::string_view& line, size_t limit = NoLimit);
 
+    // Gives the next run of whole lines, valid until the next call: every line in it ends with
+    // CR (an LF right after a CR belongs to that line end), except that the last line may lack
+    // its CR at the end of the file, or when it alone fills the buffer: then the run holds the
+    // line's first part and the rest of it is skipped. False at the end of the file. Lets a
+    // caller search many lines at once; it can be mixed with next().
+    bool nextBlock(std::string_view& block);
+
 private:
     bool fill();
+    bool fillAfterTail();
+    bool skipPendingLineEnd();
 
     Refill m_refill;
     std::unique_ptr<char[]> m_buffer;
@@ -43,6 +52,7 @@ private:
     const char* m_end = nullptr;
     bool m_atEnd = false;
     bool m_skipLf = false;
+    bool m_skipRestOfLine = false;
     std::string m_spill;
 };
 

@@ -15,6 +15,7 @@ bool ListStream::open()
     if (!m_file.isOpen())
         return false;
     int fd = m_file.fd();
+    m_identity = fileIdentity(fd);
     m_reader = std::make_unique<LineReader>(
         [fd](char* buffer, size_t capacity) { return readSome(fd, buffer, capacity); });
     return true;
@@ -24,18 +25,27 @@ void ListStream::close()
 {
     m_reader.reset();
     m_file = ListFile();
-    m_index = 0;
-    m_atEnd = false;
+    m_pending = {};
+    m_taken = false;
+    m_identity = {};
 }
 
-bool ListStream::next(std::string_view& line, size_t limit)
+bool ListStream::nextBlock(std::string_view& block)
 {
-    if (!m_reader || m_atEnd || !m_reader->next(line, limit)) {
-        m_atEnd = true;
+    if (!m_reader)
         return false;
+    m_taken = true;
+    if (!m_pending.empty()) {
+        block = m_pending;
+        m_pending = {};
+        return true;
     }
-    ++m_index;
-    return true;
+    return m_reader->nextBlock(block);
+}
+
+void ListStream::giveBack(std::string_view block, const char* from)
+{
+    m_pending = block.substr(size_t(from - block.data()));
 }
 
 } // namespace tolm

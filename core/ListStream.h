@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FdRead.h"
 #include "LineReader.h"
 #include "ListFile.h"
 
@@ -9,8 +10,8 @@
 
 namespace tolm {
 
-// The directory list read as a stream of lines from its first line, opened with the readers'
-// sharing rules, and opened again to start over. Counts the lines it has handed out.
+// The directory list read as a stream of runs of whole lines (LineReader::nextBlock) from its
+// first line, opened with the readers' sharing rules, and opened again to start over.
 class ListStream {
 public:
     explicit ListStream(std::string path);
@@ -19,20 +20,26 @@ public:
     bool open();
     void close();
 
-    // The next line, at most limit bytes of it; false at the end of the list.
-    bool next(std::string_view& line, size_t limit);
+    // The part handed back, else the next run of lines; false at the end of the list.
+    bool nextBlock(std::string_view& block);
 
-    // The number of the next line, counted from 0 since the last open().
-    size_t index() const { return m_index; }
-    // Opened and nothing read yet.
-    bool atStart() const { return m_reader && m_index == 0 && !m_atEnd; }
+    // Hands back the part of the last run from `from` (a line start in it) on, so that the
+    // next nextBlock() gives it again.
+    void giveBack(std::string_view block, const char* from);
+
+    // Opened and nothing taken yet.
+    bool atStart() const { return m_reader && !m_taken; }
+
+    // The identity of the file as it was opened.
+    const FileIdentity& identity() const { return m_identity; }
 
 private:
     std::string m_path;
     ListFile m_file;
     std::unique_ptr<LineReader> m_reader;
-    size_t m_index = 0;
-    bool m_atEnd = false;
+    std::string_view m_pending;
+    bool m_taken = false;
+    FileIdentity m_identity;
 };
 
 } // namespace tolm

@@ -3,32 +3,257 @@
 #include "CommandLineService.h"
 #include "DriveMap.h"
 #include "FileSystem.h"
-#include "FoldedNeedle.h"
+#include "LineMatcher.h"
 #include "ListStream.h"
 #include "MessageBoxService.h"
 #include "WindowsDirectory.h"
 
-#include <cstring>
+#include <array>
 #include <optional>
 
 namespace tolm {
+
+// One lookup. The search order has two halves: After, the lines from the one after the cursor
+// line to the end of the list, and Before, the first line round to the cursor line itself
+// (empty without a cursor line). Each pass reads After from where the stream stands, then
+// opens the list again and reads Before; without a cursor line it opens the list again (unless
+// it was just opened) and reads After, the whole list.
+class OpenFolderLookup::Search {
+public:
+    Search(OpenFolderLookup& lookup, const std::string& text, bool useExplorer)
+        : m_lookup(lookup)
+        , m_text(text)
+        , m_useExplorer(useExplorer)
+        , m_list(lookup.m_listPath)
+        , m_matchers { LineMatcher(text, LineMatcher::Rule::NameEquals, LineLimit),
+            LineMatcher(text, LineMatcher::Rule::NameContains, LineLimit),
+            LineMatcher(text, LineMatcher::Rule::LineContains, LineLimit) }
+    { }
+
+    int run();
+
+private:
+    enum class Outcome { NoMatch, Opened, Cancelled, ReopenFailed };
+    enum Half { After = 0, Before = 1 };
+    static constexpr int Passes = 3;
+    using Seen = std::array<bool, Passes>;
+
+    void findCursorLine();
+    Outcome runPass(int pass);
+    Outcome readHalf(int pass, Half half);
+    Outcome examine(int pass, std::string_view lines);
+    Outcome offer(const std::string& path);
+    bool reopen();
+    void advanceToStart();
+    // Notes in seen which of the passes from `from` on have a match in lines.
+    void look(std::string_view lines, int from, Seen& seen) const;
+    void learn(Half half, int from, const Seen& seen);
+    bool skippable(int pass, Half half) const
+    {
+        return m_lookup.m_skipReads && m_known[pass][half] && !m_seen[pass][half];
+    }
+
+    OpenFolderLookup& m_lookup;
+    const std::string& m_text;
+    bool m_useExplorer;
+    ListStream m_list;
+    std::array<LineMatcher, Passes> m_matchers;
+    size_t m_start = 0; // the number of the line after the cursor line; 0 without one
+    bool m_fresh = true; // the stream stands at the first line of a new open
+    bool m_behind = false; // it stands at the first line but should stand at line m_start
+    FileIdentity m_identity;
+    std::array<std::array<bool, 2>, Passes> m_known {};
+    std::array<std::array<bool, 2>, Passes> m_seen {};
+};
 
 namespace {
 void inform(MessageBoxService& boxes, const std::string& text)
 {
     boxes.show(BoxKind::Information, text, BoxButtons::Ok);
 }
-
-// The text after the line's last backslash; nothing for a line without one.
-std::optional<std::string_view> folderName(std::string_view line)
-{
-    const void* slash = ::memrchr(line.data(), '\\', line.size());
-    if (!slash)
-        return std::nullopt;
-    size_t start = size_t(static_cast<const char*>(slash) - line.data()) + 1;
-    return line.substr(start);
-}
 } // namespace
+
+void OpenFolderLookup::Search::look(std::string_view lines, int from, Seen& seen) const
+{
+    // A match of a stricter pass is a match of every looser one, so the loosest is tried first
+    // and a run without it is done with at once.
+    for (int pass = Passes - 1; pass >= from; --pass) {
+        if (!seen[pass] && !(seen[pass] = m_matchers[pass].find(lines, lines.data()).has_value()))
+            return;
+    }
+}
+
+void OpenFolderLookup::Search::learn(Half half, int from, const Seen& seen)
+{
+    for (int pass = from; pass < Passes; ++pass) {
+        m_known[pass][half] = true;
+        m_seen[pass][half] = seen[pass];
+    }
+}
+
+bool OpenFolderLookup::Search::reopen()
+{
+    if (!m_list.open())
+        return false;
+    m_fresh = true;
+    m_behind = false;
+    if (!(m_list.identity() == m_identity)) {
+        // Another list now: what was learnt about the old one does not hold for it.
+        m_identity = m_list.identity();
+        m_known = {};
+    }
+    return true;
+}
+
+// Reads the list from the top to find the first line that equals the cursor.
+void OpenFolderLookup::Search::findCursorLine()
+{
+    std::optional<std::string> cursor = m_lookup.m_settings.readCursor();
+    if (!cursor)
+        return;
+    LineMatcher matcher(*cursor, LineMatcher::Rule::LineEquals, LineLimit);
+    Seen seen {};
+    size_t index = 0;
+    std::string_view block;
+    m_fresh = false;
+    while (m_list.nextBlock(block)) {
+        if (std::optional<LineMatcher::Found> found = matcher.find(block, block.data())) {
+            look(block.substr(0, size_t(found->next - block.data())), 0, seen);
+            index += LineMatcher::countLines(
+                block.substr(0, size_t(found->line.data() - block.data())));
+            m_list.giveBack(block, found->next);
+            m_start = index + 1;
+            learn(Before, 0, seen);
+            return;
+        }
+        look(block, 0, seen);
+        index += LineMatcher::countLines(block);
+    }
+    learn(After, 0, seen); // no cursor line: the whole list was read
+}
+
+// A matching line: opens its folder, or asks what to do when the folder is gone.
+OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::offer(const std::string& path)
+{
+    std::optional<std::string> host = m_lookup.m_drives.hostPath(path);
+    if (host && isExistingFolder(*host)) {
+        m_lookup.m_commands.run(
+            (m_useExplorer ? "explorer /e," : "explorer ") + path, ShowMode::Normal);
+        m_list.close();
+        m_lookup.m_settings.UpdateRecentFolders(m_text, path);
+        return Outcome::Opened;
+    }
+    BoxAnswer answer
+        = m_lookup.m_boxes.show(BoxKind::Plain, invalidFolderText(path), BoxButtons::CancelIgnore);
+    if (answer == BoxAnswer::Ignore)
+        return Outcome::NoMatch;
+    m_list.close();
+    return Outcome::Cancelled;
+}
+
+OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::examine(
+    int pass, std::string_view lines)
+{
+    const char* from = lines.data();
+    while (std::optional<LineMatcher::Found> found = m_matchers[pass].find(lines, from)) {
+        Outcome outcome = offer(std::string(found->line));
+        if (outcome != Outcome::NoMatch)
+            return outcome;
+        from = found->next;
+    }
+    return Outcome::NoMatch;
+}
+
+// Moves a stream that stands at the first line on to line m_start.
+void OpenFolderLookup::Search::advanceToStart()
+{
+    size_t index = 0;
+    std::string_view block;
+    while (index < m_start && m_list.nextBlock(block)) {
+        size_t lines = LineMatcher::countLines(block);
+        if (index + lines > m_start)
+            m_list.giveBack(block, LineMatcher::afterLines(block, m_start - index));
+        index += lines;
+    }
+    m_behind = false;
+}
+
+OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::readHalf(int pass, Half half)
+{
+    if (skippable(pass, half)) {
+        // Not read, but the stream counts as having gone through the half.
+        if (half == After)
+            m_fresh = false;
+        else
+            m_behind = true;
+        return Outcome::NoMatch;
+    }
+    if (half == After && m_behind)
+        advanceToStart();
+    m_fresh = false;
+    Seen seen {};
+    std::string_view block;
+    size_t index = 0;
+    while ((half == After || index < m_start) && m_list.nextBlock(block)) {
+        if (half == Before) {
+            size_t lines = LineMatcher::countLines(block);
+            if (index + lines > m_start) {
+                // Stop after the cursor line; the next pass goes on from the line after it.
+                const char* next = LineMatcher::afterLines(block, m_start - index);
+                m_list.giveBack(block, next);
+                block = block.substr(0, size_t(next - block.data()));
+                lines = m_start - index;
+            }
+            index += lines;
+        }
+        // Learn from the run before offering: an open or a Cancel closes the list under it.
+        look(block, pass + 1, seen);
+        if (Outcome outcome = examine(pass, block); outcome != Outcome::NoMatch)
+            return outcome;
+    }
+    learn(half, pass + 1, seen);
+    return Outcome::NoMatch;
+}
+
+OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::runPass(int pass)
+{
+    if (m_start == 0) {
+        if (!m_fresh && !reopen())
+            return Outcome::ReopenFailed;
+        return readHalf(pass, After);
+    }
+    if (Outcome outcome = readHalf(pass, After); outcome != Outcome::NoMatch)
+        return outcome;
+    if (!reopen())
+        return Outcome::ReopenFailed;
+    return readHalf(pass, Before);
+}
+
+int OpenFolderLookup::Search::run()
+{
+    if (!m_list.open()) {
+        inform(m_lookup.m_boxes, "You must scan your drives first ");
+        return Done;
+    }
+    m_identity = m_list.identity();
+    findCursorLine();
+    for (int pass = 0; pass < Passes; ++pass) {
+        switch (runPass(pass)) {
+        case Outcome::Opened:
+            return Done;
+        case Outcome::Cancelled:
+            return Cancelled;
+        case Outcome::ReopenFailed:
+            inform(m_lookup.m_boxes, "DAT file access problem ! ");
+            return Done;
+        case Outcome::NoMatch:
+            break;
+        }
+    }
+    m_list.close();
+    inform(m_lookup.m_boxes, "No Such Thing As " + m_text + ".");
+    return Done;
+}
 
 OpenFolderLookup::OpenFolderLookup(MessageBoxService& boxes, CommandLineService& commands,
     const DriveMap& drives, std::string listPath, SettingsFile settings)
@@ -58,108 +283,9 @@ std::string OpenFolderLookup::invalidFolderText(std::string_view path)
     return text;
 }
 
-bool OpenFolderLookup::matches(int pass, std::string_view line, const FoldedNeedle& needle) const
-{
-    if (pass == 3)
-        return needle.foundIn(line);
-    // A root line's empty name never matches: the typed text is not empty.
-    std::optional<std::string_view> name = folderName(line);
-    if (!name || name->empty())
-        return false;
-    return pass == 1 ? needle.equals(*name) : needle.foundIn(*name);
-}
-
-bool OpenFolderLookup::folderExists(std::string_view path) const
-{
-    std::optional<std::string> host = m_drives.hostPath(path);
-    return host && isExistingFolder(*host);
-}
-
-OpenFolderLookup::Outcome OpenFolderLookup::runPass(ListStream& list, size_t start, int pass,
-    const FoldedNeedle& needle, const std::string& text, bool useExplorer)
-{
-    // Returns true when the line ended the lookup (opened, or cancelled).
-    Outcome outcome = Outcome::NoMatch;
-    auto examine = [&](std::string_view line) {
-        if (!matches(pass, line, needle))
-            return false;
-        std::string path(line);
-        std::string commandLine = (useExplorer ? "explorer /e," : "explorer ") + path;
-        if (folderExists(path)) {
-            m_commands.run(commandLine, ShowMode::Normal);
-            list.close();
-            m_settings.UpdateRecentFolders(text, path);
-            outcome = Outcome::Opened;
-            return true;
-        }
-        BoxAnswer answer
-            = m_boxes.show(BoxKind::Plain, invalidFolderText(path), BoxButtons::CancelIgnore);
-        if (answer == BoxAnswer::Ignore)
-            return false;
-        list.close();
-        outcome = Outcome::Cancelled;
-        return true;
-    };
-
-    std::string_view line;
-    // From the line after the cursor line to the end of the list; with no cursor line, the
-    // whole list.
-    if (start == 0 && !list.atStart() && !list.open())
-        return Outcome::ReopenFailed;
-    while (list.next(line, LineLimit)) {
-        if (examine(line))
-            return outcome;
-    }
-    if (start == 0)
-        return Outcome::NoMatch;
-    // Round from the first line to the cursor line itself.
-    if (!list.open())
-        return Outcome::ReopenFailed;
-    while (list.index() < start && list.next(line, LineLimit)) {
-        if (examine(line))
-            return outcome;
-    }
-    return Outcome::NoMatch;
-}
-
 int OpenFolderLookup::run(const std::string& text, bool useExplorer)
 {
-    ListStream list(m_listPath);
-    if (!list.open()) {
-        inform(m_boxes, "You must scan your drives first ");
-        return Done;
-    }
-
-    // The search order starts after the first line that equals the cursor.
-    size_t start = 0;
-    if (std::optional<std::string> cursor = m_settings.readCursor()) {
-        FoldedNeedle cursorLine(*cursor);
-        std::string_view line;
-        while (list.next(line, LineLimit)) {
-            if (cursorLine.equals(line)) {
-                start = list.index();
-                break;
-            }
-        }
-    }
-
-    FoldedNeedle needle(text);
-    for (int pass = 1; pass <= 3; ++pass) {
-        switch (runPass(list, start, pass, needle, text, useExplorer)) {
-        case Outcome::Opened:
-            return Done;
-        case Outcome::Cancelled:
-            return Cancelled;
-        case Outcome::ReopenFailed:
-            inform(m_boxes, "DAT file access problem ! ");
-            return Done;
-        case Outcome::NoMatch:
-            break;
-        }
-    }
-    list.close();
-    inform(m_boxes, "No Such Thing As " + text + ".");
-    return Done;
+    return Search(*this, text, useExplorer).run();
 }
 
 } // namespace tolm

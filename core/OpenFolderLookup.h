@@ -9,13 +9,14 @@ namespace tolm {
 
 class CommandLineService;
 class DriveMap;
-class FoldedNeedle;
 class ListStream;
 class MessageBoxService;
 
 // Opens the next folder of the directory list that matches a typed text: three passes (the
 // folder name equals the text, contains it, the whole path contains it), each round the list
-// from the line after the lookup cursor. Streams the list; keeps nothing in memory.
+// from the line after the lookup cursor. Streams the list; keeps nothing in memory but the
+// current run of lines and, for each pass and each half of the search order, whether the text
+// occurs there at all.
 class OpenFolderLookup {
 public:
     static constexpr int Done = 2; // every outcome but a Cancel
@@ -36,19 +37,20 @@ public:
     // The invalid-folder dialog's text for a list path: seven lines joined by a lone CR.
     static std::string invalidFolderText(std::string_view path);
 
-private:
-    enum class Outcome { NoMatch, Opened, Cancelled, ReopenFailed };
+    // A half of the search order that an earlier read of the same file showed to hold no
+    // match for a pass is not read again for it; the list is still closed and opened where
+    // the pass would, so every message stays the same. On by default; off, every pass reads.
+    void setSkipReadsThatCannotMatch(bool skip) { m_skipReads = skip; }
 
-    Outcome runPass(ListStream& list, size_t start, int pass, const FoldedNeedle& needle,
-        const std::string& text, bool useExplorer);
-    bool matches(int pass, std::string_view line, const FoldedNeedle& needle) const;
-    bool folderExists(std::string_view path) const;
+private:
+    class Search;
 
     MessageBoxService& m_boxes;
     CommandLineService& m_commands;
     const DriveMap& m_drives;
     std::string m_listPath;
     SettingsFile m_settings;
+    bool m_skipReads = true;
 };
 
 } // namespace tolm

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolm {
@@ -18,6 +19,15 @@ size_t readSome(int fd, char* buffer, size_t capacity)
         if (errno != EINTR)
             throw IoError(std::string("Cannot read the file: ") + std::strerror(errno));
     }
+}
+
+FileIdentity fileIdentity(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return { std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+        std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec };
 }
 
 } // namespace tolm

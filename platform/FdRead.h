@@ -1,11 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tolm {
 
 // Reads up to capacity bytes from fd into buffer; 0 at the end of the file. Retries on EINTR,
 // so you never need to call it twice for one block. Throws IoError on a read error.
 size_t readSome(int fd, char* buffer, size_t capacity);
+
+// What tells one state of a file from another: the same inode with the same size and time of
+// last change. A file renamed over, appended to or rewritten compares unequal.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t changeNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the open file fd; a default (never equal) identity when fstat fails.
+FileIdentity fileIdentity(int fd);
 
 } // namespace tolm

@@ -1,4 +1,5 @@
 #include "OpenFolderLookup.h"
+#include "AtomicFile.h"
 #include "DriveMap.h"
 #include "IoError.h"
 #include "RecordingCommandLine.h"
@@ -60,10 +61,11 @@ protected:
 
     std::string listPath() const { return m_dir / "windir/tolmwin.dat"; }
 
-    // Writes the list and makes each of its folders, but those in missing.
+    // Puts the list in place as a scan does, by a rename, and makes each of its folders but
+    // those in missing.
     void list(const std::vector<std::string>& lines, const std::vector<std::string>& missing = {})
     {
-        m_dir.write("windir/tolmwin.dat", crlf(lines));
+        writeFileAtomically(listPath(), crlf(lines));
         for (const std::string& line : lines) {
             if (std::find(missing.begin(), missing.end(), line) == missing.end())
                 std::filesystem::create_directories(*m_drives.hostPath(line));
@@ -234,6 +236,18 @@ TEST_F(OpenFolderLookupTest, ListDeletedBetweenPasses)
         boxes.texts(), (Paths { OpenFolderLookup::invalidFolderText("C:\\GONE"), ReopenProblem }));
     EXPECT_TRUE(m_commands.calls().empty());
     EXPECT_EQ(settingsBytes(), before);
+}
+
+TEST_F(OpenFolderLookupTest, ListReplacedDuringADialogIsReadAgain)
+{
+    list({ "C:\\", "C:\\A", "C:\\GONE", "C:\\B" }, { "C:\\GONE" });
+    cursor("C:\\A");
+    ActingMessageBox boxes;
+    // The first half of the search order held no match before; in the new list it does.
+    boxes.onDialog = [&] { list({ "C:\\", "C:\\GONEX", "C:\\A" }); };
+    EXPECT_EQ(lookup("gone", false, &boxes), OpenFolderLookup::Done);
+    EXPECT_EQ(boxes.texts(), (Paths { OpenFolderLookup::invalidFolderText("C:\\GONE") }));
+    EXPECT_EQ(m_commands.commandLines(), (Paths { "explorer C:\\GONEX" }));
 }
 
 TEST_F(OpenFolderLookupTest, MissingSettingsFileRunsWithoutACursorThenFailsToStore)

@@ -1,8 +1,11 @@
 #include "FoldedNeedle.h"
+#include "LineMatcher.h"
+#include "LineReader.h"
 #include "TextCompare.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 using namespace tolm;
@@ -47,4 +50,42 @@ TEST(LookupMatching, FoldsOnlyAToZ)
     EXPECT_FALSE(FoldedNeedle("\xC9T").foundIn("x\xE9tz"));
     EXPECT_FALSE(FoldedNeedle("@").foundIn(std::string(40, '`')));
     EXPECT_TRUE(FoldedNeedle("q").foundIn(std::string(31, 'x') + "Q"));
+}
+
+// Searching a run of lines as a whole finds the line that checking line by line finds first.
+TEST(LookupMatching, SearchInARunFindsTheFirstMatchingLine)
+{
+    const char alphabet[] = { 'a', 'B', 'b', '\\', '\\', '\r', '\n', 'c', ':' };
+    const char* texts[] = { "a", "ab", "b\\a", "c:", "ba", "BAB" };
+    std::mt19937 random(99);
+    for (int round = 0; round < 20000; ++round) {
+        std::string block(random() % 50, ' ');
+        for (char& c : block)
+            c = alphabet[random() % sizeof alphabet];
+        const char* text = texts[random() % 6];
+        auto rule = LineMatcher::Rule(random() % 4);
+        size_t limit = 3 + random() % 8;
+        LineMatcher matcher(text, rule, limit);
+
+        // The lines by the reading rules, with where each begins.
+        std::vector<std::pair<size_t, std::string>> lines;
+        LineReader reader(block);
+        std::string_view line;
+        while (reader.next(line, LineReader::NoLimit))
+            lines.emplace_back(
+                size_t(line.data() - block.data()), std::string(line.substr(0, limit)));
+        std::optional<std::string> expected;
+        for (const auto& [start, cut] : lines) {
+            if (matcher.matches(cut)) {
+                expected = cut;
+                break;
+            }
+        }
+        std::optional<LineMatcher::Found> found = matcher.find(block, block.data());
+        ASSERT_EQ(found.has_value(), expected.has_value())
+            << round << " " << text << " in " << block;
+        if (found)
+            ASSERT_EQ(std::string(found->line), *expected) << round;
+        ASSERT_EQ(LineMatcher::countLines(block), lines.size()) << round;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 using namespace tolm;
@@ -89,4 +90,40 @@ TEST(SettingsReadingRules, ReadErrorPropagates)
     LineReader reader([](char*, size_t) -> size_t { throw IoError("Cannot read: I/O error"); });
     std::string_view line;
     EXPECT_THROW(reader.next(line), IoError);
+}
+
+// Runs of lines split at their line ends must give the lines that next() gives, whatever the
+// buffer size, as long as the buffer holds a line's first limit bytes.
+TEST(SettingsReadingRules, RunsOfLinesHoldTheSameLines)
+{
+    const char alphabet[] = { 'a', 'b', '\r', '\n', '\r', '\x1a' };
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes(random() % 60, ' ');
+        for (char& c : bytes)
+            c = alphabet[random() % (round % 3 ? 5 : 6)];
+        const size_t limit = 8;
+        LineReader plain(bytes);
+        Lines expected = allLines(plain, limit);
+
+        size_t offset = 0;
+        LineReader chunked(
+            [&](char* buffer, size_t capacity) {
+                size_t n = std::min({ capacity, bytes.size() - offset, size_t(1 + random() % 9) });
+                std::memcpy(buffer, bytes.data() + offset, n);
+                offset += n;
+                return n;
+            },
+            limit + random() % 12);
+        Lines lines;
+        std::string_view block;
+        while (chunked.nextBlock(block)) {
+            ASSERT_FALSE(block.empty());
+            LineReader inBlock(block); // the same line ends, within the run
+            std::string_view line;
+            while (inBlock.next(line, limit))
+                lines.emplace_back(line);
+        }
+        ASSERT_EQ(lines, expected) << "round " << round;
+    }
 }

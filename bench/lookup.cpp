@@ -1,6 +1,7 @@
 // The worst open-folder lookup (a text that matches nothing, after a cursor in the middle, so
 // the cursor search and all three passes read the whole list) against four runs of
-// grep -F -i -c over the same million-line list. Prints both times and their ratio.
+// grep -F -i -c over the same million-line list. Prints both times and their ratio, and the
+// lookup's time when every pass reads the list (no skipping of reads that cannot match).
 
 #include "DriveMap.h"
 #include "OpenFolderLookup.h"
@@ -99,8 +100,12 @@ int main(int argc, char** argv)
     DriveMap drives;
     RecordingMessageBox boxes;
     RecordingCommandLine commands;
-    auto lookup
-        = [&] { OpenFolderLookup(boxes, commands, drives, list, settings).run(Text, false); };
+    bool skipReads = true;
+    auto lookup = [&] {
+        OpenFolderLookup search(boxes, commands, drives, list, settings);
+        search.setSkipReadsThatCannotMatch(skipReads);
+        search.run(Text, false);
+    };
     auto fourGreps = [&] {
         for (int i = 0; i < 4; ++i)
             runGrep(list);
@@ -108,13 +113,17 @@ int main(int argc, char** argv)
     lookup();
     fourGreps();
     double lookupTime = best(5, lookup);
+    skipReads = false;
+    double readingTime = best(5, lookup);
     double grepTime = best(3, fourGreps);
 
     bool noMatch = boxes.texts().back() == std::string("No Such Thing As ") + Text + ".";
     std::printf("list: %d lines, %.1f MB\n", Lines, double(std::filesystem::file_size(list)) / 1e6);
-    std::printf("lookup (cursor search + 3 passes): %.3f s%s\n", lookupTime,
+    std::printf("lookup (cursor search + 3 passes):          %.3f s%s\n", lookupTime,
         noMatch ? "" : "  (WRONG: it matched)");
-    std::printf("4 x grep -F -i -c:                 %.3f s\n", grepTime);
-    std::printf("ratio: %.3f (aim: at most 0.35)\n", lookupTime / grepTime);
+    std::printf("  the same, every pass reading the list:    %.3f s\n", readingTime);
+    std::printf("4 x grep -F -i -c:                          %.3f s\n", grepTime);
+    std::printf("ratio: %.3f (aim: at most 0.35); every pass reading: %.3f\n",
+        lookupTime / grepTime, readingTime / grepTime);
     return noMatch ? 0 : 1;
 }

@@ -207,7 +207,8 @@ OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::readHalf(int pass, H
             index += lines;
         }
         // Learn from the run before offering: an open or a Cancel closes the list under it.
-        look(block, pass + 1, seen);
+        if (m_lookup.m_skipReads)
+            look(block, pass + 1, seen);
         if (Outcome outcome = examine(pass, block); outcome != Outcome::NoMatch)
             return outcome;
     }

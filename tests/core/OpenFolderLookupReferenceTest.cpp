@@ -7,11 +7,11 @@
 #include "AtomicFile.h"
 #include "DriveMap.h"
 #include "FileSystem.h"
+#include "FixtureTree.h"
 #include "LineReader.h"
 #include "OpenFolderLookup.h"
 #include "RecordingCommandLine.h"
 #include "RecordingMessageBox.h"
-#include "ScratchDir.h"
 #include "TextCompare.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ struct Scenario {
 // Answers the dialogs from the scenario and acts on the list at the given ones.
 class ScenarioBox : public RecordingMessageBox {
 public:
-    ScenarioBox(const Scenario& scenario, const ScratchDir& dir)
+    ScenarioBox(const Scenario& scenario, const test::FixtureTree& dir)
         : m_scenario(scenario)
         , m_dir(dir)
     { }
@@ -59,7 +59,7 @@ public:
         size_t n = m_dialogs++;
         auto event = m_scenario.events.find(n);
         if (event != m_scenario.events.end()) {
-            std::string list = m_dir / "windir/tolmwin.dat";
+            std::string list = m_dir.path("windir/tolmwin.dat");
             if (event->second == 1)
                 std::filesystem::remove(list);
             else
@@ -70,7 +70,7 @@ public:
 
 private:
     const Scenario& m_scenario;
-    const ScratchDir& m_dir;
+    const test::FixtureTree& m_dir;
     size_t m_dialogs = 0;
 };
 
@@ -186,11 +186,11 @@ enum class Impl { Reference, Skipping, Reading };
 
 std::string transcript(const Scenario& scenario, Impl impl)
 {
-    ScratchDir dir;
+    test::FixtureTree dir;
     DriveMap drives;
-    drives.set('C', dir.mkdirs("c"));
-    drives.set('D', dir.mkdirs("d"));
-    dir.mkdirs("windir");
+    drives.set('C', dir.mkdirp("c"));
+    drives.set('D', dir.mkdirp("d"));
+    dir.mkdirp("windir");
     for (const auto& lines : { scenario.list, scenario.replacement }) {
         for (const std::string& line : lines) {
             if (std::find(scenario.missing.begin(), scenario.missing.end(), line)
@@ -198,8 +198,8 @@ std::string transcript(const Scenario& scenario, Impl impl)
                 std::filesystem::create_directories(*drives.hostPath(line));
         }
     }
-    dir.write("windir/tolmwin.dat", crlf(scenario.list, scenario.lastLineEnd));
-    SettingsFile settings(dir / "windir/tolmwin.ini");
+    dir.touch("windir/tolmwin.dat", crlf(scenario.list, scenario.lastLineEnd));
+    SettingsFile settings(dir.path("windir/tolmwin.ini"));
     SettingsFile::Lines lines = SettingsFile::freshLines();
     if (scenario.cursor)
         lines[2] = *scenario.cursor;
@@ -213,10 +213,12 @@ std::string transcript(const Scenario& scenario, Impl impl)
     for (const auto& [text, explorer] : scenario.lookups) {
         int result;
         if (impl == Impl::Reference) {
-            result = ReferenceLookup(boxes, commands, drives, dir / "windir/tolmwin.dat", settings)
-                         .run(text, explorer);
+            result
+                = ReferenceLookup(boxes, commands, drives, dir.path("windir/tolmwin.dat"), settings)
+                      .run(text, explorer);
         } else {
-            OpenFolderLookup lookup(boxes, commands, drives, dir / "windir/tolmwin.dat", settings);
+            OpenFolderLookup lookup(
+                boxes, commands, drives, dir.path("windir/tolmwin.dat"), settings);
             lookup.setSkipReadsThatCannotMatch(impl == Impl::Skipping);
             result = lookup.run(text, explorer);
         }
@@ -226,7 +228,7 @@ std::string transcript(const Scenario& scenario, Impl impl)
         out << "box " << int(box.kind) << int(box.buttons) << " " << box.text << "\n";
     for (const std::string& line : commands.commandLines())
         out << "run " << line << "\n";
-    out << dir.read("windir/tolmwin.ini");
+    out << test::fileContent(dir.path("windir/tolmwin.ini"));
     return out.str();
 }
 

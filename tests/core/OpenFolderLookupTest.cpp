@@ -1,10 +1,10 @@
 #include "OpenFolderLookup.h"
 #include "AtomicFile.h"
 #include "DriveMap.h"
+#include "FixtureTree.h"
 #include "IoError.h"
 #include "RecordingCommandLine.h"
 #include "RecordingMessageBox.h"
-#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -45,21 +45,21 @@ public:
 // its windir. Every folder of a list line exists unless the test says otherwise.
 class OpenFolderLookupTest : public ::testing::Test {
 protected:
-    ScratchDir m_dir;
+    test::FixtureTree m_dir;
     DriveMap m_drives;
     RecordingMessageBox m_boxes;
     RecordingCommandLine m_commands;
-    SettingsFile m_settings { m_dir / "windir/tolmwin.ini" };
+    SettingsFile m_settings { m_dir.path("windir/tolmwin.ini") };
 
     void SetUp() override
     {
-        m_drives.set('C', m_dir.mkdirs("c"));
-        m_drives.set('D', m_dir.mkdirs("d"));
-        m_dir.mkdirs("windir");
+        m_drives.set('C', m_dir.mkdirp("c"));
+        m_drives.set('D', m_dir.mkdirp("d"));
+        m_dir.mkdirp("windir");
         m_settings.writeLines(SettingsFile::freshLines());
     }
 
-    std::string listPath() const { return m_dir / "windir/tolmwin.dat"; }
+    std::string listPath() const { return m_dir.path("windir/tolmwin.dat"); }
 
     // Puts the list in place as a scan does, by a rename, and makes each of its folders but
     // those in missing.
@@ -102,7 +102,10 @@ protected:
         return opened;
     }
 
-    std::string settingsBytes() const { return m_dir.read("windir/tolmwin.ini"); }
+    std::string settingsBytes() const
+    {
+        return test::fileContent(m_dir.path("windir/tolmwin.ini"));
+    }
 };
 
 using Paths = std::vector<std::string>;
@@ -190,7 +193,7 @@ TEST_F(OpenFolderLookupTest, ListWithoutItsLastLineEndAndOverlongLines)
     std::string longLine = cut + std::string(600 - cut.size(), 'n');
     list({ "C:\\", longLine, "C:\\LAST" }, { longLine });
     std::filesystem::create_directories(*m_drives.hostPath(cut));
-    m_dir.write("windir/tolmwin.dat", crlf({ "C:\\", longLine }) + "C:\\LAST");
+    m_dir.touch("windir/tolmwin.dat", crlf({ "C:\\", longLine }) + "C:\\LAST");
 
     EXPECT_EQ(
         openedBy({ std::string(512 - stem.size(), 'n'), "last" }), (Paths { cut, "C:\\LAST" }));

@@ -1,7 +1,7 @@
 #include "SettingsFile.h"
+#include "FixtureTree.h"
 #include "IoError.h"
 #include "RecordingMessageBox.h"
-#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +43,12 @@ std::vector<std::string> sampleLines()
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    ScratchDir m_dir;
-    SettingsFile m_settings { m_dir / "tolmwin.ini" };
+    test::FixtureTree m_dir;
+    SettingsFile m_settings { m_dir.path("tolmwin.ini") };
     RecordingMessageBox m_boxes;
 
-    void put(const std::string& bytes) { m_dir.write("tolmwin.ini", bytes); }
-    std::string content() const { return m_dir.read("tolmwin.ini"); }
+    void put(const std::string& bytes) { m_dir.touch("tolmwin.ini", bytes); }
+    std::string content() const { return test::fileContent(m_dir.path("tolmwin.ini")); }
 };
 
 } // namespace
@@ -121,7 +121,7 @@ TEST_F(SettingsFileTest, InvalidFileThatCannotBeReplacedThrowsOnceAndStaysWhole)
 {
     put("old\r\n");
     // The temporary file of the rewrite cannot be created where a folder stands.
-    m_dir.mkdirs("tolmwin.ini.new");
+    m_dir.mkdirp("tolmwin.ini.new");
     EXPECT_THROW(m_settings.Edit1Change(m_boxes), IoError);
     EXPECT_EQ(content(), "old\r\n");
     EXPECT_TRUE(m_boxes.boxes().empty());
@@ -208,7 +208,7 @@ TEST_F(SettingsFileTest, WritersNeedAnExistingFile)
 TEST_F(SettingsFileTest, FailedRewriteLeavesTheOldFileWhole)
 {
     put(joinLines(sampleLines()));
-    m_dir.mkdirs("tolmwin.ini.new");
+    m_dir.mkdirp("tolmwin.ini.new");
     EXPECT_THROW(m_settings.SaveLastScan("Q"), IoError);
     EXPECT_EQ(content(), joinLines(sampleLines()));
 }

@@ -1,6 +1,6 @@
+#include "FixtureTree.h"
 #include "ParsedCommandLine.h"
 #include "RecordingCommandLine.h"
-#include "ScratchDir.h"
 #include "SystemCommandLine.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@ using Verb = ParsedCommandLine::Verb;
 namespace {
 
 // Drive C is the scratch directory; no other letter is mapped.
-SystemCommandLine::HostPathOf scratchDrive(const ScratchDir& dir)
+SystemCommandLine::HostPathOf scratchDrive(const test::FixtureTree& dir)
 {
-    return [root = dir.path()](std::string_view line) -> std::optional<std::string> {
+    return [root = dir.root()](std::string_view line) -> std::optional<std::string> {
         if (!line.starts_with("C:\\"))
             return std::nullopt;
         std::string rest(line.substr(3));
@@ -31,10 +31,10 @@ SystemCommandLine::HostPathOf scratchDrive(const ScratchDir& dir)
 }
 
 // A program that appends its argument count and arguments, one call per line, to calls.
-std::string writeRecorder(const ScratchDir& dir, const std::string& name)
+std::string writeRecorder(const test::FixtureTree& dir, const std::string& name)
 {
     // One write per call, so that programs running side by side do not interleave their lines.
-    std::string path = dir.write(name,
+    std::string path = dir.touch(name,
         "#!/bin/sh\nline=\"$#\"\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
         "printf '%s\\n' \"$line\" >> \"$(dirname \"$0\")/calls\"\n");
     ::chmod(path.c_str(), 0755);
@@ -42,13 +42,13 @@ std::string writeRecorder(const ScratchDir& dir, const std::string& name)
 }
 
 // The recorded calls once count of them are there; the started programs run detached.
-std::vector<std::string> waitForCalls(const ScratchDir& dir, size_t count)
+std::vector<std::string> waitForCalls(const test::FixtureTree& dir, size_t count)
 {
     std::vector<std::string> lines;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
         lines.clear();
-        std::istringstream in(dir.read("calls"));
+        std::istringstream in(test::fileContent(dir.path("calls")));
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         if (lines.size() >= count)
@@ -90,9 +90,9 @@ TEST(CommandLineService, RecognisesTheFiveForms)
 
 TEST(CommandLineService, ArgumentVectorsKeepThePathOneAbsoluteArgument)
 {
-    ScratchDir dir;
+    test::FixtureTree dir;
     SystemCommandLine service(scratchDrive(dir), { false, "xdg-open" });
-    const std::string& root = dir.path();
+    const std::string& root = dir.root();
     struct Case {
         const char* line;
         const char* opener;
@@ -124,7 +124,7 @@ TEST(CommandLineService, FileUriEncodesTheBytes)
 
 TEST(CommandLineService, OpenerIsRunWithoutAShell)
 {
-    ScratchDir dir;
+    test::FixtureTree dir;
     ::setenv("TOLMWIN_OPENER", writeRecorder(dir, "opener").c_str(), 1);
     SystemCommandLine service(scratchDrive(dir), { false, "/nonexistent/xdg-open" });
     const char* names[]
@@ -140,19 +140,19 @@ TEST(CommandLineService, OpenerIsRunWithoutAShell)
     std::sort(calls.begin(), calls.end());
     std::vector<std::string> expected;
     for (const char* name : names)
-        expected.push_back("2|folder|" + dir.path() + "/" + name);
-    expected.push_back("2|select|" + dir.path() + "/d/f.txt");
+        expected.push_back("2|folder|" + dir.root() + "/" + name);
+    expected.push_back("2|select|" + dir.root() + "/d/f.txt");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(calls, expected);
     for (const char* stray : { "pwned1", "pwned2", "pwned3" }) {
-        EXPECT_FALSE(std::filesystem::exists(dir / stray));
+        EXPECT_FALSE(std::filesystem::exists(dir.path(stray)));
         EXPECT_FALSE(std::filesystem::exists(stray));
     }
 }
 
 TEST(CommandLineService, FallsBackToXdgOpenOnTheFolderOfASelectedFile)
 {
-    ScratchDir dir;
+    test::FixtureTree dir;
     ::unsetenv("TOLMWIN_OPENER");
     SystemCommandLine service(scratchDrive(dir), { false, writeRecorder(dir, "xdg-open") });
     service.run("explorer /select,C:\\d e\\f.txt", ShowMode::Normal);
@@ -161,7 +161,7 @@ TEST(CommandLineService, FallsBackToXdgOpenOnTheFolderOfASelectedFile)
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(calls,
         (std::vector<std::string> {
-            "1|" + dir.path() + "/d e", "1|" + dir.path() + "/d e/f.txt" }));
+            "1|" + dir.root() + "/d e", "1|" + dir.root() + "/d e/f.txt" }));
 }
 
 TEST(CommandLineService, SpawnReportsAProgramThatCannotStart)

@@ -1,6 +1,7 @@
 #include "CommandLineScan.h"
 #include "DriveMap.h"
 #include "DriveScanner.h"
+#include "SettingsFile.h"
 #include "StderrMessageBox.h"
 #include "TerminalTitle.h"
 #include "WindowedStart.h"
@@ -16,7 +17,11 @@ int runCommandLineScan(const tolm::StartRequest& request)
         tolm::DriveScanner scanner(
             tolm::DriveMap::fromEnvironment(), tolm::windowsDirectory(), boxes);
         tolm::TerminalTitle title;
-        tolm::CommandLineScan(scanner, title).run(request);
+        tolm::CommandLineScan scan(scanner, title);
+        scan.setSaveLastScan([](const std::string& letters) {
+            tolm::SettingsFile::inWindowsDirectory().SaveLastScan(letters);
+        });
+        scan.run(request);
         return 0;
     } catch (const std::exception& e) {
         boxes.show(tolm::BoxKind::Error, e.what(), tolm::BoxButtons::Ok);

@@ -43,7 +43,9 @@ D:\Photos'
 [ "$(lines "$work/win/tolmwin.dat" | head -1)" = 'C:\' ] || fail "the list does not start with C:\\"
 [ "$(lines "$work/win/tolmwin.dat" | LC_ALL=C sort)" = "$expected" ] || fail "scanall list: $(cat -A "$work/win/tolmwin.dat")"
 
-# scanexcept skips the named drives only; the third argument is ignored.
+# scanexcept skips the named drives only; the third argument is ignored. It stores the letters
+# in the settings file afterwards, which must exist (lastscan.sh tests that part).
+printf ';\r\n[curstring]\r\n\r\n[lastscan]\r\n\r\n[lastsearch]\r\n' > "$work/win/tolmwin.ini"
 "$tolmwin" scanexcept d c || fail "scanexcept exited with $?"
 [ "$(lines "$work/win/tolmwin.dat" | LC_ALL=C sort)" = 'C:\
 C:\Users

@@ -34,7 +34,8 @@ private:
 
     Entry* find(const TrayWindow* window, std::uint32_t id);
     void apply(Entry& entry, const TrayIconRecord& record);
-    void activated(const TrayWindow* window, std::uint32_t id, QSystemTrayIcon::ActivationReason reason);
+    void activated(
+        const TrayWindow* window, std::uint32_t id, QSystemTrayIcon::ActivationReason reason);
 
     std::vector<Entry> m_entries;
     bool m_toldNoTray = false;

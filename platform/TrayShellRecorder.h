@@ -1,0 +1,46 @@
+#pragma once
+
+#include "TrayShell.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tolm {
+
+// Test fake of the notification area: records every shell call with its record, answers like the
+// shell (an icon added twice or changed while absent is refused), and plays the shell's mouse
+// notifications for the icon last added.
+class TrayShellRecorder : public TrayShell {
+public:
+    struct Call {
+        TrayOperation operation;
+        TrayIconRecord record;
+        bool onMainThread; // where the call came from
+    };
+
+    bool notifyIcon(TrayOperation operation, const TrayIconRecord& record) override;
+    QPoint cursorPos() override;
+    void setForegroundApplication() override;
+    void popupMenu(QMenu& menu, QPoint pos) override;
+
+    // What happened, in order: "add TIP", "modify TIP", "delete", "foreground", "popup X,Y".
+    std::vector<std::string> log() const;
+    std::vector<Call> calls() const;
+    bool iconShown() const;
+    void clear();
+
+    void setCursorPos(QPoint pos);
+    // The shell reports a mouse message (TrayShell::WmLButtonUp and the like) for the icon.
+    void sendMouse(std::uint32_t mouseMessage);
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Call> m_calls;
+    std::vector<std::string> m_log;
+    TrayIconRecord m_shown;
+    bool m_iconShown = false;
+    QPoint m_cursor;
+};
+
+} // namespace tolm

@@ -1,0 +1,82 @@
+#include "TrayShellQt.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace tolm;
+
+namespace {
+
+struct RecordingWindow : TrayWindow {
+    std::vector<std::uint32_t> mouse;
+    TrayShell* deleteFrom = nullptr;
+    TrayIconRecord record;
+
+    void trayMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override
+    {
+        EXPECT_EQ(message, 0x401u);
+        EXPECT_EQ(wParam, 3u);
+        mouse.push_back(lParam);
+        if (deleteFrom) // as a click handler that hides the icon would
+            deleteFrom->notifyIcon(TrayOperation::Delete, record);
+    }
+};
+
+TrayIconRecord recordFor(TrayWindow* window, const char* tip)
+{
+    TrayIconRecord record;
+    record.hWnd = window;
+    record.uID = 3;
+    record.uFlags = TrayShell::NifMessage | TrayShell::NifIcon | TrayShell::NifTip;
+    record.uCallbackMessage = 0x401;
+    record.szTip = tip;
+    return record;
+}
+
+TEST(TrayShellQtTest, PlaysAddModifyDeleteOnAQtTrayIconAndRefusesWhatTheShellWould)
+{
+    TrayShellQt shell;
+    RecordingWindow window;
+    EXPECT_FALSE(shell.notifyIcon(TrayOperation::Modify, recordFor(&window, "x")));
+    EXPECT_FALSE(shell.notifyIcon(TrayOperation::Delete, recordFor(&window, "x")));
+
+    EXPECT_TRUE(shell.notifyIcon(TrayOperation::Add, recordFor(&window, "Tolm for Windows 95")));
+    EXPECT_FALSE(shell.notifyIcon(TrayOperation::Add, recordFor(&window, "again")));
+    QSystemTrayIcon* icon = shell.iconFor(&window, 3);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->toolTip(), QString("Tolm for Windows 95"));
+
+    EXPECT_TRUE(shell.notifyIcon(TrayOperation::Modify, recordFor(&window, "Scanning C:\xc3\xa9")));
+    EXPECT_EQ(icon->toolTip(), QString::fromUtf8("Scanning C:\xc3\xa9"));
+
+    EXPECT_TRUE(shell.notifyIcon(TrayOperation::Delete, recordFor(&window, "")));
+    EXPECT_EQ(shell.iconFor(&window, 3), nullptr);
+    QCoreApplication::processEvents();
+}
+
+TEST(TrayShellQtTest, TurnsActivationsIntoTheShellsMouseMessages)
+{
+    TrayShellQt shell;
+    RecordingWindow window;
+    ASSERT_TRUE(shell.notifyIcon(TrayOperation::Add, recordFor(&window, "")));
+    QSystemTrayIcon* icon = shell.iconFor(&window, 3);
+    ASSERT_NE(icon, nullptr);
+    for (const auto reason : { QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick,
+             QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown })
+        Q_EMIT icon->activated(reason);
+    EXPECT_EQ(window.mouse,
+        (std::vector<std::uint32_t> { TrayShell::WmLButtonUp, TrayShell::WmLButtonDblClk,
+            TrayShell::WmRButtonUp, TrayShell::WmMButtonUp }));
+
+    // A handler may delete the icon that it is notified for.
+    window.deleteFrom = &shell;
+    window.record = recordFor(&window, "");
+    Q_EMIT icon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(shell.iconFor(&window, 3), nullptr);
+    QCoreApplication::processEvents();
+}
+
+} // namespace

@@ -39,6 +39,16 @@ SystemCommandLine::SystemCommandLine(HostPathOf hostPathOf, Options options)
     , m_options(std::move(options))
 { }
 
+SystemCommandLine::SystemCommandLine(DriveMap drives)
+    : SystemCommandLine(std::move(drives), Options {})
+{ }
+
+SystemCommandLine::SystemCommandLine(DriveMap drives, Options options)
+    : SystemCommandLine([drives = std::move(drives)](
+                            std::string_view listPath) { return drives.hostPath(listPath); },
+        std::move(options))
+{ }
+
 std::string SystemCommandLine::fileUri(const std::string& hostPath)
 {
     QByteArray bytes(hostPath.data(), qsizetype(hostPath.size()));

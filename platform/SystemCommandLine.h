@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLineService.h"
+#include "DriveMap.h"
 #include "ParsedCommandLine.h"
 
 #include <functional>
@@ -28,6 +29,9 @@ public:
 
     explicit SystemCommandLine(HostPathOf hostPathOf);
     SystemCommandLine(HostPathOf hostPathOf, Options options);
+    // List paths translated through a copy of drives.
+    explicit SystemCommandLine(DriveMap drives);
+    SystemCommandLine(DriveMap drives, Options options);
 
     void run(const std::string& commandLine, ShowMode show) override;
 

@@ -1,6 +1,8 @@
+#include "DriveMap.h"
 #include "FixtureTree.h"
 #include "ParsedCommandLine.h"
 #include "RecordingCommandLine.h"
+#include "RecordingProgram.h"
 #include "SystemCommandLine.h"
 
 #include <gtest/gtest.h>
@@ -18,44 +20,12 @@ using Verb = ParsedCommandLine::Verb;
 
 namespace {
 
-// Drive C is the scratch directory; no other letter is mapped.
-SystemCommandLine::HostPathOf scratchDrive(const test::FixtureTree& dir)
+// Drive C is the fixture tree; no other letter is mapped.
+DriveMap driveC(const test::FixtureTree& dir)
 {
-    return [root = dir.root()](std::string_view line) -> std::optional<std::string> {
-        if (!line.starts_with("C:\\"))
-            return std::nullopt;
-        std::string rest(line.substr(3));
-        std::replace(rest.begin(), rest.end(), '\\', '/');
-        return rest.empty() ? root : root + "/" + rest;
-    };
-}
-
-// A program that appends its argument count and arguments, one call per line, to calls.
-std::string writeRecorder(const test::FixtureTree& dir, const std::string& name)
-{
-    // One write per call, so that programs running side by side do not interleave their lines.
-    std::string path = dir.touch(name,
-        "#!/bin/sh\nline=\"$#\"\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
-        "printf '%s\\n' \"$line\" >> \"$(dirname \"$0\")/calls\"\n");
-    ::chmod(path.c_str(), 0755);
-    return path;
-}
-
-// The recorded calls once count of them are there; the started programs run detached.
-std::vector<std::string> waitForCalls(const test::FixtureTree& dir, size_t count)
-{
-    std::vector<std::string> lines;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    do {
-        lines.clear();
-        std::istringstream in(test::fileContent(dir.path("calls")));
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        if (lines.size() >= count)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return lines;
+    DriveMap drives;
+    drives.set('C', dir.root());
+    return drives;
 }
 
 } // namespace
@@ -91,7 +61,7 @@ TEST(CommandLineService, RecognisesTheFiveForms)
 TEST(CommandLineService, ArgumentVectorsKeepThePathOneAbsoluteArgument)
 {
     test::FixtureTree dir;
-    SystemCommandLine service(scratchDrive(dir), { false, "xdg-open" });
+    SystemCommandLine service(driveC(dir), { false, "xdg-open" });
     const std::string& root = dir.root();
     struct Case {
         const char* line;
@@ -125,8 +95,9 @@ TEST(CommandLineService, FileUriEncodesTheBytes)
 TEST(CommandLineService, OpenerIsRunWithoutAShell)
 {
     test::FixtureTree dir;
-    ::setenv("TOLMWIN_OPENER", writeRecorder(dir, "opener").c_str(), 1);
-    SystemCommandLine service(scratchDrive(dir), { false, "/nonexistent/xdg-open" });
+    test::RecordingProgram opener(dir, "opener");
+    ::setenv("TOLMWIN_OPENER", opener.path().c_str(), 1);
+    SystemCommandLine service(driveC(dir), { false, "/nonexistent/xdg-open" });
     const char* names[]
         = { "my dir", "it's \"q\"; touch pwned1", "-rf", "$(touch pwned2)`touch pwned3`" };
     for (const char* name : names)
@@ -136,7 +107,7 @@ TEST(CommandLineService, OpenerIsRunWithoutAShell)
     service.run("format C:", ShowMode::Normal);
     ::unsetenv("TOLMWIN_OPENER");
 
-    std::vector<std::string> calls = waitForCalls(dir, 5);
+    std::vector<std::string> calls = opener.waitForCalls(5);
     std::sort(calls.begin(), calls.end());
     std::vector<std::string> expected;
     for (const char* name : names)
@@ -154,10 +125,11 @@ TEST(CommandLineService, FallsBackToXdgOpenOnTheFolderOfASelectedFile)
 {
     test::FixtureTree dir;
     ::unsetenv("TOLMWIN_OPENER");
-    SystemCommandLine service(scratchDrive(dir), { false, writeRecorder(dir, "xdg-open") });
+    test::RecordingProgram xdgOpen(dir, "xdg-open");
+    SystemCommandLine service(driveC(dir), { false, xdgOpen.path() });
     service.run("explorer /select,C:\\d e\\f.txt", ShowMode::Normal);
     service.run("start C:\\d e\\f.txt", ShowMode::Hide);
-    std::vector<std::string> calls = waitForCalls(dir, 2);
+    std::vector<std::string> calls = xdgOpen.waitForCalls(2);
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(calls,
         (std::vector<std::string> {

@@ -3,8 +3,11 @@
 #include "AppIcon.h"
 #include "CommandLineScan.h"
 #include "IoError.h"
+#include "MainThreadCall.h"
 #include "MessageBoxService.h"
 #include "SettingsFile.h"
+#include "TextCompare.h"
+#include "WindowsDirectory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +65,9 @@ std::string lookupText(const QString& text)
     return bytes;
 }
 
+// How long a note keeps the status line before a job's progress may show there again.
+constexpr std::chrono::seconds noteTime(3);
+
 template <typename T> T* named(QWidget* parent, const char* name)
 {
     auto* widget = new T(parent);
@@ -84,7 +90,26 @@ QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry)
     return frame;
 }
 
+// The window side of a scan job, called on the job's thread.
+class ScanSink : public ScanJob::Sink {
+public:
+    explicit ScanSink(TForm1& form)
+        : m_form(form)
+    {
+    }
+    void ThreadSafetyON() override { m_form.ThreadSafetyON(); }
+    void ThreadSafetyOFF() override { m_form.ThreadSafetyOFF(); }
+    void setTrayToolTip(const std::string& text) override { m_form.setTrayToolTip(text); }
+    void stopAllScans() override { m_form.WinThread2->KillAll(); }
+
+private:
+    TForm1& m_form;
+};
+
 } // namespace
+
+const char* const TForm1::scanRunningNote
+    = " A scan is running already; start another one when it has ended.";
 
 const char* const TForm1::checkBox1Hint
     = "Opens the folder with the explorer instead of just opening the folder";
@@ -110,11 +135,17 @@ TForm1::TForm1(Services services)
     , Button4(named<QPushButton>(this, "Button4"))
     , Image1(named<QLabel>(this, "Image1"))
     , StatusBar1(named<QStatusBar>(this, "StatusBar1"))
+    , WinThread1(new TWinThread(this))
+    , WinThread2(new TWinThread(this))
     , Timer1(new QTimer(this))
     , PopupMenu1(new QMenu(this))
     , ScanNOW1(PopupMenu1->addAction(QStringLiteral("&Scan Disks NOW !")))
     , DisableAutoscan1(PopupMenu1->addAction(QStringLiteral("Disable Autoscan")))
     , m_messages(services.messages)
+    , m_commands(services.commands)
+    , m_drives(services.drives)
+    , m_jobMessages(services.messages)
+    , m_scanner(services.drives, windowsDirectory(), m_jobMessages)
     , m_modes(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -131,6 +162,18 @@ TForm1::TForm1(Services services)
     DisableAutoscan1->setObjectName(QStringLiteral("DisableAutoscan1"));
     DisableAutoscan1->setCheckable(true);
 
+    for (TWinThread* component : { WinThread1, WinThread2 })
+        component->StackSize = 8192;
+    WinThread2->setObjectName(QStringLiteral("WinThread2"));
+    WinThread2->ThreadProc = [this](TWinThread* sender, TWinThreadParam info) {
+        return WinThread2ThreadProc(sender, info);
+    };
+    WinThread2->ThreadTerminate = [this](TWinThread* sender, TWinThreadParam info) {
+        return WinThread2ThreadTerminate(sender, info);
+    };
+    WinThread1->setObjectName(QStringLiteral("WinThread1"));
+    m_scanner.setStatusCallback([this](const std::string& folder) { setStatusText(folder); });
+
     layOut();
     fitFonts();
     // Checked as stored with the window, before the handlers are bound.
@@ -142,6 +185,16 @@ TForm1::TForm1(Services services)
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
+    // Jobs use this window to the last; the components wait for jobs that end by themselves.
+    killJobs();
+}
+
+void TForm1::killJobs()
+{
+    for (TWinThread* component : { WinThread2, WinThread1 }) {
+        if (component->ThreadCount() > 0)
+            component->KillAll();
+    }
 }
 
 void TForm1::layOut()
@@ -430,7 +483,7 @@ void TForm1::Button1Click()
         return;
     }
     if (RadioButton2->isChecked()) {
-        RadioButton1->setChecked(true);
+        selectOpenFolder();
         if (m_windows.showDiskFree)
             m_windows.showDiskFree();
         return;
@@ -443,6 +496,8 @@ void TForm1::Button1Click()
     if (RadioButton4->isChecked()) {
         if (refuseEmptyText("Enter the drives to skip first."))
             return;
+        requestScan({ DriveScanner::ScanModeAllExcept,
+            toUpperAZ(ComboBox1->currentText().toStdString()), 0 });
         return;
     }
     if (RadioButton5->isChecked()) {
@@ -452,8 +507,84 @@ void TForm1::Button1Click()
         auto code = static_cast<unsigned char>(text.front());
         if (code < 64)
             throw IoError("'" + text.substr(0, 1) + "' is not a drive letter.");
+        requestScan({ DriveScanner::ScanModeAppend, {}, static_cast<std::uint8_t>(code - 64) });
         return;
     }
+    if (RadioButton7->isChecked()) {
+        requestScan({ DriveScanner::ScanModeAll, {}, 0 });
+        return;
+    }
+    if (RadioButton8->isChecked())
+        requestScan({ DriveScanner::ScanModeDriveC, {}, 0 });
+}
+
+void TForm1::requestScan(const ScanRequest& request)
+{
+    if (!startScanJob(request))
+        showNote(scanRunningNote);
+}
+
+// At most one scan job: two would share the request, the scanner and the temporary list.
+bool TForm1::startScanJob(const ScanRequest& request)
+{
+    if (WinThread2->ThreadCount() > 0)
+        return false;
+    m_scanRequest = request;
+    WinThread2->Execute(0);
+    return true;
+}
+
+bool TForm1::ButtonXClick(std::uint8_t drive, bool& first)
+{
+    return m_scanner.ButtonXClick(drive, first);
+}
+
+void TForm1::FixTempFileSwap()
+{
+    m_scanner.FixTempFileSwap();
+}
+
+std::int32_t TForm1::WinThread2ThreadProc(TWinThread*, TWinThreadParam)
+{
+    ScanSink sink(*this);
+    ScanJob::run(m_scanRequest, m_scanner, sink);
+    return 1;
+}
+
+std::int32_t TForm1::WinThread2ThreadTerminate(TWinThread*, TWinThreadParam)
+{
+    guarded([this] { completeScan(); });
+    return 1;
+}
+
+void TForm1::completeScan()
+{
+    // A failed store of the letters is reported, but must not leave the program busy.
+    std::exception_ptr saveError;
+    if (m_scanRequest.mode == DriveScanner::ScanModeAllExcept) {
+        try {
+            SettingsFile::inWindowsDirectory().SaveLastScan(m_scanRequest.excluded);
+        } catch (const std::exception&) {
+            saveError = std::current_exception();
+        }
+    }
+    ThreadSafetyOFF();
+    if (isVisible()) {
+        selectOpenFolder();
+        ComboBox1->setEnabled(true);
+        ComboBox1->setFocus();
+    }
+    if (saveError)
+        std::rethrow_exception(saveError);
+}
+
+// Checks Open Folder, which runs its handler once; or runs it when the mode is checked already.
+void TForm1::selectOpenFolder()
+{
+    if (RadioButton1->isChecked())
+        RadioButton1Click();
+    else
+        RadioButton1->setChecked(true);
 }
 
 void TForm1::Button2Click()
@@ -488,12 +619,12 @@ void TForm1::setBusyControls(bool enabled)
 
 void TForm1::ThreadSafetyON()
 {
-    setBusyControls(false);
+    mainThreadCall([this] { setBusyControls(false); });
 }
 
 void TForm1::ThreadSafetyOFF()
 {
-    setBusyControls(true);
+    mainThreadCall([this] { setBusyControls(true); });
 }
 
 void TForm1::setStatusText(const std::string& text)
@@ -512,6 +643,13 @@ void TForm1::setStatusText(const std::string& text)
 
 void TForm1::flushStatus()
 {
+    auto now = std::chrono::steady_clock::now();
+    if (now < m_noteUntil) {
+        // A note is up: the job's latest text waits for it.
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_noteUntil - now);
+        QTimer::singleShot(wait, this, &TForm1::flushStatus);
+        return;
+    }
     std::string text;
     {
         std::lock_guard lock(m_statusMutex);
@@ -519,6 +657,24 @@ void TForm1::flushStatus()
         m_statusPosted = false;
     }
     StatusBar1->showMessage(QString::fromStdString(text));
+}
+
+void TForm1::setTrayToolTip(const std::string& text)
+{
+    std::lock_guard lock(m_statusMutex);
+    m_trayToolTip = text;
+}
+
+std::string TForm1::trayToolTip() const
+{
+    std::lock_guard lock(m_statusMutex);
+    return m_trayToolTip;
+}
+
+void TForm1::showNote(const char* text)
+{
+    StatusBar1->showMessage(QString::fromLatin1(text));
+    m_noteUntil = std::chrono::steady_clock::now() + noteTime;
 }
 
 QString TForm1::statusText() const
@@ -561,6 +717,7 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    killJobs();
     event->accept();
     Q_EMIT closed();
 }

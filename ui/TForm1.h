@@ -1,8 +1,13 @@
 #pragma once
 
+#include "DriveScanner.h"
+#include "MainThreadMessageBox.h"
+#include "ScanJob.h"
 #include "SettingsFile.h"
+#include "TWinThread.h"
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -22,6 +27,8 @@ class QTimer;
 
 namespace tolm {
 
+class CommandLineService;
+class DriveMap;
 class MessageBoxService;
 
 // The main window: the mode buttons, the text field and the Start dispatcher. The controls keep
@@ -32,7 +39,9 @@ class TForm1 : public QWidget {
 public:
     // What the window needs from the rest of the program; every reference must outlive it.
     struct Services {
-        MessageBoxService& messages;
+        MessageBoxService& messages; // a main-thread backend
+        CommandLineService& commands;
+        const DriveMap& drives;
     };
 
     // The other windows, which the start-up creates after this one (each hook may stay empty).
@@ -74,6 +83,28 @@ public:
     void ThreadSafetyON();
     void ThreadSafetyOFF();
 
+    // Starts a scan job for request unless one is running (then false, and nothing changes).
+    // Throws Exception when the job's thread cannot be started.
+    bool startScanJob(const ScanRequest& request);
+    const ScanRequest& scanRequest() const { return m_scanRequest; }
+
+    // The scanner that the window's jobs run.
+    DriveScanner& scanner() { return m_scanner; }
+
+    // The per-drive scan and the replacement of the list, on whichever thread calls them.
+    bool ButtonXClick(std::uint8_t drive, bool& first);
+    void FixTempFileSwap();
+
+    std::int32_t WinThread2ThreadProc(TWinThread* Sender, TWinThreadParam ThreadInfo);
+    std::int32_t WinThread2ThreadTerminate(TWinThread* Sender, TWinThreadParam ThreadInfo);
+
+    // The tray icon's tool tip. Callable from any thread.
+    void setTrayToolTip(const std::string& text);
+    std::string trayToolTip() const;
+
+    // The note shown when a scan is asked for while one runs.
+    static const char* const scanRunningNote;
+
     // Sets the status bar's text. Callable from any thread; a worker does not wait, and of
     // several texts sent quickly only the last is shown.
     void setStatusText(const std::string& text);
@@ -107,6 +138,8 @@ public:
     QLabel* const Image1;
     QStatusBar* const StatusBar1;
 
+    TWinThread* const WinThread1;
+    TWinThread* const WinThread2;
     QTimer* const Timer1;
     QMenu* const PopupMenu1;
     QAction* const ScanNOW1;
@@ -132,15 +165,27 @@ private:
     bool refuseEmptyText(const char* message);
     void showError(const std::string& text);
     void flushStatus();
+    void showNote(const char* text);
+    void requestScan(const ScanRequest& request);
+    void completeScan();
+    void selectOpenFolder();
+    void killJobs();
 
     MessageBoxService& m_messages;
+    CommandLineService& m_commands;
+    const DriveMap& m_drives;
+    MainThreadMessageBox m_jobMessages;
+    DriveScanner m_scanner;
+    ScanRequest m_scanRequest;
     Windows m_windows;
     QButtonGroup* m_modes;
     bool m_trayStart = false;
 
-    std::mutex m_statusMutex;
+    mutable std::mutex m_statusMutex;
+    std::string m_trayToolTip = ScanJob::IdleToolTip;
     std::string m_pendingStatus;
     bool m_statusPosted = false;
+    std::chrono::steady_clock::time_point m_noteUntil;
 };
 
 } // namespace tolm

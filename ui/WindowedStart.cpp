@@ -4,6 +4,7 @@
 #include "FormSupport.h"
 #include "QtDisplay.h"
 #include "QtMessageBox.h"
+#include "SystemCommandLine.h"
 #include "SystemDriveInfo.h"
 #include "TForm1.h"
 #include "TForm3.h"
@@ -55,7 +56,9 @@ int runWindowedStart(int& argc, char** argv)
     }
     SystemDriveInfo driveInfo(*drives);
 
-    TForm1 Form1({ messages });
+    SystemCommandLine commands(
+        [&drives](std::string_view listPath) { return drives->hostPath(listPath); });
+    TForm1 Form1({ messages, commands, *drives });
     Form1.FormCreate(arguments);
     TForm3 Form3(driveInfo);
     TForm5 Form5;

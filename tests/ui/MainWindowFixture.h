@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DriveMap.h"
+#include "RecordingCommandLine.h"
 #include "RecordingMessageBox.h"
 #include "ScratchDir.h"
 #include "TForm1.h"
@@ -10,11 +12,26 @@
 
 namespace tolm {
 
-// Points TOLMWIN_WINDIR at a scratch directory for as long as it lives.
+// Points TOLMWIN_WINDIR at a scratch directory for as long as it lives, with drives C and D
+// beside it.
 struct ScratchWindowsDir {
-    ScratchWindowsDir() { qputenv("TOLMWIN_WINDIR", QByteArray::fromStdString(dir.path())); }
+    ScratchWindowsDir()
+    {
+        qputenv("TOLMWIN_WINDIR", QByteArray::fromStdString(dir.mkdirs("win")));
+        drives.set('C', dir.mkdirs("c"));
+        drives.set('D', dir.mkdirs("d"));
+    }
     ~ScratchWindowsDir() { qunsetenv("TOLMWIN_WINDIR"); }
+    // A file of the Windows directory.
+    std::string file(const char* name) const { return dir / ("win/" + std::string(name)); }
+    std::string read(const char* name) const { return dir.read("win/" + std::string(name)); }
+    void write(const char* name, std::string_view bytes) const
+    {
+        dir.write("win/" + std::string(name), bytes);
+    }
+
     ScratchDir dir;
+    DriveMap drives;
 };
 
 // A shown, active main window over a scratch Windows directory, with recording services and
@@ -22,7 +39,7 @@ struct ScratchWindowsDir {
 class MainWindowFixture : public ::testing::Test {
 protected:
     MainWindowFixture()
-        : form({ messages })
+        : form({ messages, commands, windir.drives })
     {
         form.setWindows(
             { [this] { ++helpShown; }, [this] { ++aboutShown; }, [this] { ++diskFreeShown; } });
@@ -41,6 +58,7 @@ protected:
 
     ScratchWindowsDir windir;
     RecordingMessageBox messages;
+    RecordingCommandLine commands;
     TForm1 form;
     int helpShown = 0;
     int aboutShown = 0;

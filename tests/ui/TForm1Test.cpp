@@ -335,7 +335,7 @@ QStringList items(const QComboBox* box)
 
 TEST_F(TForm1Test, FirstShowCreatesTheSettingsFileWithAnEmptyText)
 {
-    EXPECT_EQ(windir.dir.read("tolmwin.ini"), settingsWith("", { "", "", "", "", "", "" }));
+    EXPECT_EQ(windir.read("tolmwin.ini"), settingsWith("", { "", "", "", "", "", "" }));
     EXPECT_TRUE(form.ComboBox1->currentText().isEmpty());
     EXPECT_TRUE(form.ComboBox1->hasFocus());
     EXPECT_TRUE(messages.boxes().empty());
@@ -344,7 +344,7 @@ TEST_F(TForm1Test, FirstShowCreatesTheSettingsFileWithAnEmptyText)
 TEST_F(TForm1Test, ShowingTheWindowLoadsTheRecentFoldersNewestFirstAllSelected)
 {
     form.hide();
-    windir.dir.write("tolmwin.ini", settingsWith("", { "A", "B", "C", "D", "E", "F" }));
+    windir.write("tolmwin.ini", settingsWith("", { "A", "B", "C", "D", "E", "F" }));
     form.RadioButton7->setChecked(true);
     showForm();
     // OnShow runs the Open Folder handler without checking its button.
@@ -359,17 +359,17 @@ TEST_F(TForm1Test, ShowingTheWindowLoadsTheRecentFoldersNewestFirstAllSelected)
 TEST_F(TForm1Test, AnInvalidSettingsFileIsReplacedOnceWithAMessage)
 {
     form.RadioButton7->setChecked(true);
-    windir.dir.write("tolmwin.ini", "only\r\nfive\r\nlines\r\nin\r\nit\r\n");
+    windir.write("tolmwin.ini", "only\r\nfive\r\nlines\r\nin\r\nit\r\n");
     form.RadioButton1->setChecked(true);
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Information);
     EXPECT_EQ(messages.boxes()[0].text, "Removed invalid or old TOLMWIN.INI in Windows directory");
-    EXPECT_EQ(windir.dir.read("tolmwin.ini"), settingsWith("", { "", "", "", "", "", "" }));
+    EXPECT_EQ(windir.read("tolmwin.ini"), settingsWith("", { "", "", "", "", "", "" }));
 }
 
 TEST_F(TForm1Test, ExceptModeOffersTheLastScanLettersAndSixEmptyLines)
 {
-    windir.dir.write("tolmwin.ini", settingsWith("FG", { "A", "B", "C", "D", "E", "F" }));
+    windir.write("tolmwin.ini", settingsWith("FG", { "A", "B", "C", "D", "E", "F" }));
     form.RadioButton4->click();
     EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("FG"));
     EXPECT_EQ(items(form.ComboBox1), QStringList({ "", "", "", "", "", "" }));
@@ -379,7 +379,7 @@ TEST_F(TForm1Test, ExceptModeOffersTheLastScanLettersAndSixEmptyLines)
 
 TEST_F(TForm1Test, ExceptModeWithoutASettingsFileReportsTheErrorAndStops)
 {
-    std::remove((windir.dir / "tolmwin.ini").c_str());
+    std::remove(windir.file("tolmwin.ini").c_str());
     form.ComboBox1->setEditText(QStringLiteral("typed"));
     form.RadioButton4->click();
     ASSERT_EQ(messages.boxes().size(), 1u);

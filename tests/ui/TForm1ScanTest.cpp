@@ -1,0 +1,214 @@
+#include "MainWindowFixture.h"
+
+#include "KillPoint.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace tolm;
+
+namespace {
+
+// Holds a scan job at its first folder until the test opens it (or the job is killed).
+class FolderGate {
+public:
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        m_reached = true;
+        m_cv.notify_all();
+        m_cv.wait(lock, threadKillToken(), [this] { return m_open; });
+        lock.unlock();
+        killPoint();
+    }
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_cv.notify_all();
+    }
+    bool reached()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reached;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_cv;
+    bool m_reached = false;
+    bool m_open = false;
+};
+
+// Lets the main thread's event loop run until pred holds; gives up after a generous while so
+// that a fault fails the test instead of hanging it.
+template <typename Pred> bool processUntil(Pred pred)
+{
+    for (int i = 0; i < 20000 && !pred(); ++i)
+        QTest::qWait(1);
+    return pred();
+}
+
+class TForm1ScanTest : public MainWindowFixture {
+protected:
+    TForm1ScanTest()
+    {
+        windir.dir.mkdirs("c/Music/Jazz");
+        windir.dir.mkdirs("d/Photos");
+    }
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        form.scanner().setStatusCallback([this](const std::string& folder) {
+            form.setStatusText(folder);
+            gate.pass();
+        });
+    }
+
+    void TearDown() override
+    {
+        gate.open();
+        processUntil([this] { return form.WinThread2->ThreadCount() == 0; });
+    }
+
+    void startIn(QRadioButton* mode, const char* text = "")
+    {
+        mode->click();
+        form.ComboBox1->setEditText(QString::fromLatin1(text));
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+    }
+
+    bool busyControlsEnabled(bool enabled)
+    {
+        const QWidget* busy[] = { form.RadioButton3, form.RadioButton7, form.RadioButton4,
+            form.RadioButton5, form.RadioButton8 };
+        for (const QWidget* widget : busy) {
+            if (widget->isEnabled() != enabled)
+                return false;
+        }
+        return form.ScanNOW1->isEnabled() == enabled
+            && form.DisableAutoscan1->isEnabled() == enabled;
+    }
+
+    bool jobEnded()
+    {
+        return processUntil([this] { return form.WinThread2->ThreadCount() == 0; });
+    }
+
+    FolderGate gate;
+};
+
+TEST_F(TForm1ScanTest, ARunningJobHoldsTheBusyStateAndRefusesASecondOne)
+{
+    windir.write("tolmwin.dat", "C:\\\r\nC:\\Old\r\n");
+    startIn(form.RadioButton7);
+    ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
+    processUntil([this] { return busyControlsEnabled(false); });
+    EXPECT_TRUE(busyControlsEnabled(false));
+    EXPECT_TRUE(form.RadioButton7->isChecked());
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_TRUE(form.RadioButton1->isEnabled());
+    EXPECT_EQ(form.trayToolTip(), "Tolm Scanning Drive C.");
+
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(form.statusText().toStdString(), TForm1::scanRunningNote);
+    EXPECT_EQ(form.WinThread2->ThreadCount(), 1);
+    EXPECT_TRUE(messages.boxes().empty());
+
+    gate.open();
+    ASSERT_TRUE(jobEnded());
+    EXPECT_TRUE(busyControlsEnabled(true));
+    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_TRUE(form.ComboBox1->isEnabled());
+    EXPECT_TRUE(form.ComboBox1->hasFocus());
+    EXPECT_EQ(form.statusText().toStdString(),
+        " Enter name or part of name of the folder you want to open, then press start");
+    EXPECT_EQ(form.trayToolTip(), "Tolm for Windows 95");
+    std::string list = windir.read("tolmwin.dat");
+    EXPECT_EQ(list.substr(0, 5), "C:\\\r\n");
+    EXPECT_NE(list.find("C:\\Music\\Jazz\r\n"), std::string::npos);
+    EXPECT_NE(list.find("D:\\\r\nD:\\Photos\r\n"), std::string::npos);
+    EXPECT_EQ(list.find("Old"), std::string::npos);
+}
+
+TEST_F(TForm1ScanTest, AnAllExceptJobStoresItsLettersAndLeavesAHiddenWindowAlone)
+{
+    startIn(form.RadioButton4, "d");
+    EXPECT_EQ(form.scanRequest().excluded, "D");
+    ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
+    form.hide();
+    gate.open();
+    ASSERT_TRUE(jobEnded());
+    EXPECT_TRUE(busyControlsEnabled(true));
+    EXPECT_TRUE(form.RadioButton4->isChecked());
+    std::string settings = windir.read("tolmwin.ini");
+    EXPECT_NE(settings.find("[lastscan]\r\nD\r\n[lastsearch]"), std::string::npos) << settings;
+    EXPECT_EQ(windir.read("tolmwin.dat").find("D:\\"), std::string::npos);
+}
+
+TEST_F(TForm1ScanTest, AFailedStoreOfTheLettersIsReportedAndClearsTheBusyState)
+{
+    startIn(form.RadioButton4, "q");
+    ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
+    std::remove(windir.file("tolmwin.ini").c_str());
+    gate.open();
+    ASSERT_TRUE(jobEnded());
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
+    EXPECT_TRUE(busyControlsEnabled(true));
+}
+
+TEST_F(TForm1ScanTest, AppendTakesTheFirstCharacterAsTyped)
+{
+    windir.write("tolmwin.dat", "C:\\\r\n");
+    gate.open();
+    startIn(form.RadioButton5, "d:\\");
+    EXPECT_EQ(form.scanRequest().appendDrive, 'd' - 64);
+    ASSERT_TRUE(jobEnded());
+    EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nd:\\\r\nd:\\Photos\r\n");
+    EXPECT_TRUE(form.RadioButton1->isChecked());
+}
+
+TEST_F(TForm1ScanTest, ABusyListStopsTheJobWithoutItsCompletion)
+{
+    // Nothing to append to: the scanner reports the list busy.
+    startIn(form.RadioButton5, "D");
+    ASSERT_TRUE(jobEnded());
+    EXPECT_EQ(messages.texts(), std::vector<std::string> { "File Busy !!." });
+    EXPECT_TRUE(busyControlsEnabled(true));
+    EXPECT_TRUE(form.RadioButton5->isChecked());
+    EXPECT_EQ(form.trayToolTip(), "Tolm Scanning Drive D.");
+    EXPECT_EQ(windir.read("tolmwin.dat"), "<missing>");
+
+    // The stop ends the job's state: the next request starts and completes.
+    windir.write("tolmwin.dat", "C:\\\r\n");
+    gate.open();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_TRUE(jobEnded());
+    EXPECT_TRUE(form.RadioButton1->isChecked());
+}
+
+TEST_F(TForm1ScanTest, ClosingTheWindowStopsARunningJobAndKeepsTheList)
+{
+    windir.write("tolmwin.dat", "C:\\\r\nC:\\Old\r\n");
+    startIn(form.RadioButton8);
+    ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
+    QSignalSpy closed(&form, &TForm1::closed);
+    form.close();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(form.WinThread2->ThreadCount(), 0);
+    EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nC:\\Old\r\n");
+    // Stopped jobs have no completion.
+    QTest::qWait(10);
+    EXPECT_TRUE(form.RadioButton8->isChecked());
+}
+
+} // namespace

@@ -6,10 +6,13 @@
 #include "QtMessageBox.h"
 #include "SystemCommandLine.h"
 #include "SystemDriveInfo.h"
+#include "TAboutBox.h"
 #include "TForm1.h"
+#include "TForm2.h"
 #include "TForm3.h"
 #include "TForm5.h"
 #include "TScanSetup.h"
+#include "TScanSetupHelp.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -60,15 +63,23 @@ int runWindowedStart(int& argc, char** argv)
         [&drives](std::string_view listPath) { return drives->hostPath(listPath); });
     TForm1 Form1({ messages, commands, *drives });
     Form1.FormCreate(arguments);
+    TForm2 Form2;
     TForm3 Form3(driveInfo);
     TForm5 Form5;
+    TAboutBox AboutBox;
     TScanSetup ScanSetup(Form1);
+    TScanSetupHelp ScanSetupHelp;
 
     const auto exitOperation = [&Form1] { Form1.guarded([&Form1] { Form1.Button2Click(); }); };
+    Form2.setExitOperation(exitOperation);
+    Form2.setAboutOperation([&AboutBox] { presentWindow(&AboutBox); });
     Form3.setMainWindow(&Form1);
     Form3.setExitOperation(exitOperation);
-    Form1.setWindows({ {}, {}, [&Form3] { presentWindow(&Form3); } });
-    for (QWidget* window : std::initializer_list<QWidget*> { &Form1, &Form3, &Form5, &ScanSetup })
+    ScanSetup.setShowHelp([&ScanSetupHelp] { presentWindow(&ScanSetupHelp); });
+    Form1.setWindows({ [&Form2] { presentWindow(&Form2); }, [&Form2] { Form2.About1Click(); },
+        [&Form3] { presentWindow(&Form3); } });
+    for (QWidget* window : std::initializer_list<QWidget*> {
+             &Form1, &Form2, &Form3, &Form5, &AboutBox, &ScanSetup, &ScanSetupHelp })
         centreOnScreen(window);
 
     QObject::connect(&Form1, &TForm1::closed, &application, &QApplication::quit);

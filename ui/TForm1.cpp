@@ -5,6 +5,7 @@
 #include "IoError.h"
 #include "MainThreadCall.h"
 #include "MessageBoxService.h"
+#include "OpenFolderLookup.h"
 #include "SettingsFile.h"
 #include "TextCompare.h"
 #include "WindowsDirectory.h"
@@ -477,8 +478,8 @@ void TForm1::Button1Click()
     if (RadioButton1->isChecked()) {
         if (refuseEmptyText("Enter folder to open first"))
             return;
-        std::string text = lookupText(ComboBox1->currentText());
-        (void)text;
+        OpenFolderLookup(m_messages, m_commands, m_drives)
+            .run(lookupText(ComboBox1->currentText()), CheckBox1->isChecked());
         Edit1Change();
         return;
     }

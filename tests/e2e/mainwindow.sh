@@ -35,23 +35,26 @@ await() {
 "$tolmwin" 2> "$work/stderr" &
 pid=$!
 window=$(xdotool search --sync --onlyvisible --name '^Tolm for Windows 95  v1\.2$' | head -1)
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 await '[ -f "$work/win/tolmwin.ini" ]'
+# No window manager here: give the window the keyboard directly, and let it take that in.
+xdotool windowfocus --sync "$window"
+sleep 0.5
 
 # "Scan Drive &C Only" by its mnemonic, then Enter presses Start.
-xdotool key --window "$window" alt+c
-xdotool key --window "$window" Return
+xdotool key alt+c
+sleep 0.5 # a mnemonic clicks its button a moment later
+xdotool key Return
 await '[ -f "$work/win/tolmwin.dat" ]'
 # The completion returns the window to Open Folder with the focus in the text field.
 sleep 1
 
-xdotool type --window "$window" --delay 20 'tolm doc'
-xdotool key --window "$window" Return
+xdotool type --delay 20 'tolm doc'
+xdotool key Return
 await '[ -f "$work/opened" ]'
-import -window root "$shot"
+import -window "$window" "$shot"
 
 # Esc presses Exit, which ends the program.
-xdotool key --window "$window" Escape
+xdotool key Escape
 await '! kill -0 $pid 2>/dev/null'
 wait $pid
 SESSION

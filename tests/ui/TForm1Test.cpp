@@ -390,3 +390,35 @@ TEST_F(TForm1Test, ExceptModeWithoutASettingsFileReportsTheErrorAndStops)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TForm1Test, OpenFolderStartOpensTheMatchAndReloadsTheRecentFolders)
+{
+    windir.dir.mkdirs("c/Music/Jazz");
+    windir.write("tolmwin.dat", "C:\\\r\nC:\\Music\r\nC:\\Music\\Jazz\r\n");
+    form.ComboBox1->setEditText(QStringLiteral("jazz"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(commands.commandLines(), std::vector<std::string> { "explorer C:\\Music\\Jazz" });
+    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("jazz"));
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("jazz"));
+
+    form.CheckBox1->click();
+    form.ComboBox1->setEditText(QStringLiteral("music"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(commands.commandLines().back(), "explorer /e,C:\\Music");
+    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("music"));
+    EXPECT_EQ(form.ComboBox1->itemText(1), QStringLiteral("jazz"));
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(TForm1Test, OpenFolderHandsTheLookupAtMost259Characters)
+{
+    windir.write("tolmwin.dat", "C:\\\r\n");
+    form.ComboBox1->setEditText(QString(300, QLatin1Char('x')));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(),
+        std::vector<std::string> { "No Such Thing As " + std::string(259, 'x') + "." });
+}
+
+} // namespace

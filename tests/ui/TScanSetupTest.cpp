@@ -1,4 +1,6 @@
 #include "TScanSetup.h"
+#include "DriveMap.h"
+#include "RecordingCommandLine.h"
 #include "RecordingMessageBox.h"
 #include "ScratchDir.h"
 #include "SettingsFile.h"
@@ -40,7 +42,9 @@ protected:
 
     ScratchDir m_dir;
     RecordingMessageBox m_boxes;
-    TForm1 m_form1 { { m_boxes } };
+    RecordingCommandLine m_commands;
+    DriveMap m_drives;
+    TForm1 m_form1 { { m_boxes, m_commands, m_drives } };
     TScanSetup m_dialog { m_form1 };
 };
 

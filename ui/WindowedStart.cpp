@@ -1,7 +1,9 @@
 #include "WindowedStart.h"
 
+#include "CommandLineScan.h"
 #include "DriveMap.h"
 #include "FormSupport.h"
+#include "QtApplicationTitle.h"
 #include "QtDisplay.h"
 #include "QtMessageBox.h"
 #include "SystemCommandLine.h"
@@ -19,12 +21,6 @@
 #include <optional>
 
 namespace tolm {
-
-namespace {
-
-const char* const applicationTitle = "Tolm for Windows 95";
-
-} // namespace
 
 std::vector<std::string> commandLineArguments(int argc, char** argv)
 {
@@ -49,7 +45,9 @@ int runWindowedStart(int& argc, char** argv)
     // Only the main window's closing ends the program; the others are hidden, never closed.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QtMessageBox messages([] { return std::string(applicationTitle); });
+    QtApplicationTitle title;
+    title.setTitle(CommandLineScan::ApplicationTitleText);
+    QtMessageBox messages([&title] { return title.title(); });
     std::optional<DriveMap> drives;
     try {
         drives = DriveMap::fromEnvironment();

@@ -1,3 +1,4 @@
+#include "QtApplicationTitle.h"
 #include "QtMessageBox.h"
 
 #include <QApplication>
@@ -15,7 +16,9 @@ namespace {
 
 QtMessageBox titled()
 {
-    return QtMessageBox([] { return std::string("Tolm for Windows 95"); });
+    static QtApplicationTitle title;
+    title.setTitle("Tolm for Windows 95");
+    return QtMessageBox([] { return title.title(); });
 }
 
 // Runs action on the next message box once it is up, as a person would answer it.

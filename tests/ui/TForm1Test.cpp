@@ -254,6 +254,12 @@ TEST_F(TForm1Test, EnterPressesStartAndEscPressesExit)
     QTest::keyClick(form.RadioButton7, Qt::Key_Enter);
     EXPECT_EQ(messages.texts(), std::vector<std::string> { "Enter folder to open first" });
 
+    // A focused button takes Enter itself.
+    form.Button3->setFocus();
+    QTest::keyClick(form.Button3, Qt::Key_Return);
+    EXPECT_EQ(helpShown, 1);
+    EXPECT_EQ(messages.boxes().size(), 1u);
+
     QSignalSpy closed(&form, &TForm1::closed);
     QTest::keyClick(form.ComboBox1, Qt::Key_Escape);
     EXPECT_EQ(closed.count(), 1);

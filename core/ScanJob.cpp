@@ -33,9 +33,8 @@ ScanJob::Outcome ScanJob::run(const ScanRequest& request, DriveScanner& scanner,
     scanner.beginRun();
     bool first = request.mode != DriveScanner::ScanModeAppend;
 
-    auto announce = [&](std::uint8_t drive) {
-        sink.setTrayToolTip(scanningToolTip(letterOf(drive)));
-    };
+    auto announce
+        = [&](std::uint8_t drive) { sink.setTrayToolTip(scanningToolTip(letterOf(drive))); };
     // Scans one drive; true when its file was busy and the job has stopped itself.
     auto stopsAt = [&](std::uint8_t drive) {
         if (!scanner.ButtonXClick(drive, first))

@@ -96,8 +96,7 @@ class ScanSink : public ScanJob::Sink {
 public:
     explicit ScanSink(TForm1& form)
         : m_form(form)
-    {
-    }
+    { }
     void ThreadSafetyON() override { m_form.ThreadSafetyON(); }
     void ThreadSafetyOFF() override { m_form.ThreadSafetyOFF(); }
     void setTrayToolTip(const std::string& text) override { m_form.setTrayToolTip(text); }

@@ -140,8 +140,8 @@ TEST_F(ScanJobTest, AllExceptOfEveryDriveLeavesBothListFilesAsTheyWere)
 TEST_F(ScanJobTest, DriveCOnlyWritesTheCBlock)
 {
     EXPECT_EQ(run(DriveScanner::ScanModeDriveC), ScanJob::Outcome::Completed);
-    EXPECT_EQ(sink.tips,
-        (std::vector<std::string> { "Tolm Scanning Drive C.", "Tolm for Windows 95" }));
+    EXPECT_EQ(
+        sink.tips, (std::vector<std::string> { "Tolm Scanning Drive C.", "Tolm for Windows 95" }));
     EXPECT_EQ(lines(dir.read("win/tolmwin.dat")), lines(blockC));
 }
 
@@ -150,8 +150,8 @@ TEST_F(ScanJobTest, AppendOfALowerCaseLetterAddsABlockNamedByThatLetter)
     dir.write("win/tolmwin.dat", blockD);
     dir.write("win/tolmwin.tmp", "untouched");
     EXPECT_EQ(run(DriveScanner::ScanModeAppend, "", 'd' - 64), ScanJob::Outcome::Completed);
-    EXPECT_EQ(sink.tips,
-        (std::vector<std::string> { "Tolm Scanning Drive d.", "Tolm for Windows 95" }));
+    EXPECT_EQ(
+        sink.tips, (std::vector<std::string> { "Tolm Scanning Drive d.", "Tolm for Windows 95" }));
     EXPECT_EQ(dir.read("win/tolmwin.dat"), std::string(blockD) + "d:\\\r\nd:\\Photos\r\n");
     EXPECT_EQ(dir.read("win/tolmwin.tmp"), "untouched");
 }

@@ -1,5 +1,5 @@
-#include "QtApplicationTitle.h"
 #include "QtMessageBox.h"
+#include "QtApplicationTitle.h"
 
 #include <QApplication>
 #include <QKeyEvent>

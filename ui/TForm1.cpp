@@ -137,6 +137,7 @@ TForm1::TForm1(Services services)
     , StatusBar1(named<QStatusBar>(this, "StatusBar1"))
     , WinThread1(new TWinThread(this))
     , WinThread2(new TWinThread(this))
+    , TrayIcon1(new TTrayIcon(services.tray, this))
     , Timer1(new QTimer(this))
     , PopupMenu1(new QMenu(this))
     , ScanNOW1(PopupMenu1->addAction(QStringLiteral("&Scan Disks NOW !")))
@@ -161,6 +162,10 @@ TForm1::TForm1(Services services)
     ScanNOW1->setObjectName(QStringLiteral("ScanNOW1"));
     DisableAutoscan1->setObjectName(QStringLiteral("DisableAutoscan1"));
     DisableAutoscan1->setCheckable(true);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->setIcon(appIcon());
+    TrayIcon1->setToolTip(ScanJob::IdleToolTip);
+    TrayIcon1->setPopupMenu(PopupMenu1);
 
     for (TWinThread* component : { WinThread1, WinThread2 })
         component->StackSize = 8192;
@@ -661,14 +666,12 @@ void TForm1::flushStatus()
 
 void TForm1::setTrayToolTip(const std::string& text)
 {
-    std::lock_guard lock(m_statusMutex);
-    m_trayToolTip = text;
+    TrayIcon1->setToolTip(text);
 }
 
 std::string TForm1::trayToolTip() const
 {
-    std::lock_guard lock(m_statusMutex);
-    return m_trayToolTip;
+    return TrayIcon1->ToolTip();
 }
 
 void TForm1::showNote(const char* text)

@@ -4,6 +4,7 @@
 #include "MainThreadMessageBox.h"
 #include "ScanJob.h"
 #include "SettingsFile.h"
+#include "TTrayIcon.h"
 #include "TWinThread.h"
 
 #include <QWidget>
@@ -30,6 +31,7 @@ namespace tolm {
 class CommandLineService;
 class DriveMap;
 class MessageBoxService;
+class TrayShell;
 
 // The main window: the mode buttons, the text field and the Start dispatcher. The controls keep
 // the program's names and are public, as the other windows and the tests reach them by name.
@@ -42,6 +44,7 @@ public:
         MessageBoxService& messages; // a main-thread backend
         CommandLineService& commands;
         const DriveMap& drives;
+        TrayShell& tray;
     };
 
     // The other windows, which the start-up creates after this one (each hook may stay empty).
@@ -140,6 +143,7 @@ public:
 
     TWinThread* const WinThread1;
     TWinThread* const WinThread2;
+    TTrayIcon* const TrayIcon1;
     QTimer* const Timer1;
     QMenu* const PopupMenu1;
     QAction* const ScanNOW1;
@@ -181,8 +185,7 @@ private:
     QButtonGroup* m_modes;
     bool m_trayStart = false;
 
-    mutable std::mutex m_statusMutex;
-    std::string m_trayToolTip = ScanJob::IdleToolTip;
+    std::mutex m_statusMutex;
     std::string m_pendingStatus;
     bool m_statusPosted = false;
     std::chrono::steady_clock::time_point m_noteUntil;

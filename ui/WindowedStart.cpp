@@ -15,6 +15,8 @@
 #include "TForm5.h"
 #include "TScanSetup.h"
 #include "TScanSetupHelp.h"
+#include "TraceTrayShell.h"
+#include "TrayShellQt.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -57,9 +59,14 @@ int runWindowedStart(int& argc, char** argv)
     }
     SystemDriveInfo driveInfo(*drives);
 
-    SystemCommandLine commands(
-        [&drives](std::string_view listPath) { return drives->hostPath(listPath); });
-    TForm1 Form1({ messages, commands, *drives });
+    SystemCommandLine commands(*drives);
+    TrayShellQt trayShell;
+    std::optional<TraceTrayShell> tracedTray;
+    if (TraceTrayShell::requested())
+        tracedTray.emplace(trayShell, stderr);
+    TrayShell& tray = tracedTray ? static_cast<TrayShell&>(*tracedTray) : trayShell;
+
+    TForm1 Form1({ messages, commands, *drives, tray });
     Form1.FormCreate(arguments);
     TForm2 Form2;
     TForm3 Form3(driveInfo);

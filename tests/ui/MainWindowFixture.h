@@ -5,6 +5,7 @@
 #include "RecordingMessageBox.h"
 #include "ScratchDir.h"
 #include "TForm1.h"
+#include "TrayShellRecorder.h"
 
 #include <QApplication>
 #include <QTest>
@@ -39,7 +40,7 @@ struct ScratchWindowsDir {
 class MainWindowFixture : public ::testing::Test {
 protected:
     MainWindowFixture()
-        : form({ messages, commands, windir.drives })
+        : form({ messages, commands, windir.drives, tray })
     {
         form.setWindows(
             { [this] { ++helpShown; }, [this] { ++aboutShown; }, [this] { ++diskFreeShown; } });
@@ -59,6 +60,7 @@ protected:
     ScratchWindowsDir windir;
     RecordingMessageBox messages;
     RecordingCommandLine commands;
+    TrayShellRecorder tray;
     TForm1 form;
     int helpShown = 0;
     int aboutShown = 0;

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tolm;
@@ -425,6 +427,26 @@ TEST_F(TForm1Test, OpenFolderHandsTheLookupAtMost259Characters)
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     EXPECT_EQ(messages.texts(),
         std::vector<std::string> { "No Such Thing As " + std::string(259, 'x') + "." });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TForm1Test, NonVisualPartsStartAsTheWindowStoresThem)
+{
+    EXPECT_FALSE(form.TrayIcon1->Active());
+    EXPECT_EQ(form.TrayIcon1->ToolTip(), "Tolm for Windows 95");
+    EXPECT_EQ(form.TrayIcon1->PopupMenu(), form.PopupMenu1);
+    EXPECT_TRUE(tray.calls().empty());
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_EQ(form.Timer1->interval(), 1800000);
+    EXPECT_EQ(form.WinThread1->StackSize, 8192);
+    EXPECT_EQ(form.WinThread2->StackSize, 8192);
+    EXPECT_EQ(form.ScanNOW1->text(), QStringLiteral("&Scan Disks NOW !"));
+    EXPECT_EQ(form.DisableAutoscan1->text(), QStringLiteral("Disable Autoscan"));
+    EXPECT_FALSE(form.DisableAutoscan1->isChecked());
+    EXPECT_FALSE(form.CheckBox2->isChecked());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ScratchDir.h"
 #include "SettingsFile.h"
 #include "TForm1.h"
+#include "TrayShellRecorder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,7 +45,8 @@ protected:
     RecordingMessageBox m_boxes;
     RecordingCommandLine m_commands;
     DriveMap m_drives;
-    TForm1 m_form1 { { m_boxes, m_commands, m_drives } };
+    TrayShellRecorder m_tray;
+    TForm1 m_form1 { { m_boxes, m_commands, m_drives, m_tray } };
     TScanSetup m_dialog { m_form1 };
 };
 

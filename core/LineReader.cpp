@@ -46,6 +46,16 @@ bool LineReader::fill()
     return n > 0;
 }
 
+// Moves past the CR at cr and an LF right after it, which may only come with the next block.
+void LineReader::passLineEnd(const char* cr)
+{
+    m_pos = cr + 1;
+    if (m_pos == m_end)
+        m_skipLf = true;
+    else if (*m_pos == '\n')
+        ++m_pos;
+}
+
 bool LineReader::fillAfterTail()
 {
     if (m_atEnd)
@@ -102,13 +112,7 @@ bool LineReader::nextBlock(std::string_view& block)
         const char* cr = static_cast<const char*>(::memrchr(m_pos, '\r', size_t(m_end - m_pos)));
         if (cr) {
             block = std::string_view(m_pos, size_t(cr + 1 - m_pos));
-            m_pos = cr + 1;
-            if (m_pos < m_end) {
-                if (*m_pos == '\n')
-                    ++m_pos;
-            } else {
-                m_skipLf = true;
-            }
+            passLineEnd(cr);
             return true;
         }
         bool full = m_pos == m_buffer.get() && size_t(m_end - m_pos) == m_capacity;
@@ -151,13 +155,7 @@ bool LineReader::next(std::string_view& line, size_t limit)
             m_pos = m_end;
             continue;
         }
-        m_pos = cr + 1;
-        if (m_pos < m_end) {
-            if (*m_pos == '\n')
-                ++m_pos;
-        } else {
-            m_skipLf = true;
-        }
+        passLineEnd(cr);
         return true;
     }
 }

@@ -44,6 +44,7 @@ private:
     bool fill();
     bool fillAfterTail();
     bool skipPendingLineEnd();
+    void passLineEnd(const char* cr);
 
     Refill m_refill;
     std::unique_ptr<char[]> m_buffer;

@@ -83,7 +83,10 @@ bool SystemCommandLine::showInFileManager(
         "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", method);
     call << QStringList { QString::fromStdString(fileUri(hostPath)) } << QString();
     QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    // A file manager that is slow to answer is still starting up with the folder; opening it
+    // once more through xdg-open would show it twice.
+    return reply.type() == QDBusMessage::ReplyMessage
+        || reply.errorName() == "org.freedesktop.DBus.Error.NoReply";
 }
 
 void SystemCommandLine::run(const std::string& commandLine, ShowMode)

@@ -5,6 +5,7 @@
 // settings file, whether the lookup skips the reads that cannot match or not.
 
 #include "AtomicFile.h"
+#include "CrlfText.h"
 #include "DriveMap.h"
 #include "FileSystem.h"
 #include "FixtureTree.h"
@@ -23,14 +24,6 @@
 using namespace tolm;
 
 namespace {
-
-std::string crlf(const std::vector<std::string>& lines, bool lastLineEnd = true)
-{
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i)
-        out += lines[i] + (i + 1 < lines.size() || lastLineEnd ? "\r\n" : "");
-    return out;
-}
 
 struct Scenario {
     std::vector<std::string> list;
@@ -63,7 +56,7 @@ public:
             if (event->second == 1)
                 std::filesystem::remove(list);
             else
-                writeFileAtomically(list, crlf(m_scenario.replacement));
+                writeFileAtomically(list, test::crlfText(m_scenario.replacement));
         }
         return n < m_scenario.answers.size() ? m_scenario.answers[n] : BoxAnswer::Cancel;
     }
@@ -198,7 +191,7 @@ std::string transcript(const Scenario& scenario, Impl impl)
                 std::filesystem::create_directories(*drives.hostPath(line));
         }
     }
-    dir.touch("windir/tolmwin.dat", crlf(scenario.list, scenario.lastLineEnd));
+    dir.touch("windir/tolmwin.dat", test::crlfText(scenario.list, scenario.lastLineEnd));
     SettingsFile settings(dir.path("windir/tolmwin.ini"));
     SettingsFile::Lines lines = SettingsFile::freshLines();
     if (scenario.cursor)

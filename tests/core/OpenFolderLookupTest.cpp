@@ -1,5 +1,6 @@
 #include "OpenFolderLookup.h"
 #include "AtomicFile.h"
+#include "CrlfText.h"
 #include "DriveMap.h"
 #include "FixtureTree.h"
 #include "IoError.h"
@@ -17,14 +18,6 @@ namespace {
 
 const char* const NoList = "You must scan your drives first ";
 const char* const ReopenProblem = "DAT file access problem ! ";
-
-std::string crlf(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& line : lines)
-        out += line + "\r\n";
-    return out;
-}
 
 // A message box that runs an action when a Cancel/Ignore box comes, then answers Ignore.
 class ActingMessageBox : public RecordingMessageBox {
@@ -65,7 +58,7 @@ protected:
     // those in missing.
     void list(const std::vector<std::string>& lines, const std::vector<std::string>& missing = {})
     {
-        writeFileAtomically(listPath(), crlf(lines));
+        writeFileAtomically(listPath(), test::crlfText(lines));
         for (const std::string& line : lines) {
             if (std::find(missing.begin(), missing.end(), line) == missing.end())
                 std::filesystem::create_directories(*m_drives.hostPath(line));
@@ -193,7 +186,7 @@ TEST_F(OpenFolderLookupTest, ListWithoutItsLastLineEndAndOverlongLines)
     std::string longLine = cut + std::string(600 - cut.size(), 'n');
     list({ "C:\\", longLine, "C:\\LAST" }, { longLine });
     std::filesystem::create_directories(*m_drives.hostPath(cut));
-    m_dir.touch("windir/tolmwin.dat", crlf({ "C:\\", longLine }) + "C:\\LAST");
+    m_dir.touch("windir/tolmwin.dat", test::crlfText({ "C:\\", longLine }) + "C:\\LAST");
 
     EXPECT_EQ(
         openedBy({ std::string(512 - stem.size(), 'n'), "last" }), (Paths { cut, "C:\\LAST" }));

@@ -1,4 +1,5 @@
 #include "SettingsFile.h"
+#include "CrlfText.h"
 #include "FixtureTree.h"
 #include "IoError.h"
 #include "RecordingMessageBox.h"
@@ -24,15 +25,6 @@ const std::string FreshFile = ";Tolm for windows 95 - Please do not edit this fi
                               "\r\n";
 
 const char* const RemovedText = "Removed invalid or old TOLMWIN.INI in Windows directory";
-
-// A file of the given lines, each ended by CR LF.
-std::string joinLines(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& line : lines)
-        out += line + "\r\n";
-    return out;
-}
 
 // A valid file with the recent entries A (line 7) to F (line 12) and recognisable values.
 std::vector<std::string> sampleLines()
@@ -67,13 +59,13 @@ TEST_F(SettingsFileTest, ValidFileShowsNewestFirstAndStaysUntouched)
     std::vector<std::string> lines = sampleLines();
     lines.resize(12);
     lines[5] = "[LASTSEARCH]";
-    put(joinLines(lines));
+    put(test::crlfText(lines));
 
     SettingsFile::RecentFolders shown = m_settings.Edit1Change(m_boxes);
     EXPECT_FALSE(shown.created);
     EXPECT_EQ(shown.newestFirst, (SettingsFile::Recent { "F", "E", "D", "C", "B", "A" }));
     EXPECT_EQ(shown.text, "F");
-    EXPECT_EQ(content(), joinLines(lines));
+    EXPECT_EQ(content(), test::crlfText(lines));
     EXPECT_TRUE(m_boxes.boxes().empty());
     EXPECT_EQ(m_settings.readLine(SettingsFile::DelayLine, SettingsFile::NoLimit), "");
 }
@@ -86,9 +78,9 @@ TEST_F(SettingsFileTest, InvalidFilesAreReplacedAndReportedOnce)
         std::string bytes;
     } cases[] = {
         { "empty", "" },
-        { "five lines", joinLines({ "a", "b", "c", "d", "e" }) },
+        { "five lines", test::crlfText({ "a", "b", "c", "d", "e" }) },
         { "LF-only line ends", ";x\n[curstring]\n\n[lastscan]\n\n[lastsearch]\n" },
-        { "line 6 misspelt", joinLines({ "1", "2", "3", "4", "5", "[last search]" }) },
+        { "line 6 misspelt", test::crlfText({ "1", "2", "3", "4", "5", "[last search]" }) },
         { "binary garbage",
             std::string("\x7f"
                         "ELF\x02\x01\x01\0\0\r\0\xff\xfe\n\r\r\r\r\r[lastsearch",
@@ -129,7 +121,8 @@ TEST_F(SettingsFileTest, InvalidFileThatCannotBeReplacedThrowsOnceAndStaysWhole)
 
 TEST_F(SettingsFileTest, CtrlZEndsTheFileAndLaterLinesReadEmpty)
 {
-    put(joinLines({ "1", "2", "3", "4", "5", "[lastsearch]", "A", "B" }) + "\x1a" + "C\r\nD\r\n");
+    put(test::crlfText({ "1", "2", "3", "4", "5", "[lastsearch]", "A", "B" }) + "\x1a"
+        + "C\r\nD\r\n");
     SettingsFile::RecentFolders shown = m_settings.Edit1Change(m_boxes);
     EXPECT_FALSE(shown.created);
     EXPECT_EQ(shown.newestFirst, (SettingsFile::Recent { "", "", "", "", "B", "A" }));
@@ -147,12 +140,12 @@ TEST_F(SettingsFileTest, UpdateRecentFoldersRotatesTheRing)
         { "f", { "A", "B", "C", "D", "E", "F" } }, // the newest, in its old case
     };
     for (const Case& c : cases) {
-        put(joinLines(sampleLines()));
+        put(test::crlfText(sampleLines()));
         m_settings.UpdateRecentFolders(c.entry, "C:\\NEW PLACE");
         std::vector<std::string> expected = sampleLines();
         expected[2] = "C:\\NEW PLACE";
         std::copy(c.expected.begin(), c.expected.end(), expected.begin() + 6);
-        EXPECT_EQ(content(), joinLines(expected)) << c.entry;
+        EXPECT_EQ(content(), test::crlfText(expected)) << c.entry;
     }
 }
 
@@ -173,28 +166,28 @@ TEST_F(SettingsFileTest, WritersCutLongLinesToTheirLimitAndDropLinesAfterFifteen
     lines[13] = std::string(600, 'x');
     lines.push_back("sixteen");
     lines.push_back("seventeen");
-    put(joinLines(lines));
+    put(test::crlfText(lines));
 
     m_settings.SaveLastScan("FG");
     std::vector<std::string> expected = sampleLines();
     expected[0] = std::string(512, 'c');
     expected[4] = "FG";
     expected[13] = std::string(512, 'x');
-    EXPECT_EQ(content(), joinLines(expected));
+    EXPECT_EQ(content(), test::crlfText(expected));
 
     lines.resize(15);
-    put(joinLines(lines));
+    put(test::crlfText(lines));
     m_settings.UpdateRecentFolders("A", "C:\\Y");
     EXPECT_EQ(m_settings.readLine(14, SettingsFile::NoLimit), std::string(512, 'x'));
 
-    put(joinLines(lines));
+    put(test::crlfText(lines));
     m_settings.saveScanSetup("fg", "5");
     expected = lines;
     expected[0] = std::string(1024, 'c');
     expected[12] = "[Autoscan]";
     expected[13] = "fg";
     expected[14] = "5";
-    EXPECT_EQ(content(), joinLines(expected));
+    EXPECT_EQ(content(), test::crlfText(expected));
 }
 
 TEST_F(SettingsFileTest, WritersNeedAnExistingFile)
@@ -207,10 +200,10 @@ TEST_F(SettingsFileTest, WritersNeedAnExistingFile)
 
 TEST_F(SettingsFileTest, FailedRewriteLeavesTheOldFileWhole)
 {
-    put(joinLines(sampleLines()));
+    put(test::crlfText(sampleLines()));
     m_dir.mkdirp("tolmwin.ini.new");
     EXPECT_THROW(m_settings.SaveLastScan("Q"), IoError);
-    EXPECT_EQ(content(), joinLines(sampleLines()));
+    EXPECT_EQ(content(), test::crlfText(sampleLines()));
 }
 
 TEST_F(SettingsFileTest, CursorIsTheLineAfterTheFirstCurstringSection)
@@ -220,11 +213,11 @@ TEST_F(SettingsFileTest, CursorIsTheLineAfterTheFirstCurstringSection)
         std::string bytes;
         std::optional<std::string> cursor;
     } cases[] = {
-        { joinLines(sampleLines()), "C:\\OLD" },
-        { joinLines({ "x", "[lastscan]", "[CurString]", "D:\\A B", "[curstring]", "E:\\" }),
+        { test::crlfText(sampleLines()), "C:\\OLD" },
+        { test::crlfText({ "x", "[lastscan]", "[CurString]", "D:\\A B", "[curstring]", "E:\\" }),
             "D:\\A B" },
-        { joinLines({ "x", "[curstring]" }), "" },
-        { joinLines({ "x", "curstring", "C:\\A" }), std::nullopt },
+        { test::crlfText({ "x", "[curstring]" }), "" },
+        { test::crlfText({ "x", "curstring", "C:\\A" }), std::nullopt },
         { "[curstring]\r\n" + std::string(600, 'p') + "\r\n", std::string(512, 'p') },
     };
     for (const Case& c : cases) {
@@ -237,7 +230,7 @@ TEST_F(SettingsFileTest, ScanSetupReadsItsFourLinesCutTo260)
 {
     std::vector<std::string> lines = sampleLines();
     lines[4] = std::string(300, 'L');
-    put(joinLines(lines));
+    put(test::crlfText(lines));
     SettingsFile::ScanSetupLines read = m_settings.readScanSetup();
     EXPECT_EQ(read.lastScan, std::string(260, 'L'));
     EXPECT_EQ(read.autoscanSection, "[autoscan]");

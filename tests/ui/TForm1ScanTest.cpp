@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "KillPoint.h"
+#include "ListFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -194,6 +195,25 @@ TEST_F(TForm1ScanTest, ABusyListStopsTheJobWithoutItsCompletion)
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     ASSERT_TRUE(jobEnded());
     EXPECT_TRUE(form.RadioButton1->isChecked());
+}
+
+TEST_F(TForm1ScanTest, AFailedReplacementEndsTheJobSilentlyAndTheCompletionStillRuns)
+{
+    windir.write("tolmwin.dat", "C:\\\r\nC:\\Old\r\n");
+    startIn(form.RadioButton8);
+    ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
+    {
+        // An append in progress elsewhere keeps the list from being replaced.
+        ListFile append = ListFile::openForAppend(windir.file("tolmwin.dat"));
+        ASSERT_TRUE(append.isOpen());
+        gate.open();
+        ASSERT_TRUE(jobEnded());
+    }
+    EXPECT_TRUE(messages.boxes().empty());
+    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_TRUE(busyControlsEnabled(true));
+    EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nC:\\Old\r\n");
+    EXPECT_NE(windir.read("tolmwin.tmp").find("C:\\Music\r\n"), std::string::npos);
 }
 
 TEST_F(TForm1ScanTest, ClosingTheWindowStopsARunningJobAndKeepsTheList)

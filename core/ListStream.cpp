@@ -26,7 +26,6 @@ void ListStream::close()
     m_reader.reset();
     m_file = ListFile();
     m_pending = {};
-    m_taken = false;
     m_identity = {};
 }
 
@@ -34,7 +33,6 @@ bool ListStream::nextBlock(std::string_view& block)
 {
     if (!m_reader)
         return false;
-    m_taken = true;
     if (!m_pending.empty()) {
         block = m_pending;
         m_pending = {};

@@ -27,9 +27,6 @@ public:
     // next nextBlock() gives it again.
     void giveBack(std::string_view block, const char* from);
 
-    // Opened and nothing taken yet.
-    bool atStart() const { return m_reader && !m_taken; }
-
     // The identity of the file as it was opened.
     const FileIdentity& identity() const { return m_identity; }
 
@@ -38,7 +35,6 @@ private:
     ListFile m_file;
     std::unique_ptr<LineReader> m_reader;
     std::string_view m_pending;
-    bool m_taken = false;
     FileIdentity m_identity;
 };
 

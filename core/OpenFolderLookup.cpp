@@ -206,6 +206,10 @@ OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::readHalf(int pass, H
             }
             index += lines;
         }
+        // Every pass matches only lines that the loosest one matches: a run without the text
+        // holds nothing for this pass or a later one.
+        if (!m_matchers[Passes - 1].find(block, block.data()))
+            continue;
         // Learn from the run before offering: an open or a Cancel closes the list under it.
         if (m_lookup.m_skipReads)
             look(block, pass + 1, seen);

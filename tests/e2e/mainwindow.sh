@@ -13,6 +13,14 @@ fail() {
   exit 1
 }
 
+# Without a display the window says so and ends; the scan words are named as the way out.
+if out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TOLMWIN_WINDIR="$work/win" \
+  "$tolmwin" 2>&1); then
+  fail "started without a display"
+fi
+echo "$out" | grep -q 'needs a graphical display' || fail "no clear message: $out"
+echo "$out" | grep -q 'scanall' || fail "the scan words are not named: $out"
+
 mkdir -p "$work/c/Projects/Tolm Docs" "$work/c/Music/Jazz" "$work/win"
 cat > "$work/opener" <<OPENER
 #!/bin/sh

@@ -635,6 +635,11 @@ void TForm1::ThreadSafetyOFF()
 void TForm1::setStatusText(const std::string& text)
 {
     if (QThread::currentThread() == thread()) {
+        {
+            // Newer than whatever a job has sent and not shown yet.
+            std::lock_guard lock(m_statusMutex);
+            m_pendingStatus.reset();
+        }
         StatusBar1->showMessage(QString::fromStdString(text));
         return;
     }
@@ -648,20 +653,25 @@ void TForm1::setStatusText(const std::string& text)
 
 void TForm1::flushStatus()
 {
+    std::unique_lock lock(m_statusMutex);
     auto now = std::chrono::steady_clock::now();
-    if (now < m_noteUntil) {
+    if (m_pendingStatus && now < m_noteUntil) {
         // A note is up: the job's latest text waits for it.
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_noteUntil - now);
         QTimer::singleShot(wait, this, &TForm1::flushStatus);
         return;
     }
-    std::string text;
-    {
-        std::lock_guard lock(m_statusMutex);
-        text.swap(m_pendingStatus);
-        m_statusPosted = false;
-    }
-    StatusBar1->showMessage(QString::fromStdString(text));
+    m_statusPosted = false;
+    std::optional<std::string> text = std::exchange(m_pendingStatus, std::nullopt);
+    lock.unlock();
+    if (text)
+        StatusBar1->showMessage(QString::fromStdString(*text));
+}
+
+void TForm1::showNote(const char* text)
+{
+    StatusBar1->showMessage(QString::fromLatin1(text));
+    m_noteUntil = std::chrono::steady_clock::now() + noteTime;
 }
 
 void TForm1::setTrayToolTip(const std::string& text)
@@ -672,12 +682,6 @@ void TForm1::setTrayToolTip(const std::string& text)
 std::string TForm1::trayToolTip() const
 {
     return TrayIcon1->ToolTip();
-}
-
-void TForm1::showNote(const char* text)
-{
-    StatusBar1->showMessage(QString::fromLatin1(text));
-    m_noteUntil = std::chrono::steady_clock::now() + noteTime;
 }
 
 QString TForm1::statusText() const

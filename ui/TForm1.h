@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,7 +187,7 @@ private:
     bool m_trayStart = false;
 
     std::mutex m_statusMutex;
-    std::string m_pendingStatus;
+    std::optional<std::string> m_pendingStatus; // a job's latest text, not shown yet
     bool m_statusPosted = false;
     std::chrono::steady_clock::time_point m_noteUntil;
 };

@@ -4,6 +4,7 @@
 #include "ListFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 using namespace tolm;
 
@@ -229,6 +231,37 @@ TEST_F(TForm1ScanTest, ClosingTheWindowStopsARunningJobAndKeepsTheList)
     // Stopped jobs have no completion.
     QTest::qWait(10);
     EXPECT_TRUE(form.RadioButton8->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TForm1ScanTest, AJobsStatusNeverOverwritesANewerTextOrANote)
+{
+    auto fromJob = [this](const char* text) {
+        std::thread job([this, text] { form.setStatusText(text); });
+        job.join();
+    };
+    fromJob("C:\\Music");
+    QApplication::processEvents();
+    EXPECT_EQ(form.statusText(), QStringLiteral("C:\\Music"));
+
+    // Sent before the window's own text, shown after it: dropped.
+    fromJob("C:\\Stale");
+    form.RadioButton8->click();
+    QApplication::processEvents();
+    EXPECT_EQ(form.statusText().toStdString(), " Press start to scan ONLY drive C.");
+
+    // The job waits at its first folder; the refusal's note keeps the status line a while.
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
+    fromJob("C:\\Music\\Jazz");
+    QApplication::processEvents();
+    EXPECT_EQ(form.statusText().toStdString(), TForm1::scanRunningNote);
+    gate.open();
+    ASSERT_TRUE(jobEnded());
 }
 
 } // namespace

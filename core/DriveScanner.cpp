@@ -1,5 +1,6 @@
 #include "DriveScanner.h"
 
+#include "DescriptorBatch.h"
 #include "Directory.h"
 #include "DirectoryReader.h"
 #include "IoError.h"
@@ -89,17 +90,18 @@ bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
     std::sort(m_mountLines.begin(), m_mountLines.end());
 
     ListWriter out(file);
+    DescriptorBatch closer;
     line.reserve(maxLineLength + 1);
     out.appendLine(line);
-    ScanFolder(out, rootFolder, line, 0, !m_mountLines.empty());
+    ScanFolder(out, closer, rootFolder, line, 0, !m_mountLines.empty());
     out.finish();
     if (!append)
         m_wroteBlock = true;
     return false;
 }
 
-void DriveScanner::ScanFolder(
-    ListWriter& out, const Directory& folder, std::string& line, std::size_t depth, bool nearMount)
+void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Directory& folder,
+    std::string& line, std::size_t depth, bool nearMount)
 {
     const std::size_t base = line.size();
     const std::size_t separator = depth == 0 ? 0 : 1; // a root line already ends in a backslash
@@ -129,7 +131,8 @@ void DriveScanner::ScanFolder(
         out.appendLine(line);
         bool childNearMount = false;
         if (!nearMount || !isMountPoint(line, childNearMount))
-            ScanFolder(out, child, line, depth + 1, childNearMount);
+            ScanFolder(out, closer, child, line, depth + 1, childNearMount);
+        closer.add(child.release());
         line.resize(base);
     }
 }

@@ -10,6 +10,7 @@
 
 namespace tolm {
 
+class DescriptorBatch;
 class Directory;
 class ListWriter;
 class MessageBoxService;
@@ -68,8 +69,8 @@ public:
 
 private:
     // Writes the lines of every folder below folder, whose list line is line (restored on return).
-    void ScanFolder(ListWriter& out, const Directory& folder, std::string& line, std::size_t depth,
-        bool nearMount);
+    void ScanFolder(ListWriter& out, DescriptorBatch& closer, const Directory& folder,
+        std::string& line, std::size_t depth, bool nearMount);
     char* listingBuffer(std::size_t depth);
     bool isMountPoint(const std::string& line, bool& nearMount) const;
 

@@ -26,6 +26,14 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
 
+    // Gives up ownership of the descriptor (the caller closes it); the object is then closed.
+    int release()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
     // The errno of the failed open, 0 when open.
     int error() const { return m_error; }
 

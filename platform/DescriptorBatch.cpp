@@ -1,0 +1,38 @@
+#include "DescriptorBatch.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace tolm {
+
+DescriptorBatch::~DescriptorBatch()
+{
+    flush();
+}
+
+void DescriptorBatch::add(int fd)
+{
+    if (fd < 0)
+        return;
+    if (m_count == capacity)
+        flush();
+    m_fds[m_count++] = fd;
+}
+
+void DescriptorBatch::flush() noexcept
+{
+    std::sort(m_fds.begin(), m_fds.begin() + std::ptrdiff_t(m_count));
+    for (std::size_t i = 0; i < m_count;) {
+        std::size_t j = i;
+        while (j + 1 < m_count && m_fds[j + 1] == m_fds[j] + 1)
+            ++j;
+        if (j == i || ::close_range(unsigned(m_fds[i]), unsigned(m_fds[j]), 0) != 0) {
+            for (std::size_t k = i; k <= j; ++k)
+                ::close(m_fds[k]);
+        }
+        i = j + 1;
+    }
+    m_count = 0;
+}
+
+} // namespace tolm

@@ -69,8 +69,6 @@ read -r smallTime smallPeak < <(measure $(scan "$small"))
 
 strace -c -f -o "$out/strace.txt" $(scan "$big") >/dev/null 2>&1
 calls=$(awk '$NF == "total" {print $(NF-2)}' "$out/strace.txt")
-strace -c -f -o "$out/strace-find.txt" find "$big" -xdev -type d > "$out/find.txt" 2>/dev/null
-findCalls=$(awk '$NF == "total" {print $(NF-2)}' "$out/strace-find.txt")
 
 echo "folders listed:              $folders (find: $(wc -l < "$out/find.txt"))"
 echo "tolmwin scanall:             ${tolmTime} s, peak ${tolmPeak} KiB"
@@ -78,6 +76,5 @@ echo "find -xdev -type d > file:   ${findTime} s, peak ${findPeak} KiB"
 awk -v a="$tolmTime" -v b="$findTime" 'BEGIN { printf "ratio tolmwin/find:          %.2f (aim at most 0.60)\n", a / b }'
 echo "peak on the 1,000-folder tree: ${smallPeak} KiB; growth $((tolmPeak - smallPeak)) KiB (aim within 2048)"
 awk -v c="$calls" -v f="$folders" 'BEGIN { printf "system calls per folder:     %.2f (aim at most 4)\n", c / f }'
-awk -v c="$findCalls" -v f="$folders" 'BEGIN { printf "find system calls per folder: %.2f\n", c / f }'
 echo "busiest system calls of tolmwin:"
 sed -n '3,9p' "$out/strace.txt"

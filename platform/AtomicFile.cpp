@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "IoError.h"
+#include "WriteAll.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,20 +23,10 @@ void writeFileAtomically(const std::string& path, std::string_view bytes)
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         fail("Cannot create", temp, errno);
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            fail("Cannot write", path, err);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    if (int err = writeAll(fd, bytes)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        fail("Cannot write", path, err);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int err = errno;

@@ -1,6 +1,7 @@
 #include "ListFile.h"
 
 #include "IoError.h"
+#include "WriteAll.h"
 
 #include <cerrno>
 #include <cstring>
@@ -226,18 +227,8 @@ void ListFile::write(std::string_view bytes)
     if (m_fd < 0)
         throw IoError("Cannot write the list: the file is not open");
     m_written = m_written || !bytes.empty();
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(m_fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw IoError(std::string("Cannot write the directory list: ")
-                + std::strerror(n < 0 ? errno : ENOSPC));
-        p += n;
-        left -= size_t(n);
-    }
+    if (int err = writeAll(m_fd, bytes))
+        throw IoError(std::string("Cannot write the directory list: ") + std::strerror(err));
 }
 
 void ListFile::finish()

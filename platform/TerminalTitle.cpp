@@ -1,6 +1,7 @@
 #include "TerminalTitle.h"
 
-#include <cerrno>
+#include "WriteAll.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -8,20 +9,7 @@ namespace tolm {
 
 namespace {
 
-void writeAll(int fd, const std::string& text)
-{
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // a lost progress line is no error
-        p += n;
-        left -= size_t(n);
-    }
-}
+// Failed writes are ignored throughout: a lost progress line is no error.
 
 // Control bytes in a folder name must not reach the terminal as commands.
 std::string printable(const std::string& text)

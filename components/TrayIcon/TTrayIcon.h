@@ -20,7 +20,8 @@ namespace tolm {
 //
 // Lives on the main thread, where its events run and where the shell is driven. Active and
 // ToolTip may also be set from worker threads: the value is stored at once and the shell call
-// follows on the main thread. Everything else is main thread only.
+// follows on the main thread. Everything else is main thread only, and the workers that set
+// those two must be gone before the component is destroyed.
 class TTrayIcon : public QObject, private TrayWindow {
 public:
     using TNotifyEvent = std::function<void(TTrayIcon* Sender)>;

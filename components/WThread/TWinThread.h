@@ -54,7 +54,9 @@ using TSafeExecCode = std::function<void(std::int32_t Param)>;
 // waits for it, has ThreadTerminate run on the owner's thread, and then unlists it.
 //
 // Killing is cooperative: a killed job sees killPoint() throw JobKilled (and its waits for the
-// main thread end, and a slow system call fails with EINTR), and unwinds.
+// main thread end, and a slow system call fails with EINTR), and unwinds. A job counts as killed
+// when it leaves ThreadProc through JobKilled, or raises after its kill was asked; a job that
+// returns has ended by itself and gets its ThreadTerminate.
 //
 // Bind the events before the first Execute: the component's threads read them.
 class TWinThread : public QObject {

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <chrono>
 #include <thread>
 
 namespace tolm::test {
+
+inline bool onMainThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 // Runs the main thread's event loop until done() holds. No time limit: a hang is a failure that
 // the test runner's timeout reports.

@@ -5,7 +5,6 @@
 #include "MainThreadCall.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -16,15 +15,11 @@
 #include <thread>
 
 using namespace tolm;
+using tolm::test::onMainThread;
 using tolm::test::serveUntil;
 using tolm::test::waitUntil;
 
 namespace {
-
-bool onMainThread()
-{
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 TEST(MainThreadCallTest, RunsOnTheMainThreadAndHandsBackTheResultOrTheError)
 {

@@ -7,7 +7,6 @@
 #include "TWinThread.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,15 +20,11 @@
 #include <vector>
 
 using namespace tolm;
+using tolm::test::onMainThread;
 using tolm::test::serveUntil;
 using tolm::test::waitUntil;
 
 namespace {
-
-bool onMainThread()
-{
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 // Loops until the job is killed (or released), as a job's unit of work would.
 void spinUntilKilled(const std::atomic<bool>* release = nullptr)

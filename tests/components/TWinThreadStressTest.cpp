@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <random>
 #include <vector>
@@ -22,7 +23,7 @@ using tolm::test::serveUntil;
 
 namespace {
 
-enum class Kind : std::int32_t { Quick, HandOver, Raise, Spin, KillOwn, KillOther, Count };
+enum class Kind : std::int32_t { Quick, HandOver, Raise, Spin, Blocked, KillOwn, KillOther, Count };
 enum class Outcome : int { NotRun, Returned, Unwound, Raised };
 
 constexpr int kJobs = 3000;
@@ -34,6 +35,7 @@ struct Ledger {
     std::vector<int> terminated = std::vector<int>(kJobs); // main thread only
     std::vector<int> raised = std::vector<int>(kJobs);
     std::vector<int> component = std::vector<int>(kJobs);
+    int silentPipe[2] = { -1, -1 };
 };
 
 Kind kindOf(std::int32_t id)
@@ -47,6 +49,15 @@ void smallWork(std::int32_t id)
         killPoint();
         usleep(20);
     }
+}
+
+// Blocks in a read from a pipe that nobody writes, until the kill interrupts it.
+void blockInRead(int fd)
+{
+    char byte;
+    while (read(fd, &byte, 1) < 0 && errno == EINTR)
+        killPoint();
+    ADD_FAILURE() << "read from an unwritten pipe returned";
 }
 
 std::int32_t runJob(Ledger& ledger, TWinThread& own, TWinThread& other, std::int32_t id)
@@ -67,6 +78,9 @@ std::int32_t runJob(Ledger& ledger, TWinThread& own, TWinThread& other, std::int
                 killPoint();
                 usleep(50);
             }
+        case Kind::Blocked:
+            blockInRead(ledger.silentPipe[0]);
+            break;
         case Kind::KillOwn:
             own.KillAll();
             ADD_FAILURE() << "KillAll returned to one of its own workers";
@@ -88,6 +102,7 @@ std::int32_t runJob(Ledger& ledger, TWinThread& own, TWinThread& other, std::int
 TEST(WinThreadStressTest, EveryJobEndsOnceAndOnlySelfEndedOrCalledOnKillJobsAreReported)
 {
     Ledger ledger;
+    ASSERT_EQ(pipe(ledger.silentPipe), 0);
     std::array<std::unique_ptr<TWinThread>, 2> components { std::make_unique<TWinThread>(),
         std::make_unique<TWinThread>() };
     components[1]->CallOnKill = true;
@@ -135,6 +150,8 @@ TEST(WinThreadStressTest, EveryJobEndsOnceAndOnlySelfEndedOrCalledOnKillJobsAreR
     EXPECT_EQ(components[0]->ThreadCount(), 0);
     EXPECT_EQ(components[1]->ThreadCount(), 0);
     QCoreApplication::processEvents();
+    close(ledger.silentPipe[0]);
+    close(ledger.silentPipe[1]);
 
     int counts[4] = {};
     for (std::int32_t id = 0; id < kJobs; ++id) {
@@ -163,7 +180,8 @@ TEST(WinThreadStressTest, EveryJobEndsOnceAndOnlySelfEndedOrCalledOnKillJobsAreR
             ADD_FAILURE() << "job never ran";
             break;
         }
-        if (kindOf(id) == Kind::Spin || kindOf(id) == Kind::KillOwn) {
+        if (kindOf(id) == Kind::Spin || kindOf(id) == Kind::Blocked
+            || kindOf(id) == Kind::KillOwn) {
             EXPECT_EQ(outcome, Outcome::Unwound);
         }
     }

@@ -1,9 +1,14 @@
+#include "EventLoop.h"
+
 #include "TrayShellQt.h"
 
 #include <QCoreApplication>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace tolm;
@@ -76,6 +81,37 @@ TEST(TrayShellQtTest, TurnsActivationsIntoTheShellsMouseMessages)
     window.record = recordFor(&window, "");
     Q_EMIT icon->activated(QSystemTrayIcon::Trigger);
     EXPECT_EQ(shell.iconFor(&window, 3), nullptr);
+    QCoreApplication::processEvents();
+}
+
+// Needs an X display with a tray host; tests/e2e/trayhost.sh runs it under Xvfb with trayer.
+TEST(TrayShellQtTest, DISABLED_ARealTrayHostEmbedsTheIconAndReportsClicks)
+{
+    tolm::test::serveUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    TrayShellQt shell;
+    RecordingWindow window;
+    TrayIconRecord record = recordFor(&window, "Tolm for Windows 95");
+    QPixmap picture(32, 32);
+    picture.fill(Qt::darkGreen);
+    record.hIcon = QIcon(picture);
+    ASSERT_TRUE(shell.notifyIcon(TrayOperation::Add, record));
+    QSystemTrayIcon* icon = shell.iconFor(&window, 3);
+    ASSERT_NE(icon, nullptr);
+    // Clicked where it is until the host has embedded it there and the click arrives.
+    int polls = 0;
+    tolm::test::serveUntil([&] {
+        if (!window.mouse.empty())
+            return true;
+        const QPoint centre = icon->geometry().center();
+        if (polls++ % 500 == 0 && !icon->geometry().isEmpty()) {
+            const std::string at = std::to_string(centre.x()) + " " + std::to_string(centre.y());
+            EXPECT_EQ(std::system(("xdotool mousemove " + at + " click 1").c_str()), 0);
+        }
+        return false;
+    });
+    EXPECT_EQ(window.mouse.front(), TrayShell::WmLButtonUp);
+
+    EXPECT_TRUE(shell.notifyIcon(TrayOperation::Delete, record));
     QCoreApplication::processEvents();
 }
 

@@ -3,6 +3,7 @@
 #include "DescriptorBatch.h"
 #include "Directory.h"
 #include "DirectoryReader.h"
+#include "FileSystem.h"
 #include "IoError.h"
 #include "KillPoint.h"
 #include "ListFile.h"
@@ -82,8 +83,10 @@ bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
 
     std::string line { letter, ':', '\\' };
     m_mountLines.clear();
-    for (const std::string& mountPoint : MountTable::read().mountPointsBelow(*root)) {
-        std::string relative = mountPoint.substr(*root == "/" ? 1 : root->size() + 1);
+    // The mount table names real paths; the drive's directory may be reached through a link.
+    const std::string realRoot = canonicalPath(*root);
+    for (const std::string& mountPoint : MountTable::read().mountPointsBelow(realRoot)) {
+        std::string relative = mountPoint.substr(realRoot == "/" ? 1 : realRoot.size() + 1);
         std::replace(relative.begin(), relative.end(), '/', '\\');
         m_mountLines.push_back(line + relative);
     }

@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 
 namespace tolm {
@@ -8,6 +10,13 @@ bool isExistingFolder(const std::string& hostPath)
 {
     struct stat st;
     return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string canonicalPath(const std::string& hostPath)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(
+        ::realpath(hostPath.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : hostPath;
 }
 
 } // namespace tolm

@@ -7,4 +7,7 @@ namespace tolm {
 // True when hostPath names an existing directory (a symbolic link to one included).
 bool isExistingFolder(const std::string& hostPath);
 
+// hostPath with every symbolic link, "." and ".." resolved; hostPath itself when it cannot be.
+std::string canonicalPath(const std::string& hostPath);
+
 } // namespace tolm

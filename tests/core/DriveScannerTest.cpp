@@ -249,11 +249,16 @@ TEST_F(DriveScannerTest, DoesNotDescendIntoAnotherFileSystemMountedInsideTheDriv
     if (::mount("tmpfs", c.path("mnt/disk").c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
     c.mkdirp("mnt/disk/inside");
-    DriveScanner s = scanner("C=" + c.root());
+    c.symlink(c.root(), "drive-link");
+    // Also when the drive's directory is reached through a symbolic link.
+    DriveScanner s = scanner("C=" + c.root() + ",D=" + c.path("drive-link"));
     bool first = true;
     s.ButtonXClick(C, first);
+    s.ButtonXClick(D, first);
     ::umount(c.path("mnt/disk").c_str());
-    EXPECT_EQ(sorted(temp()), (Lines { "C:\\", "C:\\mnt", "C:\\mnt\\disk", "C:\\other" }));
+    EXPECT_EQ(sorted(temp()),
+        (Lines { "C:\\", "C:\\mnt", "C:\\mnt\\disk", "C:\\other", "D:\\", "D:\\mnt",
+            "D:\\mnt\\disk", "D:\\other" }));
 }
 
 TEST_F(DriveScannerTest, AWriteErrorCutsTheBlockOffAndLeavesTheListWhole)

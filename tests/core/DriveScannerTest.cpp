@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -305,4 +306,29 @@ TEST_F(DriveScannerTest, AKilledScanUnwindsAndLeavesTheListNeitherHeldNorChanged
     setThreadKillFlag(nullptr);
     EXPECT_EQ(list(), Lines { "C:\\" });
     EXPECT_TRUE(ListFile::openForAppend(s.listPath()).isOpen()) << "no lock is left behind";
+}
+
+TEST_F(DriveScannerTest, RunningOutOfDescriptorsIsAnErrorThatSaysWhatToDo)
+{
+    c.mkdirp("1/2/3/4/5/6/7/8/9/10/11/12");
+    windir.touch("tolmwin.dat", "C:\\\r\n");
+    DriveScanner s = scanner("C=" + c.root());
+    s.setScanMode(DriveScanner::ScanModeAppend);
+    int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(next);
+    rlimit saved {};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(next) + 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    bool first = false;
+    std::string message;
+    try {
+        s.ButtonXClick(C, first);
+    } catch (const IoError& e) {
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_NE(message.find("ulimit -n"), std::string::npos) << message;
+    EXPECT_EQ(list(), Lines { "C:\\" }) << "no partial block of a truncated walk";
 }

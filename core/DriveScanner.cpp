@@ -7,6 +7,7 @@
 #include "IoError.h"
 #include "KillPoint.h"
 #include "ListFile.h"
+#include "ListLine.h"
 #include "ListWriter.h"
 #include "MessageBoxService.h"
 #include "MountTable.h"
@@ -18,18 +19,6 @@
 namespace tolm {
 
 namespace {
-
-// The list's line format cannot hold a backslash or a line break; other control bytes would
-// corrupt what readers show.
-bool fitsInLine(std::string_view name)
-{
-    for (char c : name) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || c == '\\')
-            return false;
-    }
-    return true;
-}
 
 std::string joinPath(const std::string& directory, const char* name)
 {
@@ -113,7 +102,7 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Di
     while (reader.next(entry)) {
         if (entry.name.front() == '.' || entry.kind == DirectoryReader::Kind::Other)
             continue;
-        if (base + separator + entry.name.size() > maxLineLength || !fitsInLine(entry.name))
+        if (base + separator + entry.name.size() > maxLineLength || !fitsInListLine(entry.name))
             continue;
         if (reader.resolve(entry) != DirectoryReader::Kind::Directory)
             continue;

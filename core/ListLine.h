@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+namespace tolm {
+
+// Whether a folder or file name can stand in a list line: a backslash would read as a
+// separator and a control byte (CR, LF and the like) would break the line or what shows it.
+inline bool fitsInListLine(std::string_view name)
+{
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+} // namespace tolm

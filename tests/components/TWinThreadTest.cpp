@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,41 @@ TEST_F(WinThreadTest, AnExceptionFromTheJobGoesToThreadExceptionThenThreadTermin
     wt.Execute(1);
     serveUntil([&] { return wt.ThreadCount() == 0; });
     EXPECT_EQ(events, (std::vector<std::string> { "terminate 1" }));
+}
+
+TEST_F(WinThreadTest, HandlersOnTheMainThreadMayKillAllAndTheirErrorsAreReported)
+{
+    std::atomic<bool> spinning = false;
+    wt.ThreadProc = [&](TWinThread*, TWinThreadParam info) -> std::int32_t {
+        if (info.Param == 1) {
+            spinning = true;
+            spinUntilKilled();
+        }
+        if (info.Param == 2) {
+            while (!spinning)
+                usleep(100);
+            throw IoError("Disk full");
+        }
+        return 0;
+    };
+    std::optional<bool> killed;
+    std::vector<std::string> reports;
+    wt.ThreadException = [&](TWinThread*, const TWinThreadInfo& info, const std::exception& e) {
+        reports.push_back(std::string(info.Suspend ? "job: " : "watcher: ") + e.what());
+        if (!killed)
+            killed = wt.KillAll(); // the raising worker waits for this very handler
+    };
+    wt.ThreadTerminate = [&](TWinThread*, TWinThreadParam info) -> std::int32_t {
+        if (info.Param == 2)
+            throw IoError("Cannot store the letters");
+        return 0;
+    };
+    wt.Execute(1);
+    wt.Execute(2);
+    serveUntil([&] { return reports.size() == 2 && wt.ThreadCount() == 0; });
+    EXPECT_EQ(killed, true);
+    EXPECT_EQ(reports,
+        (std::vector<std::string> { "job: Disk full", "watcher: Cannot store the letters" }));
 }
 
 TEST_F(WinThreadTest, WhatAKilledJobRaisesOnItsWayOutIsNotReported)

@@ -70,7 +70,7 @@ int runWindowedStart(int& argc, char** argv)
     Form1.FormCreate(arguments);
     TForm2 Form2;
     TForm3 Form3(driveInfo);
-    TForm5 Form5;
+    TForm5 Form5(commands, messages);
     TAboutBox AboutBox;
     TScanSetup ScanSetup(Form1);
     TScanSetupHelp ScanSetupHelp;

@@ -1,0 +1,260 @@
+#include "TForm5.h"
+
+#include "DirectorySearch.h"
+#include "DriveMap.h"
+#include "FindJob.h"
+#include "FindResultsModel.h"
+#include "FindResultsView.h"
+#include "KillPoint.h"
+#include "RecordingCommandLine.h"
+#include "RecordingMessageBox.h"
+#include "ScratchDir.h"
+#include "TWinThread.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace tolm;
+
+namespace {
+
+// Runs the main thread's events until done() holds. No time limit: a hang is a failure that the
+// test runner's timeout reports.
+template <class Done> void serveUntil(Done done)
+{
+    while (!done()) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+// A slow tree: each folder's names as the test gives them; at the folder named stallAt the
+// search reports its names and then waits until the job is killed.
+class SlowSearch : public DirectorySearch {
+public:
+    std::map<std::string, std::vector<std::string>> folders;
+    std::string stallAt;
+    std::atomic<bool> stalled { false };
+
+    bool search(const std::string& hostPath, bool, const EntryCallback& onEntry) override
+    {
+        auto it = folders.find(hostPath);
+        if (it == folders.end())
+            return false;
+        for (const std::string& name : it->second)
+            if (!onEntry(name))
+                return true;
+        if (hostPath == stallAt) {
+            stalled = true;
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock lock(mutex);
+            wake.wait(lock, threadKillToken(), [] { return false; });
+            killPoint();
+        }
+        return true;
+    }
+};
+
+// The results window with a real find worker, as the main window wires them, over a list of
+// three folders; the main window's hooks are recorded.
+class TForm5FindTest : public ::testing::Test {
+protected:
+    TForm5FindTest()
+    {
+        drives.set('C', "/c");
+        search.folders = { { "/c", { "ROOT.TXT" } }, { "/c/A", { ".", "..", "a2.txt", "a1.txt" } },
+            { "/c/B", { ".", "..", "b.txt" } } };
+        listPath = scratch.write("tolmwin.dat", "C:\\\r\nC:\\A\r\nC:\\B\r\n");
+
+        TForm5::Hooks hooks;
+        hooks.mainWindow = &mainWindow;
+        hooks.setTrayActive = [this](bool active) { trayActive = active; };
+        hooks.threadSafetyOn = [this] { busy = true; };
+        hooks.threadSafetyOff = [this] { busy = false; };
+        hooks.threadCount = [this] { return WinThread1.ThreadCount(); };
+        hooks.killAll = [this] { WinThread1.KillAll(); };
+        form.setHooks(hooks);
+
+        WinThread1.ThreadProc = [this](TWinThread*, TWinThreadParam) {
+            FindJob(drives, search, form.findSink(), capacity)
+                .run(listPath, mask, form.jobListFile());
+            return 1;
+        };
+        WinThread1.ThreadTerminate = [this](TWinThread*, TWinThreadParam) {
+            form.flushFindUpdates();
+            form.closeJobListFile();
+            form.Button3->setEnabled(false);
+            ++terminated;
+            return 1;
+        };
+    }
+
+    ~TForm5FindTest() override { WinThread1.KillAll(); }
+
+    // FindthefilesClick's part: size the bar, start the job, show the window.
+    void startFind()
+    {
+        form.setProgressRange(FindJob::countLines(listPath).value_or(0));
+        WinThread1.Execute(0);
+        form.show();
+    }
+
+    void finishFind()
+    {
+        serveUntil([this] { return WinThread1.ThreadCount() == 0; });
+        form.flushFindUpdates();
+    }
+
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int row = 0; row < form.results->rowCount(); ++row)
+            out << form.results->data(form.results->index(row)).toString();
+        return out;
+    }
+
+    ScratchDir scratch;
+    std::string listPath;
+    DriveMap drives;
+    SlowSearch search;
+    std::string mask = "*.*";
+    std::uint64_t capacity = FindJob::DefaultCapacity;
+    RecordingCommandLine commands;
+    RecordingMessageBox boxes;
+    QWidget mainWindow;
+    bool trayActive = true;
+    bool busy = false;
+    int terminated = 0;
+    TForm5 form { commands, boxes };
+    TWinThread WinThread1;
+};
+
+} // namespace
+
+TEST_F(TForm5FindTest, FindShowsEveryMatchSortedWithItsCountAndDone)
+{
+    mask = "*.txt";
+    startFind();
+    finishFind();
+    EXPECT_EQ(
+        rows(), QStringList({ "C:\\A\\a1.txt", "C:\\A\\a2.txt", "C:\\B\\b.txt", "C:\\ROOT.TXT" }));
+    EXPECT_EQ(form.Label1->text(), "Matches Found: 4");
+    EXPECT_EQ(form.Panel2->text(), "Done");
+    EXPECT_EQ(form.ProgressBar1->value(), 0);
+    EXPECT_EQ(form.focusWidget(), form.ListBox1);
+    EXPECT_FALSE(form.Button3->isEnabled());
+    EXPECT_EQ(terminated, 1);
+    // The busy state, the disabled main window and the removed icon last until the window closes.
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(mainWindow.isEnabled());
+    EXPECT_FALSE(trayActive);
+    form.close();
+    EXPECT_FALSE(busy);
+    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_TRUE(trayActive);
+}
+
+TEST_F(TForm5FindTest, ListGoneAtTheJobsStartIsFileBusyWithAnEmptyList)
+{
+    listPath = scratch / "missing.dat";
+    startFind();
+    finishFind();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Plain);
+    EXPECT_EQ(boxes.boxes()[0].text, "File Busy");
+    EXPECT_EQ(form.results->rowCount(), 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(mainWindow.isEnabled());
+}
+
+TEST_F(TForm5FindTest, FullListShowsTooManyFilesAfterTheEntriesSoFar)
+{
+    capacity = 3;
+    startFind();
+    finishFind();
+    ASSERT_EQ(boxes.texts(), std::vector<std::string> { "Too Many Files" });
+    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Error);
+    EXPECT_EQ(form.results->rowCount(), 3);
+    EXPECT_EQ(form.Label1->text(), "Matches Found: 3");
+    EXPECT_EQ(form.Panel2->text(), "Working");
+    EXPECT_EQ(form.ProgressBar1->value(), 2); // the second line was being searched
+}
+
+TEST_F(TForm5FindTest, StopInTheMiddleKeepsWhatWasFound)
+{
+    search.stallAt = "/c/A";
+    startFind();
+    serveUntil([this] { return search.stalled.load(); });
+    form.Button3->click();
+    EXPECT_EQ(WinThread1.ThreadCount(), 0);
+    EXPECT_EQ(terminated, 0); // a killed job has no ThreadTerminate
+    EXPECT_EQ(rows(),
+        QStringList({ "C:\\A\\.", "C:\\A\\..", "C:\\A\\a1.txt", "C:\\A\\a2.txt", "C:\\ROOT.TXT" }));
+    EXPECT_EQ(form.Label1->text(), "Matches Found: 5");
+    EXPECT_EQ(form.Panel2->text(), "Stopped");
+    EXPECT_EQ(form.ProgressBar1->value(), 0);
+    EXPECT_FALSE(form.Button3->isEnabled());
+    EXPECT_FALSE(form.jobListFile().isOpen());
+    EXPECT_FALSE(mainWindow.isEnabled());
+    EXPECT_TRUE(busy);
+    // Nothing of the job comes after the Stop.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Panel2->text(), "Stopped");
+    EXPECT_EQ(form.results->rowCount(), 5);
+}
+
+TEST_F(TForm5FindTest, CloseOrTheCloseBoxInTheMiddleEndTheJobAtOnce)
+{
+    for (bool closeBox : { false, true }) {
+        search.stalled = false;
+        search.stallAt = "/c/B";
+        startFind();
+        serveUntil([this] { return search.stalled.load(); });
+        if (closeBox)
+            form.close();
+        else
+            form.Button1->click();
+        EXPECT_EQ(WinThread1.ThreadCount(), 0);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(form.jobListFile().isOpen());
+        EXPECT_TRUE(mainWindow.isEnabled());
+        EXPECT_TRUE(trayActive);
+        EXPECT_FALSE(busy);
+        // Close empties the list; the close box leaves it until the window is shown again.
+        EXPECT_EQ(form.results->rowCount(), closeBox ? 8 : 0) << closeBox;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.results->rowCount(), closeBox ? 8 : 0) << closeBox;
+    }
+    EXPECT_EQ(terminated, 0);
+}
+
+TEST_F(TForm5FindTest, ProgressStepsOncePerLineScaledOntoTheBar)
+{
+    std::string lines = "C:\\\r\n";
+    for (int i = 0; i < 70000; ++i)
+        lines += "C:\\A\r\n";
+    listPath = scratch.write("tolmwin.dat", lines);
+    search.folders = { { "/c/A", { "x" } } };
+    search.stallAt = "/c/A";
+    mask = "nothing";
+    startFind();
+    EXPECT_EQ(form.ProgressBar1->maximum(), 65535);
+    serveUntil([this] { return search.stalled.load(); });
+    form.flushFindUpdates();
+    // The second line of 70,001 is being searched.
+    EXPECT_EQ(form.ProgressBar1->value(), 2 * 65535 / 70001);
+    EXPECT_EQ(form.Panel2->text(), "Working");
+    form.Button3->click();
+}

@@ -2,6 +2,7 @@
 
 #include "DirectorySearch.h"
 #include "DriveMap.h"
+#include "FindFolderLister.h"
 #include "FindSink.h"
 #include "IoError.h"
 #include "KillPoint.h"
@@ -34,27 +35,15 @@ LineReader::Refill readerOf(int fd)
     };
 }
 
-// A name with a backslash or a control byte cannot be written as an entry: it would name
-// another path (or break the line) when the entry is acted on, so it is not reported, as the
-// scanner leaves such folders out of the list.
-bool fitsInEntry(std::string_view name)
-{
-    for (char c : name) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || c == '\\')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
-FindJob::FindJob(
-    const DriveMap& drives, DirectorySearch& search, FindSink& sink, std::uint64_t capacity)
+FindJob::FindJob(const DriveMap& drives, DirectorySearch& search, FindSink& sink,
+    std::uint64_t capacity, unsigned searchThreads)
     : m_drives(drives)
     , m_search(search)
     , m_sink(sink)
     , m_capacity(capacity)
+    , m_searchThreads(searchThreads)
 { }
 
 std::optional<std::uint64_t> FindJob::countLines(const std::string& listPath)
@@ -89,41 +78,27 @@ void FindJob::run(const std::string& listPath, std::string_view maskText, ListFi
 
     const WildcardMask mask(maskText);
     LineReader reader(readerOf(listFile.fd()));
+    FindFolderLister lister(m_drives, m_search, mask, reader, m_searchThreads);
     std::string entry;
-    bool full = false;
-    std::string_view line;
-    while (reader.next(line)) {
+    while (const FindFolderLister::Folder* folder = lister.next()) {
         killPoint();
         m_sink.setStatus("");
         m_sink.stepProgress();
         m_sink.setStatus("Working");
-        if (mask.matchesNothing())
-            continue;
-        std::optional<std::string> folder = m_drives.hostPath(line);
-        if (!folder)
-            continue;
-        const bool root = line.size() == RootLineLength;
-        entry.assign(line);
-        if (!root)
+        entry.assign(folder->line);
+        if (folder->line.size() != RootLineLength)
             entry += '\\';
         const std::size_t prefix = entry.size();
-        m_search.search(*folder, root, [&](std::string_view name) {
+        for (std::size_t i = 0; i < folder->ends.size(); ++i) {
             killPoint();
-            if (!mask.matches(name) || !fitsInEntry(name))
-                return true;
             if (matches >= m_capacity) {
-                full = true;
-                return false;
+                m_sink.showMessage(BoxKind::Error, TooManyText);
+                return;
             }
             entry.resize(prefix);
-            entry.append(name);
+            entry.append(folder->name(i));
             m_sink.addResult(entry);
             m_sink.setMatchCount(++matches);
-            return true;
-        });
-        if (full) {
-            m_sink.showMessage(BoxKind::Error, TooManyText);
-            return;
         }
     }
     m_sink.setStatus("Done");

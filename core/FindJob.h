@@ -25,8 +25,13 @@ public:
     static constexpr const char* BusyText = "File Busy";
     static constexpr const char* TooManyText = "Too Many Files";
 
+    // Folders are listed on a few threads at once: listing is a system call per folder or two,
+    // and the system serves several side by side.
+    static constexpr unsigned DefaultSearchThreads = 4;
+
+    // search must be safe to call from several threads.
     FindJob(const DriveMap& drives, DirectorySearch& search, FindSink& sink,
-        std::uint64_t capacity = DefaultCapacity);
+        std::uint64_t capacity = DefaultCapacity, unsigned searchThreads = DefaultSearchThreads);
 
     // The lines of the list at listPath, or nothing when it cannot be opened for reading. Holds
     // one line in memory at a time; throws IoError on a read error.
@@ -44,6 +49,7 @@ private:
     DirectorySearch& m_search;
     FindSink& m_sink;
     std::uint64_t m_capacity;
+    unsigned m_searchThreads;
 };
 
 } // namespace tolm

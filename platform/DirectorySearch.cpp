@@ -3,6 +3,8 @@
 #include "Directory.h"
 #include "DirectoryReader.h"
 
+#include <memory>
+
 namespace tolm {
 
 namespace {
@@ -25,10 +27,6 @@ Directory openFolder(const std::string& hostPath, bool driveRoot)
 
 } // namespace
 
-SystemDirectorySearch::SystemDirectorySearch()
-    : m_buffer(new char[BufferSize])
-{ }
-
 bool SystemDirectorySearch::search(
     const std::string& hostPath, bool driveRoot, const EntryCallback& onEntry)
 {
@@ -39,7 +37,8 @@ bool SystemDirectorySearch::search(
     // as the user expects of every folder.
     if (!driveRoot && (!onEntry(".") || !onEntry("..")))
         return true;
-    DirectoryReader reader(folder, m_buffer.get(), BufferSize);
+    thread_local std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    DirectoryReader reader(folder, buffer.get(), BufferSize);
     DirectoryReader::Entry entry;
     while (reader.next(entry)) {
         if (!isDotOrDotDot(entry.name) && !onEntry(entry.name))

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,16 +23,11 @@ public:
         = 0;
 };
 
-// The real backend: open(O_DIRECTORY | O_NOFOLLOW) and getdents64 with a large buffer. One
-// instance per thread (it owns its read buffer).
+// The real backend: open(O_DIRECTORY | O_NOFOLLOW) and getdents64 with a large buffer (one per
+// thread). Safe to call from several threads at once.
 class SystemDirectorySearch : public DirectorySearch {
 public:
-    SystemDirectorySearch();
-
     bool search(const std::string& hostPath, bool driveRoot, const EntryCallback& onEntry) override;
-
-private:
-    std::unique_ptr<char[]> m_buffer;
 };
 
 } // namespace tolm

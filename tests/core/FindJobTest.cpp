@@ -296,3 +296,20 @@ TEST_F(FindJobTest, ReadErrorEndsTheJobWithoutAMessage)
     EXPECT_EQ(m_sink.events(), (std::vector<std::string> { "started", "shown", "count 0" }));
     EXPECT_TRUE(m_listFile.isOpen());
 }
+
+TEST_F(FindJobTest, ResultsFollowTheListsOrderWhateverTheThreadsDo)
+{
+    // Enough folders for many batches on every search thread, listed in no sorted order.
+    std::string list = "C:\\\r\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string name = "f" + std::to_string((i * 7919) % 1500);
+        m_dir.write("c/" + name + "/" + name + ".txt", "");
+        list += "C:\\" + name + "\r\n";
+        expected.push_back("C:\\" + name + "\\" + name + ".txt");
+    }
+    writeList(list);
+    find("f*.txt");
+    EXPECT_EQ(m_sink.entries(), expected);
+    EXPECT_EQ(m_sink.events().back(), "focus");
+}

@@ -39,12 +39,12 @@ template <class Done> void serveUntil(Done done)
 }
 
 // A slow tree: each folder's names as the test gives them; at the folder named stallAt the
-// search reports its names and then waits until the job is killed.
+// search reports its names and then waits until the job is killed. A folder's entries reach the
+// window when its listing ends, so those of the stalled folder never do.
 class SlowSearch : public DirectorySearch {
 public:
     std::map<std::string, std::vector<std::string>> folders;
     std::string stallAt;
-    std::atomic<bool> stalled { false };
 
     bool search(const std::string& hostPath, bool, const EntryCallback& onEntry) override
     {
@@ -55,7 +55,6 @@ public:
             if (!onEntry(name))
                 return true;
         if (hostPath == stallAt) {
-            stalled = true;
             std::mutex mutex;
             std::condition_variable_any wake;
             std::unique_lock lock(mutex);
@@ -105,9 +104,20 @@ protected:
     // FindthefilesClick's part: size the bar, start the job, show the window.
     void startFind()
     {
+        form.Label1->clear();
+        form.Panel2->clear();
         form.setProgressRange(FindJob::countLines(listPath).value_or(0));
         WinThread1.Execute(0);
         form.show();
+    }
+
+    // Serves the window until the job has shown what it can before the stalled folder.
+    void serveUntilShown(const QString& label)
+    {
+        serveUntil([&] {
+            form.flushFindUpdates();
+            return form.Label1->text() == label && form.Panel2->text() == "Working";
+        });
     }
 
     void finishFind()
@@ -196,13 +206,12 @@ TEST_F(TForm5FindTest, StopInTheMiddleKeepsWhatWasFound)
 {
     search.stallAt = "/c/A";
     startFind();
-    serveUntil([this] { return search.stalled.load(); });
+    serveUntilShown("Matches Found: 1");
     form.Button3->click();
     EXPECT_EQ(WinThread1.ThreadCount(), 0);
     EXPECT_EQ(terminated, 0); // a killed job has no ThreadTerminate
-    EXPECT_EQ(rows(),
-        QStringList({ "C:\\A\\.", "C:\\A\\..", "C:\\A\\a1.txt", "C:\\A\\a2.txt", "C:\\ROOT.TXT" }));
-    EXPECT_EQ(form.Label1->text(), "Matches Found: 5");
+    EXPECT_EQ(rows(), QStringList({ "C:\\ROOT.TXT" }));
+    EXPECT_EQ(form.Label1->text(), "Matches Found: 1");
     EXPECT_EQ(form.Panel2->text(), "Stopped");
     EXPECT_EQ(form.ProgressBar1->value(), 0);
     EXPECT_FALSE(form.Button3->isEnabled());
@@ -212,16 +221,15 @@ TEST_F(TForm5FindTest, StopInTheMiddleKeepsWhatWasFound)
     // Nothing of the job comes after the Stop.
     QCoreApplication::processEvents();
     EXPECT_EQ(form.Panel2->text(), "Stopped");
-    EXPECT_EQ(form.results->rowCount(), 5);
+    EXPECT_EQ(form.results->rowCount(), 1);
 }
 
 TEST_F(TForm5FindTest, CloseOrTheCloseBoxInTheMiddleEndTheJobAtOnce)
 {
     for (bool closeBox : { false, true }) {
-        search.stalled = false;
         search.stallAt = "/c/B";
         startFind();
-        serveUntil([this] { return search.stalled.load(); });
+        serveUntilShown("Matches Found: 5");
         if (closeBox)
             form.close();
         else
@@ -233,9 +241,9 @@ TEST_F(TForm5FindTest, CloseOrTheCloseBoxInTheMiddleEndTheJobAtOnce)
         EXPECT_TRUE(trayActive);
         EXPECT_FALSE(busy);
         // Close empties the list; the close box leaves it until the window is shown again.
-        EXPECT_EQ(form.results->rowCount(), closeBox ? 8 : 0) << closeBox;
+        EXPECT_EQ(form.results->rowCount(), closeBox ? 5 : 0) << closeBox;
         QCoreApplication::processEvents();
-        EXPECT_EQ(form.results->rowCount(), closeBox ? 8 : 0) << closeBox;
+        EXPECT_EQ(form.results->rowCount(), closeBox ? 5 : 0) << closeBox;
     }
     EXPECT_EQ(terminated, 0);
 }
@@ -245,16 +253,15 @@ TEST_F(TForm5FindTest, ProgressStepsOncePerLineScaledOntoTheBar)
     std::string lines = "C:\\\r\n";
     for (int i = 0; i < 70000; ++i)
         lines += "C:\\A\r\n";
-    listPath = scratch.write("tolmwin.dat", lines);
-    search.folders = { { "/c/A", { "x" } } };
-    search.stallAt = "/c/A";
-    mask = "nothing";
+    listPath = scratch.write("tolmwin.dat", lines + "C:\\B\r\nC:\\A\r\n");
+    search.folders = { { "/c/A", { "x" } }, { "/c/B", { "x" } } };
+    search.stallAt = "/c/B";
+    mask = "x";
     startFind();
     EXPECT_EQ(form.ProgressBar1->maximum(), 65535);
-    serveUntil([this] { return search.stalled.load(); });
-    form.flushFindUpdates();
-    // The second line of 70,001 is being searched.
-    EXPECT_EQ(form.ProgressBar1->value(), 2 * 65535 / 70001);
-    EXPECT_EQ(form.Panel2->text(), "Working");
+    // 70,001 of the 70,003 lines done, and their 70,000 matches shown.
+    serveUntilShown("Matches Found: 70000");
+    EXPECT_EQ(form.ProgressBar1->value(), 70001ull * 65535 / 70003);
+    EXPECT_EQ(form.results->rowCount(), 70000);
     form.Button3->click();
 }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace tolm {
+
+class DirectorySearch;
+class DriveMap;
+class LineReader;
+class WildcardMask;
+
+// Searches the folders of the directory list for the find job a little ahead of it, on a few
+// threads, so that the system lists several folders at once, and hands them to the job one by
+// one in the list's order. Reading the list stays on the job's thread.
+class FindFolderLister {
+public:
+    // One folder line and the names in it that match the mask and can be written as entries,
+    // in the order the system listed them.
+    struct Folder {
+        std::string line;
+        std::string names; // back to back
+        std::vector<std::uint32_t> ends; // where each name ends in names
+        bool listed = false; // guarded by the lister's mutex until handed out
+
+        std::string_view name(std::size_t i) const;
+    };
+
+    // Every reference must outlive the lister; search must be safe to call from several threads.
+    // A kill of the calling thread's job stops the lister's threads too.
+    FindFolderLister(const DriveMap& drives, DirectorySearch& search, const WildcardMask& mask,
+        LineReader& list, unsigned threads);
+    // Stops the threads and waits for them.
+    ~FindFolderLister();
+    FindFolderLister(const FindFolderLister&) = delete;
+    FindFolderLister& operator=(const FindFolderLister&) = delete;
+
+    // The next folder of the list, null at its end, valid until the next call. Throws what
+    // reading the list threw once every folder before has been handed out, and JobKilled when
+    // the job is killed while it waits.
+    const Folder* next();
+
+    // A name that cannot be written in an entry: a backslash or a control byte.
+    static bool fitsInEntry(std::string_view name);
+
+private:
+    struct Chunk {
+        std::vector<Folder> folders;
+        std::exception_ptr readError; // after the folders
+        bool done = false; // guarded by the mutex: no thread touches the chunk any more
+    };
+
+    void readAhead();
+    void serve(std::stop_token stop);
+    void list(Folder& folder, std::stop_token stop);
+
+    const DriveMap& m_drives;
+    DirectorySearch& m_search;
+    const WildcardMask& m_mask;
+    LineReader& m_list;
+    bool m_listEnded = false;
+
+    // Chunks read and not yet handed out wholly, in the list's order (the job's thread only).
+    std::deque<std::unique_ptr<Chunk>> m_ahead;
+    std::size_t m_nextFolder = 0; // in m_ahead.front()
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::deque<Chunk*> m_work; // guarded by m_mutex: chunks for the threads to list
+
+    std::stop_source m_stop;
+    std::unique_ptr<std::stop_callback<std::function<void()>>> m_killLink;
+    std::vector<std::jthread> m_threads;
+};
+
+} // namespace tolm

@@ -2,11 +2,15 @@
 
 #include "AppIcon.h"
 #include "CommandLineScan.h"
+#include "DirectorySearch.h"
+#include "FindJob.h"
+#include "FormSupport.h"
 #include "IoError.h"
 #include "MainThreadCall.h"
 #include "MessageBoxService.h"
 #include "OpenFolderLookup.h"
 #include "SettingsFile.h"
+#include "TForm5.h"
 #include "TextCompare.h"
 #include "WindowsDirectory.h"
 
@@ -177,6 +181,12 @@ TForm1::TForm1(Services services)
         return WinThread2ThreadTerminate(sender, info);
     };
     WinThread1->setObjectName(QStringLiteral("WinThread1"));
+    WinThread1->ThreadProc = [this](TWinThread* sender, TWinThreadParam info) {
+        return WinThread1ThreadProc(sender, info);
+    };
+    WinThread1->ThreadTerminate = [this](TWinThread* sender, TWinThreadParam info) {
+        return WinThread1ThreadTerminate(sender, info);
+    };
     m_scanner.setStatusCallback([this](const std::string& folder) { setStatusText(folder); });
 
     layOut();
@@ -496,6 +506,7 @@ void TForm1::Button1Click()
     if (RadioButton3->isChecked()) {
         if (refuseEmptyText("Enter filemask to search for first."))
             return;
+        FindthefilesClick();
         return;
     }
     if (RadioButton4->isChecked()) {
@@ -727,6 +738,52 @@ void TForm1::closeEvent(QCloseEvent* event)
     killJobs();
     event->accept();
     Q_EMIT closed();
+}
+
+void TForm1::setFindWindow(TForm5* form)
+{
+    m_form5 = form;
+    TForm5::Hooks hooks;
+    hooks.mainWindow = this;
+    hooks.setTrayActive = [this](bool active) { TrayIcon1->setActive(active); };
+    hooks.threadSafetyOn = [this] { ThreadSafetyON(); };
+    hooks.threadSafetyOff = [this] { ThreadSafetyOFF(); };
+    hooks.exitOperation = [this] { guarded([this] { Button2Click(); }); };
+    hooks.threadCount = [this] { return WinThread1->ThreadCount(); };
+    hooks.killAll = [this] { WinThread1->KillAll(); };
+    form->setHooks(std::move(hooks));
+}
+
+void TForm1::FindthefilesClick()
+{
+    if (!m_form5)
+        return;
+    m_findListPath = windowsFile("tolmwin.dat");
+    m_findMask = ComboBox1->currentText().toStdString();
+    const std::optional<std::uint64_t> lines = FindJob::countLines(m_findListPath);
+    if (!lines) {
+        m_messages.show(BoxKind::Information, FindJob::NotScannedText, BoxButtons::Ok);
+        return;
+    }
+    m_form5->setProgressRange(*lines);
+    WinThread1->Execute(0);
+    presentWindow(m_form5);
+}
+
+std::int32_t TForm1::WinThread1ThreadProc(TWinThread*, TWinThreadParam)
+{
+    SystemDirectorySearch search;
+    FindJob(m_drives, search, m_form5->findSink())
+        .run(m_findListPath, m_findMask, m_form5->jobListFile());
+    return 1;
+}
+
+std::int32_t TForm1::WinThread1ThreadTerminate(TWinThread*, TWinThreadParam)
+{
+    m_form5->flushFindUpdates();
+    m_form5->closeJobListFile();
+    m_form5->Button3->setEnabled(false);
+    return 1;
 }
 
 } // namespace tolm

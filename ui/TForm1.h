@@ -32,6 +32,7 @@ namespace tolm {
 class CommandLineService;
 class DriveMap;
 class MessageBoxService;
+class TForm5;
 class TrayShell;
 
 // The main window: the mode buttons, the text field and the Start dispatcher. The controls keep
@@ -101,6 +102,13 @@ public:
 
     std::int32_t WinThread2ThreadProc(TWinThread* Sender, TWinThreadParam ThreadInfo);
     std::int32_t WinThread2ThreadTerminate(TWinThread* Sender, TWinThreadParam ThreadInfo);
+
+    // The file finder: its results window (created after this one; it must outlive the finds),
+    // the Start of the Find Files mode, and the find job on WinThread1 with its completion.
+    void setFindWindow(TForm5* form);
+    void FindthefilesClick();
+    std::int32_t WinThread1ThreadProc(TWinThread* Sender, TWinThreadParam ThreadInfo);
+    std::int32_t WinThread1ThreadTerminate(TWinThread* Sender, TWinThreadParam ThreadInfo);
 
     // The tray icon's tool tip. Callable from any thread.
     void setTrayToolTip(const std::string& text);
@@ -182,6 +190,9 @@ private:
     MainThreadMessageBox m_jobMessages;
     DriveScanner m_scanner;
     ScanRequest m_scanRequest;
+    TForm5* m_form5 = nullptr;
+    std::string m_findListPath; // set before WinThread1 starts, read by its job
+    std::string m_findMask;
     Windows m_windows;
     QButtonGroup* m_modes;
     bool m_trayStart = false;

@@ -77,7 +77,12 @@ TForm5::TForm5(CommandLineService& commands, MessageBoxService& messages, QWidge
     Button3->setEnabled(false);
 }
 
-TForm5::~TForm5() = default;
+// A find job writes into this window to its last step: it goes first.
+TForm5::~TForm5()
+{
+    if (jobRunning() && m_hooks.killAll)
+        m_hooks.killAll();
+}
 
 void TForm5::layOut()
 {

@@ -78,6 +78,7 @@ int runWindowedStart(int& argc, char** argv)
     const auto exitOperation = [&Form1] { Form1.guarded([&Form1] { Form1.Button2Click(); }); };
     Form2.setExitOperation(exitOperation);
     Form2.setAboutOperation([&AboutBox] { presentWindow(&AboutBox); });
+    Form1.setFindWindow(&Form5);
     Form3.setMainWindow(&Form1);
     Form3.setExitOperation(exitOperation);
     ScanSetup.setShowHelp([&ScanSetupHelp] { presentWindow(&ScanSetupHelp); });

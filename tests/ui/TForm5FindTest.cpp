@@ -146,8 +146,8 @@ protected:
     bool trayActive = true;
     bool busy = false;
     int terminated = 0;
+    TWinThread WinThread1; // outlives the window, as the main window's does
     TForm5 form { commands, boxes };
-    TWinThread WinThread1;
 };
 
 } // namespace

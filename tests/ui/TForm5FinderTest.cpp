@@ -1,0 +1,107 @@
+#include "MainWindowFixture.h"
+
+#include "FindResultsModel.h"
+#include "FindResultsView.h"
+#include "TForm5.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <thread>
+
+using namespace tolm;
+
+namespace {
+
+// The main window with its results window, as the start-up wires them, over drive C of the
+// scratch Windows directory.
+class TForm5FinderTest : public MainWindowFixture {
+protected:
+    TForm5FinderTest() { form.setFindWindow(&form5); }
+
+    ~TForm5FinderTest() override { form5.close(); }
+
+    void startFind(const char* mask)
+    {
+        form.RadioButton3->setChecked(true);
+        form.ComboBox1->setEditText(QString::fromLatin1(mask));
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+    }
+
+    void finishFind()
+    {
+        while (form.WinThread1->ThreadCount() > 0) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        form5.flushFindUpdates();
+    }
+
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int row = 0; row < form5.results->rowCount(); ++row)
+            out << form5.results->data(form5.results->index(row)).toString();
+        return out;
+    }
+
+    TForm5 form5 { commands, messages };
+};
+
+} // namespace
+
+TEST_F(TForm5FinderTest, WithoutAListTheDrivesMustBeScannedFirst)
+{
+    startFind("*.*");
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Information);
+    EXPECT_EQ(messages.boxes()[0].text, "You must scan your drives first ");
+    EXPECT_EQ(form.WinThread1->ThreadCount(), 0);
+    EXPECT_FALSE(form5.isVisible());
+    EXPECT_TRUE(form.isEnabled());
+}
+
+TEST_F(TForm5FinderTest, StartInFindFilesModeFillsTheResultsWindow)
+{
+    windir.dir.write("c/AUTOEXEC.BAT", "");
+    windir.dir.write("c/WINDOWS/README.TXT", "");
+    windir.dir.write("c/WINDOWS/SYSTEM/readme.txt", "");
+    windir.write("tolmwin.dat", "C:\\\r\nC:\\WINDOWS\r\nC:\\WINDOWS\\SYSTEM\r\n");
+    form.TrayIcon1->setActive(true);
+    startFind("readme.txt");
+    EXPECT_TRUE(form5.isVisible());
+    EXPECT_EQ(form5.ProgressBar1->maximum(), 3);
+    finishFind();
+    EXPECT_EQ(
+        rows(), QStringList({ "C:\\WINDOWS\\README.TXT", "C:\\WINDOWS\\SYSTEM\\readme.txt" }));
+    EXPECT_EQ(form5.Label1->text(), "Matches Found: 2");
+    EXPECT_EQ(form5.Panel2->text(), "Done");
+    // WinThread1ThreadTerminate closed the list and disabled Stop; the rest waits for Close.
+    EXPECT_FALSE(form5.jobListFile().isOpen());
+    EXPECT_FALSE(form5.Button3->isEnabled());
+    EXPECT_FALSE(form.isEnabled());
+    EXPECT_FALSE(form.RadioButton3->isEnabled());
+    EXPECT_FALSE(form.TrayIcon1->Active());
+    EXPECT_TRUE(messages.boxes().empty());
+
+    form5.Button1->click();
+    EXPECT_FALSE(form5.isVisible());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(form.RadioButton3->isEnabled());
+    EXPECT_TRUE(form.TrayIcon1->Active());
+    EXPECT_EQ(form5.results->rowCount(), 0);
+}
+
+TEST_F(TForm5FinderTest, AnEmptyListFindsNothingAtOnce)
+{
+    windir.write("tolmwin.dat", "");
+    startFind("*.*");
+    finishFind();
+    EXPECT_EQ(form5.progress().maximum(), 0);
+    EXPECT_EQ(form5.Label1->text(), "Matches Found: 0");
+    EXPECT_EQ(form5.Panel2->text(), "Done");
+    EXPECT_EQ(form5.results->rowCount(), 0);
+}

@@ -12,6 +12,7 @@
 #include "SettingsFile.h"
 #include "TForm5.h"
 #include "TextCompare.h"
+#include "TrayMode.h"
 #include "WindowsDirectory.h"
 
 #include <QAction>
@@ -142,10 +143,11 @@ TForm1::TForm1(Services services)
     , WinThread1(new TWinThread(this))
     , WinThread2(new TWinThread(this))
     , TrayIcon1(new TTrayIcon(services.tray, this))
-    , Timer1(new QTimer(this))
+    , Timer1(new TTimer(this))
     , PopupMenu1(new QMenu(this))
     , ScanNOW1(PopupMenu1->addAction(QStringLiteral("&Scan Disks NOW !")))
     , DisableAutoscan1(PopupMenu1->addAction(QStringLiteral("Disable Autoscan")))
+    , Tray(new TrayMode(*this))
     , m_messages(services.messages)
     , m_commands(services.commands)
     , m_drives(services.drives)
@@ -605,6 +607,10 @@ void TForm1::selectOpenFolder()
 
 void TForm1::Button2Click()
 {
+    if (CheckBox2->isChecked()) {
+        Tray->goToTray();
+        return;
+    }
     close();
 }
 
@@ -735,7 +741,10 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    killJobs();
+    if (!Tray->FormClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Q_EMIT closed();
 }
@@ -784,6 +793,22 @@ std::int32_t TForm1::WinThread1ThreadTerminate(TWinThread*, TWinThreadParam)
     m_form5->closeJobListFile();
     m_form5->Button3->setEnabled(false);
     return 1;
+}
+
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Hiding the window from inside its own paint is left to the event loop.
+    if (m_trayStart)
+        QMetaObject::invokeMethod(this, &TForm1::FormPaint, Qt::QueuedConnection);
+}
+
+void TForm1::FormPaint()
+{
+    if (!m_trayStart)
+        return;
+    m_trayStart = false;
+    guarded([this] { Tray->startInTray(); });
 }
 
 } // namespace tolm

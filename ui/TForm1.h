@@ -4,6 +4,7 @@
 #include "MainThreadMessageBox.h"
 #include "ScanJob.h"
 #include "SettingsFile.h"
+#include "TTimer.h"
 #include "TTrayIcon.h"
 #include "TWinThread.h"
 
@@ -33,6 +34,7 @@ class CommandLineService;
 class DriveMap;
 class MessageBoxService;
 class TForm5;
+class TrayMode;
 class TrayShell;
 
 // The main window: the mode buttons, the text field and the Start dispatcher. The controls keep
@@ -64,6 +66,12 @@ public:
     // The creation handler: acts on the command-line arguments (without the program name).
     void FormCreate(const std::vector<std::string>& arguments);
     bool trayStart() const { return m_trayStart; }
+    // The main window's paint handler: carries out the start in the tray at the first paint
+    // after FormCreate saw "tray", and does nothing at every other paint.
+    void FormPaint();
+
+    // Stops the running scan job and then the running find job; stopped jobs run no completion.
+    void killJobs();
 
     void RadioButton1Click();
     void RadioButton3Click();
@@ -153,10 +161,12 @@ public:
     TWinThread* const WinThread1;
     TWinThread* const WinThread2;
     TTrayIcon* const TrayIcon1;
-    QTimer* const Timer1;
+    TTimer* const Timer1;
     QMenu* const PopupMenu1;
     QAction* const ScanNOW1;
     QAction* const DisableAutoscan1;
+    // The tray mode: the rest of PopupMenu1, its handlers, the autoscan step.
+    TrayMode* const Tray;
 
 Q_SIGNALS:
     // The main window has closed: the program ends.
@@ -166,6 +176,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void layOut();
@@ -182,7 +193,6 @@ private:
     void requestScan(const ScanRequest& request);
     void completeScan();
     void selectOpenFolder();
-    void killJobs();
 
     MessageBoxService& m_messages;
     CommandLineService& m_commands;

@@ -3,6 +3,7 @@
 #include "CommandLineScan.h"
 #include "DriveMap.h"
 #include "FormSupport.h"
+#include "LogindSessionService.h"
 #include "QtApplicationTitle.h"
 #include "QtDisplay.h"
 #include "QtMessageBox.h"
@@ -16,6 +17,7 @@
 #include "TScanSetup.h"
 #include "TScanSetupHelp.h"
 #include "TraceTrayShell.h"
+#include "TrayMode.h"
 #include "TrayShellQt.h"
 
 #include <QApplication>
@@ -84,11 +86,16 @@ int runWindowedStart(int& argc, char** argv)
     ScanSetup.setShowHelp([&ScanSetupHelp] { presentWindow(&ScanSetupHelp); });
     Form1.setWindows({ [&Form2] { presentWindow(&Form2); }, [&Form2] { Form2.About1Click(); },
         [&Form3] { presentWindow(&Form3); } });
+    LogindSessionService session;
+    Form1.Tray->setSession(&session);
+    Form1.Tray->setWindows({ &Form2, &Form3, &Form5, &AboutBox, &ScanSetup });
     for (QWidget* window : std::initializer_list<QWidget*> {
              &Form1, &Form2, &Form3, &Form5, &AboutBox, &ScanSetup, &ScanSetupHelp })
         centreOnScreen(window);
 
     QObject::connect(&Form1, &TForm1::closed, &application, &QApplication::quit);
+    QObject::connect(Form1.Tray, &TrayMode::quitRequested, &application, &QApplication::quit,
+        Qt::QueuedConnection);
     Form1.show();
     return application.exec();
 }

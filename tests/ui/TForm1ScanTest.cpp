@@ -1,6 +1,4 @@
-#include "MainWindowFixture.h"
-
-#include "KillPoint.h"
+#include "GatedScanFixture.h"
 #include "ListFile.h"
 
 #include <QAction>
@@ -10,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -19,94 +16,14 @@ using namespace tolm;
 
 namespace {
 
-// Holds a scan job at its first folder until the test opens it (or the job is killed).
-class FolderGate {
-public:
-    void pass()
-    {
-        std::unique_lock lock(m_mutex);
-        m_reached = true;
-        m_cv.notify_all();
-        m_cv.wait(lock, threadKillToken(), [this] { return m_open; });
-        lock.unlock();
-        killPoint();
-    }
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_cv.notify_all();
-    }
-    bool reached()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_reached;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable_any m_cv;
-    bool m_reached = false;
-    bool m_open = false;
-};
-
-// Lets the main thread's event loop run until pred holds; gives up after a generous while so
-// that a fault fails the test instead of hanging it.
-template <typename Pred> bool processUntil(Pred pred)
-{
-    for (int i = 0; i < 20000 && !pred(); ++i)
-        QTest::qWait(1);
-    return pred();
-}
-
-class TForm1ScanTest : public MainWindowFixture {
+class TForm1ScanTest : public GatedScanFixture {
 protected:
-    TForm1ScanTest()
-    {
-        windir.dir.mkdirs("c/Music/Jazz");
-        windir.dir.mkdirs("d/Photos");
-    }
-
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        form.scanner().setStatusCallback([this](const std::string& folder) {
-            form.setStatusText(folder);
-            gate.pass();
-        });
-    }
-
-    void TearDown() override
-    {
-        gate.open();
-        processUntil([this] { return form.WinThread2->ThreadCount() == 0; });
-    }
-
     void startIn(QRadioButton* mode, const char* text = "")
     {
         mode->click();
         form.ComboBox1->setEditText(QString::fromLatin1(text));
         QTest::mouseClick(form.Button1, Qt::LeftButton);
     }
-
-    bool busyControlsEnabled(bool enabled)
-    {
-        const QWidget* busy[] = { form.RadioButton3, form.RadioButton7, form.RadioButton4,
-            form.RadioButton5, form.RadioButton8 };
-        for (const QWidget* widget : busy) {
-            if (widget->isEnabled() != enabled)
-                return false;
-        }
-        return form.ScanNOW1->isEnabled() == enabled
-            && form.DisableAutoscan1->isEnabled() == enabled;
-    }
-
-    bool jobEnded()
-    {
-        return processUntil([this] { return form.WinThread2->ThreadCount() == 0; });
-    }
-
-    FolderGate gate;
 };
 
 TEST_F(TForm1ScanTest, ARunningJobHoldsTheBusyStateAndRefusesASecondOne)

@@ -439,8 +439,8 @@ TEST_F(TForm1Test, NonVisualPartsStartAsTheWindowStoresThem)
     EXPECT_EQ(form.TrayIcon1->ToolTip(), "Tolm for Windows 95");
     EXPECT_EQ(form.TrayIcon1->PopupMenu(), form.PopupMenu1);
     EXPECT_TRUE(tray.calls().empty());
-    EXPECT_FALSE(form.Timer1->isActive());
-    EXPECT_EQ(form.Timer1->interval(), 1800000);
+    EXPECT_FALSE(form.Timer1->Enabled());
+    EXPECT_EQ(form.Timer1->Interval(), 1800000);
     EXPECT_EQ(form.WinThread1->StackSize, 8192);
     EXPECT_EQ(form.WinThread2->StackSize, 8192);
     EXPECT_EQ(form.ScanNOW1->text(), QStringLiteral("&Scan Disks NOW !"));

@@ -1,31 +1,24 @@
 #include "TScanSetup.h"
-#include "DriveMap.h"
-#include "RecordingCommandLine.h"
-#include "RecordingMessageBox.h"
-#include "ScratchDir.h"
+#include "MainWindowFixture.h"
 #include "SettingsFile.h"
-#include "TForm1.h"
-#include "TrayShellRecorder.h"
+#include "TrayMode.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
-#include <cstdlib>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace tolm;
 
 namespace {
 
-class ScanSetupTest : public ::testing::Test {
+class ScanSetupTest : public MainWindowFixture {
 protected:
-    ScanSetupTest() { ::setenv("TOLMWIN_WINDIR", m_dir.path().c_str(), 1); }
-    ~ScanSetupTest() override { ::unsetenv("TOLMWIN_WINDIR"); }
+    ScanSetupTest() { form.Tray->setWindows({ nullptr, nullptr, nullptr, nullptr, &m_dialog }); }
 
-    SettingsFile settings() const { return SettingsFile(m_dir / "tolmwin.ini"); }
+    SettingsFile settings() const { return SettingsFile(windir.file("tolmwin.ini")); }
 
     // A valid settings file with the given last-scan letters and lines 13 to 15.
     void writeSettings(
@@ -39,15 +32,17 @@ protected:
         settings().writeLines(lines);
     }
 
-    std::string fileBytes() const { return m_dir.read("tolmwin.ini"); }
+    std::string fileBytes() const { return windir.read("tolmwin.ini"); }
 
-    ScratchDir m_dir;
-    RecordingMessageBox m_boxes;
-    RecordingCommandLine m_commands;
-    DriveMap m_drives;
-    TrayShellRecorder m_tray;
-    TForm1 m_form1 { { m_boxes, m_commands, m_drives, m_tray } };
-    TScanSetup m_dialog { m_form1 };
+    // Types both fields and presses Ok.
+    void ok(const char* exclusions, const char* delay)
+    {
+        m_dialog.Edit1->setText(QString::fromLatin1(exclusions));
+        m_dialog.Edit2->setText(QString::fromLatin1(delay));
+        QTest::mouseClick(m_dialog.Button2, Qt::LeftButton);
+    }
+
+    TScanSetup m_dialog { form };
 };
 
 // The widget that Tab moves to from w.
@@ -81,7 +76,7 @@ TEST_F(ScanSetupTest, ShowsStoredValuesOrFallbacks)
         EXPECT_EQ(m_dialog.Edit2->selectedText(), m_dialog.Edit2->text());
         m_dialog.hide();
     }
-    EXPECT_TRUE(m_boxes.boxes().empty());
+    EXPECT_TRUE(messages.boxes().empty());
 }
 
 TEST_F(ScanSetupTest, ReadsAtMost260BytesOfALine)
@@ -105,7 +100,47 @@ TEST_F(ScanSetupTest, OkStoresTheFieldsAsTypedUnderAnAutoscanSection)
     EXPECT_EQ(lines[12], "[Autoscan]");
     EXPECT_EQ(lines[13], "fg");
     EXPECT_EQ(lines[14], "abc");
-    EXPECT_TRUE(m_form1.CheckBox2->isChecked());
+    EXPECT_TRUE(form.CheckBox2->isChecked());
+}
+
+// One run, in order: the timer keeps the interval that a case leaves.
+TEST_F(ScanSetupTest, OkHandsOverToTheExitOperation)
+{
+    struct Case {
+        bool fromTray; // the main window hidden when Ok is pressed
+        const char* delay;
+        int interval;
+        bool windowVisible;
+        bool dialogVisible;
+        const char* error;
+    } cases[] = {
+        { false, "", 1800000, true, false, nullptr }, // no delay: the dialog itself, then closed
+        { false, "abc", 1800000, true, true, "'abc'" },
+        { false, "5", 600000, false, false, nullptr },
+        { true, "20", 1200000, false, false, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        messages.clear();
+        form.CheckBox2->setChecked(false);
+        form.setVisible(!c.fromTray);
+        m_dialog.show();
+        ok("fg", c.delay);
+        EXPECT_EQ(settings().readLine(SettingsFile::DelayLine, SettingsFile::NoLimit), c.delay);
+        EXPECT_TRUE(form.CheckBox2->isChecked());
+        EXPECT_TRUE(form.TrayIcon1->Active());
+        EXPECT_TRUE(form.Timer1->Enabled());
+        EXPECT_EQ(form.Timer1->Interval(), c.interval);
+        EXPECT_EQ(form.isVisible(), c.windowVisible);
+        EXPECT_EQ(m_dialog.isVisible(), c.dialogVisible);
+        if (c.error) {
+            ASSERT_EQ(messages.boxes().size(), 1u);
+            EXPECT_NE(messages.boxes()[0].text.find(c.error), std::string::npos);
+        } else {
+            EXPECT_TRUE(messages.boxes().empty());
+        }
+        m_dialog.hide();
+    }
 }
 
 TEST_F(ScanSetupTest, CancelAndTheCloseBoxLeaveTheFileAlone)
@@ -128,7 +163,7 @@ TEST_F(ScanSetupTest, CancelAndTheCloseBoxLeaveTheFileAlone)
         EXPECT_EQ(m_dialog.Edit2->text(), "30");
         m_dialog.hide();
     }
-    EXPECT_FALSE(m_form1.CheckBox2->isChecked());
+    EXPECT_FALSE(form.CheckBox2->isChecked());
 }
 
 TEST_F(ScanSetupTest, EscPressesNothing)
@@ -143,14 +178,15 @@ TEST_F(ScanSetupTest, EscPressesNothing)
 
 TEST_F(ScanSetupTest, MissingSettingsFileIsReported)
 {
+    std::remove(windir.file("tolmwin.ini").c_str());
     m_dialog.show();
-    ASSERT_EQ(m_boxes.boxes().size(), 1u);
-    EXPECT_EQ(m_boxes.boxes()[0].kind, BoxKind::Error);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
 
     QTest::mouseClick(m_dialog.Button2, Qt::LeftButton);
-    EXPECT_EQ(m_boxes.boxes().size(), 2u);
+    EXPECT_EQ(messages.boxes().size(), 2u);
     EXPECT_TRUE(m_dialog.isVisible()); // Ok stopped at the failed read
-    EXPECT_FALSE(m_form1.CheckBox2->isChecked());
+    EXPECT_FALSE(form.CheckBox2->isChecked());
 }
 
 TEST_F(ScanSetupTest, HelpShowsTheHelpWindowAndTabOrderIsFixed)

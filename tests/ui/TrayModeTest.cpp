@@ -1,0 +1,387 @@
+#include "TrayMode.h"
+#include "GatedScanFixture.h"
+#include "RecordingSessionService.h"
+#include "SettingsFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace tolm;
+
+namespace {
+
+class TrayModeTest : public GatedScanFixture {
+protected:
+    TrayModeTest()
+    {
+        form.Tray->setWindows({ &help, &diskFree, &findResults, &aboutBox, &scanSetup });
+        form.Tray->setSession(&session);
+        // The scan jobs of these tests run through unless a test closes the gate.
+        gate.open();
+    }
+
+    void setLine(int number, const std::string& text)
+    {
+        SettingsFile settings(windir.file("tolmwin.ini"));
+        SettingsFile::Lines lines = settings.readLines(SettingsFile::NoLimit);
+        lines[number - 1] = text;
+        settings.writeLines(lines);
+    }
+
+    // The Exit button with "&Tray instead of exit" checked.
+    void exitToTray(const std::string& delay)
+    {
+        setLine(SettingsFile::DelayLine, delay);
+        form.CheckBox2->setChecked(true);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+    }
+
+    // The window as the start with "tray" leaves it: created, shown, then hidden by its paint.
+    void startInTray(const std::string& delay)
+    {
+        form.hide();
+        setLine(SettingsFile::DelayLine, delay);
+        form.FormCreate({ "tray" });
+        form.show();
+        form.FormPaint();
+    }
+
+    // One tick of the autoscan timer, through its error handler as the timer runs it.
+    void tick() { Q_EMIT form.Timer1->OnTimer(); }
+
+    std::vector<QWidget*> visibleWindows()
+    {
+        std::vector<QWidget*> visible;
+        for (QWidget* w :
+            { static_cast<QWidget*>(&form), &help, &diskFree, &findResults, &aboutBox, &scanSetup })
+            if (w->isVisible())
+                visible.push_back(w);
+        return visible;
+    }
+
+    void showAll()
+    {
+        for (QWidget* w : { &help, &diskFree, &findResults, &aboutBox })
+            w->show();
+    }
+
+    QWidget help, diskFree, findResults, aboutBox, scanSetup;
+    RecordingSessionService session;
+};
+
+TEST_F(TrayModeTest, GoingToTheTrayFollowsTheDelay)
+{
+    struct Case {
+        const char* delay;
+        int interval;
+        bool windowHidden;
+        bool setupShown;
+        const char* error; // part of the reported text, or nothing
+    } cases[] = {
+        { "5", 600000, true, false, nullptr },
+        { "60", 3600000, true, false, nullptr },
+        { "", 1800000, false, true, nullptr },
+        { "abc", 1800000, false, false, "'abc'" },
+        { "40000", 1800000, false, false, "'40000'" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        TForm1 fresh({ messages, commands, windir.drives, tray });
+        scanSetup.hide();
+        messages.clear();
+        setLine(SettingsFile::DelayLine, c.delay);
+        fresh.Tray->setWindows({ &help, &diskFree, &findResults, &aboutBox, &scanSetup });
+        fresh.show();
+        fresh.CheckBox2->setChecked(true);
+        QTest::mouseClick(fresh.Button2, Qt::LeftButton);
+
+        EXPECT_TRUE(fresh.TrayIcon1->Active());
+        EXPECT_TRUE(fresh.Timer1->Enabled());
+        EXPECT_EQ(fresh.Timer1->Interval(), c.interval);
+        EXPECT_EQ(fresh.isHidden(), c.windowHidden);
+        EXPECT_EQ(scanSetup.isVisible(), c.setupShown);
+        if (c.error) {
+            ASSERT_EQ(messages.boxes().size(), 1u);
+            EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
+            EXPECT_NE(messages.boxes()[0].text.find(c.error), std::string::npos);
+        } else {
+            EXPECT_TRUE(messages.boxes().empty());
+        }
+    }
+}
+
+TEST_F(TrayModeTest, TheCountdownRestartsOnlyWhenTheDelayChanges)
+{
+    exitToTray("15");
+    ASSERT_TRUE(form.isHidden());
+    const int starts = form.Timer1->countdownStarts();
+    form.show();
+    exitToTray("15");
+    EXPECT_EQ(form.Timer1->countdownStarts(), starts);
+    EXPECT_EQ(form.Timer1->Interval(), 900000);
+    form.show();
+    exitToTray("20");
+    EXPECT_EQ(form.Timer1->countdownStarts(), starts + 1);
+    EXPECT_EQ(form.Timer1->Interval(), 1200000);
+}
+
+TEST_F(TrayModeTest, TheCloseBoxGoesToTheTrayWhileTrayInsteadOfExitIsChecked)
+{
+    QSignalSpy closed(&form, &TForm1::closed);
+    setLine(SettingsFile::DelayLine, "30");
+    form.CheckBox2->setChecked(true);
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(form.isHidden());
+    EXPECT_TRUE(form.TrayIcon1->Active());
+
+    form.show();
+    form.CheckBox2->setChecked(false);
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(TrayModeTest, StartInTheTrayTakesFortyFiveMinutesForAnEmptyDelay)
+{
+    struct Case {
+        const char* delay;
+        int minutes;
+    } cases[] = { { "", 45 }, { "3", 10 }, { "60", 60 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        TForm1 fresh({ messages, commands, windir.drives, tray });
+        setLine(SettingsFile::DelayLine, c.delay);
+        fresh.FormCreate({ "tray" });
+        fresh.show();
+        // The first paint carries the start out, once.
+        ASSERT_TRUE(processUntil([&] { return fresh.isHidden(); }));
+        EXPECT_FALSE(fresh.trayStart());
+        EXPECT_TRUE(fresh.CheckBox2->isChecked());
+        EXPECT_TRUE(fresh.TrayIcon1->Active());
+        EXPECT_EQ(tray.log().back(), "add Tolm for Windows 95");
+        EXPECT_TRUE(fresh.Timer1->Enabled());
+        EXPECT_EQ(fresh.Timer1->Interval(), c.minutes * 60000);
+        fresh.show();
+        fresh.FormPaint();
+        EXPECT_TRUE(fresh.isVisible()) << "a later paint hid the window again";
+        fresh.CheckBox2->setChecked(false);
+    }
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(TrayModeTest, StartInTheTrayWithARefusedDelayKeepsTheOldInterval)
+{
+    for (const char* delay : { "ten", "35792" }) {
+        messages.clear();
+        startInTray(delay);
+        EXPECT_TRUE(form.isHidden());
+        EXPECT_TRUE(form.TrayIcon1->Active());
+        EXPECT_TRUE(form.Timer1->Enabled());
+        EXPECT_EQ(form.Timer1->Interval(), 1800000);
+        ASSERT_EQ(messages.boxes().size(), 1u) << delay;
+        EXPECT_NE(messages.boxes()[0].text.find(delay), std::string::npos);
+    }
+}
+
+TEST_F(TrayModeTest, TheIconsClickTogglesTheMainWindow)
+{
+    startInTray("30");
+    form.CheckBox2->setChecked(false);
+    form.RadioButton7->setChecked(true);
+    help.show();
+    tray.sendMouse(TrayShell::WmLButtonUp);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_FALSE(help.isVisible());
+    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_TRUE(form.CheckBox2->isChecked());
+
+    form.CheckBox2->setChecked(false);
+    tray.sendMouse(TrayShell::WmLButtonUp);
+    EXPECT_TRUE(form.isHidden());
+    EXPECT_TRUE(form.CheckBox2->isChecked());
+}
+
+TEST_F(TrayModeTest, TheMenuHoldsItsFourteenItemsInOrder)
+{
+    struct Item {
+        const char* name;
+        const char* caption; // nothing: a separator
+    } items[] = {
+        { "Open1", "&Open Tolm for Win95" },
+        { "DiskFree1", "Disk &Free" },
+        { "ScanNOW1", "&Scan Disks NOW !" },
+        { "N3", nullptr },
+        { "DisableAutoscan1", "Disable Autoscan" },
+        { "N1", nullptr },
+        { "About1", "&Help" },
+        { "About2", "About Tolm for Win95" },
+        { "N4", nullptr },
+        { "RestartComputer1", "Restart Computer" },
+        { "ShutDownWIN1", "Shutdown Computer" },
+        { "N2", nullptr },
+        { "Setup1", "Setup Scan Parameters" },
+        { "ExitTolmforWin951", "E&xit Tolm for Win95" },
+    };
+    const QList<QAction*> actions = form.PopupMenu1->actions();
+    ASSERT_EQ(actions.size(), qsizetype(std::size(items)));
+    for (size_t i = 0; i < std::size(items); ++i) {
+        QAction* action = actions[qsizetype(i)];
+        EXPECT_EQ(action->objectName(), QLatin1String(items[i].name));
+        EXPECT_EQ(action->isSeparator(), items[i].caption == nullptr) << items[i].name;
+        if (items[i].caption)
+            EXPECT_EQ(action->text(), QLatin1String(items[i].caption));
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+    EXPECT_TRUE(form.DisableAutoscan1->isCheckable());
+    EXPECT_EQ(form.TrayIcon1->PopupMenu(), form.PopupMenu1);
+}
+
+TEST_F(TrayModeTest, MenuItemsHideTheProgramsWindowsFirst)
+{
+    struct Case {
+        QAction* item;
+        std::vector<QWidget*> visibleAfter;
+        int help, about;
+    } cases[] = {
+        { form.Tray->DiskFree1, { &diskFree }, 0, 0 },
+        { form.Tray->About1, {}, 1, 0 },
+        { form.Tray->About2, {}, 0, 1 },
+        { form.Tray->Open1, { &form }, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item->objectName().toStdString());
+        form.show();
+        showAll();
+        helpShown = aboutShown = 0;
+        c.item->trigger();
+        EXPECT_EQ(visibleWindows(), c.visibleAfter);
+        EXPECT_EQ(helpShown, c.help);
+        EXPECT_EQ(aboutShown, c.about);
+    }
+    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_FALSE(form.CheckBox2->isChecked()); // Open leaves it alone
+
+    // The setup item hides nothing.
+    showAll();
+    form.Tray->Setup1->trigger();
+    EXPECT_EQ(visibleWindows().size(), 6u);
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(TrayModeTest, RestartAndShutdownAskTheSession)
+{
+    form.Tray->RestartComputer1->trigger();
+    form.Tray->ShutDownWIN1->trigger();
+    EXPECT_EQ(session.requests(),
+        (std::vector { RecordingSessionService::Request::Reboot,
+            RecordingSessionService::Request::PowerOff }));
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(TrayModeTest, TheAutoscanScansAllButTheExclusionsAndStoresThem)
+{
+    struct Case {
+        const char* exclusions;
+        const char* lastScan;
+        bool listsD;
+    } cases[] = { { "d", "D", false }, { "", "", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exclusions);
+        setLine(SettingsFile::ExclusionsLine, c.exclusions);
+        tick();
+        EXPECT_EQ(form.scanRequest().mode, DriveScanner::ScanModeAllExcept);
+        ASSERT_TRUE(jobEnded());
+        std::string list = windir.read("tolmwin.dat");
+        EXPECT_EQ(list.substr(0, 5), "C:\\\r\n");
+        EXPECT_EQ(list.find("D:\\\r\n") != std::string::npos, c.listsD);
+        SettingsFile settings(windir.file("tolmwin.ini"));
+        EXPECT_EQ(settings.readLine(SettingsFile::LastScanLine, SettingsFile::NoLimit), c.lastScan);
+    }
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(TrayModeTest, DisableAutoscanStopsTheTimerAndScanNow)
+{
+    form.Tray->DisableAutoscan1Click();
+    EXPECT_TRUE(form.DisableAutoscan1->isChecked());
+    help.show();
+    tick();
+    form.ScanNOW1->trigger();
+    EXPECT_EQ(form.WinThread2->ThreadCount(), 0);
+    EXPECT_EQ(windir.read("tolmwin.dat"), "<missing>");
+    EXPECT_FALSE(help.isVisible()); // Scan Now still hides the windows
+    EXPECT_TRUE(form.isHidden());
+
+    form.DisableAutoscan1->trigger(); // the menu's own toggle
+    EXPECT_FALSE(form.DisableAutoscan1->isChecked());
+    tick();
+    ASSERT_TRUE(jobEnded());
+    EXPECT_NE(windir.read("tolmwin.dat"), "<missing>");
+}
+
+TEST_F(TrayModeTest, ATickWhileAScanRunsIsSkipped)
+{
+    FolderGate held;
+    form.scanner().setStatusCallback([&](const std::string&) { held.pass(); });
+    setLine(SettingsFile::ExclusionsLine, "q");
+    tick();
+    ASSERT_TRUE(processUntil([&] { return held.reached(); }));
+    EXPECT_TRUE(processUntil([this] { return busyControlsEnabled(false); }));
+
+    setLine(SettingsFile::ExclusionsLine, "r");
+    tick();
+    EXPECT_EQ(form.WinThread2->ThreadCount(), 1);
+    EXPECT_EQ(form.scanRequest().excluded, "Q"); // the running job's request stays
+    EXPECT_TRUE(messages.boxes().empty());
+
+    held.open();
+    ASSERT_TRUE(jobEnded());
+    SettingsFile settings(windir.file("tolmwin.ini"));
+    EXPECT_EQ(settings.readLine(SettingsFile::LastScanLine, SettingsFile::NoLimit), "Q");
+    // The next tick scans again.
+    form.scanner().setStatusCallback({});
+    tick();
+    EXPECT_EQ(form.scanRequest().excluded, "R");
+    ASSERT_TRUE(jobEnded());
+}
+
+TEST_F(TrayModeTest, ExitFromTheMenuEndsTheProgramEvenDuringAScan)
+{
+    FolderGate held;
+    form.scanner().setStatusCallback([&](const std::string&) { held.pass(); });
+    windir.write("tolmwin.dat", "C:\\\r\nC:\\Old\r\n");
+    exitToTray("30");
+    tick();
+    ASSERT_TRUE(processUntil([&] { return held.reached(); }));
+
+    QSignalSpy quit(form.Tray, &TrayMode::quitRequested);
+    QSignalSpy closed(&form, &TForm1::closed);
+    form.Tray->ExitTolmforWin951->trigger();
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(form.WinThread2->ThreadCount(), 0);
+    EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nC:\\Old\r\n");
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(TrayModeTest, AMissingSettingsFileStopsTheTickAndTheWayToTheTray)
+{
+    std::remove(windir.file("tolmwin.ini").c_str());
+    tick();
+    EXPECT_EQ(form.WinThread2->ThreadCount(), 0);
+    form.CheckBox2->setChecked(true);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.TrayIcon1->Active());
+    ASSERT_EQ(messages.boxes().size(), 2u);
+    EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
+    EXPECT_EQ(messages.boxes()[1].kind, BoxKind::Error);
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "TForm5.h"
+#include "TForm5Support.h"
 
 #include "DirectorySearch.h"
 #include "DriveMap.h"
@@ -27,16 +28,6 @@
 using namespace tolm;
 
 namespace {
-
-// Runs the main thread's events until done() holds. No time limit: a hang is a failure that the
-// test runner's timeout reports.
-template <class Done> void serveUntil(Done done)
-{
-    while (!done()) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
 
 // A slow tree: each folder's names as the test gives them; at the folder named stallAt the
 // search reports its names and then waits until the job is killed. A folder's entries reach the
@@ -114,7 +105,7 @@ protected:
     // Serves the window until the job has shown what it can before the stalled folder.
     void serveUntilShown(const QString& label)
     {
-        serveUntil([&] {
+        test::serveUntil([&] {
             form.flushFindUpdates();
             return form.Label1->text() == label && form.Panel2->text() == "Working";
         });
@@ -122,17 +113,11 @@ protected:
 
     void finishFind()
     {
-        serveUntil([this] { return WinThread1.ThreadCount() == 0; });
+        test::serveUntil([this] { return WinThread1.ThreadCount() == 0; });
         form.flushFindUpdates();
     }
 
-    QStringList rows() const
-    {
-        QStringList out;
-        for (int row = 0; row < form.results->rowCount(); ++row)
-            out << form.results->data(form.results->index(row)).toString();
-        return out;
-    }
+    QStringList rows() const { return test::resultRows(*form.results); }
 
     ScratchDir scratch;
     std::string listPath;

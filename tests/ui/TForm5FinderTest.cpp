@@ -3,14 +3,13 @@
 #include "FindResultsModel.h"
 #include "FindResultsView.h"
 #include "TForm5.h"
+#include "TForm5Support.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <thread>
 
 using namespace tolm;
 
@@ -33,20 +32,11 @@ protected:
 
     void finishFind()
     {
-        while (form.WinThread1->ThreadCount() > 0) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        test::serveUntil([this] { return form.WinThread1->ThreadCount() == 0; });
         form5.flushFindUpdates();
     }
 
-    QStringList rows() const
-    {
-        QStringList out;
-        for (int row = 0; row < form5.results->rowCount(); ++row)
-            out << form5.results->data(form5.results->index(row)).toString();
-        return out;
-    }
+    QStringList rows() const { return test::resultRows(*form5.results); }
 
     TForm5 form5 { commands, messages };
 };

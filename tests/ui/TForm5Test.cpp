@@ -1,4 +1,5 @@
 #include "TForm5.h"
+#include "TForm5Support.h"
 
 #include "FindResultsModel.h"
 #include "FindResultsView.h"
@@ -50,13 +51,7 @@ protected:
         form.flushFindUpdates();
     }
 
-    QStringList rows() const
-    {
-        QStringList out;
-        for (int row = 0; row < form.results->rowCount(); ++row)
-            out << form.results->data(form.results->index(row)).toString();
-        return out;
-    }
+    QStringList rows() const { return test::resultRows(*form.results); }
 
     void selectRow(int row) { form.ListBox1->setCurrentIndex(form.results->index(row)); }
 

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace tolm;
@@ -192,5 +193,8 @@ int main(int argc, char** argv)
     std::printf("*.*:   %d results shown in the window after %.3f s (job alone %.3f s); "
                 "longest event-loop stall %lld ms\n",
         form.results->rowCount(), shown, jobAll, static_cast<long long>(worstGap));
+    struct rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the whole run: %ld MiB\n", usage.ru_maxrss / 1024);
     return 0;
 }

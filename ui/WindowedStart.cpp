@@ -94,7 +94,10 @@ int runWindowedStart(int& argc, char** argv)
         centreOnScreen(window);
 
     QObject::connect(&Form1, &TForm1::closed, &application, &QApplication::quit);
-    QObject::connect(Form1.Tray, &TrayMode::quitRequested, &application, &QApplication::quit,
+    // exit(), not quit(): quit() first offers every visible window a close, and the main
+    // window's close handler would go to the tray instead of letting the program end.
+    QObject::connect(
+        Form1.Tray, &TrayMode::quitRequested, &application, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
     Form1.show();
     return application.exec();

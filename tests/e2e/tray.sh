@@ -71,11 +71,11 @@ main_hidden() { ! xdotool search --onlyvisible --name '^Tolm for Windows 95  v1.
 wait_until "the main window to go" main_hidden
 grep -q 'tray add "Tolm for Windows 95"' "$work/stderr" || fail "no icon added with its tool tip"
 
-# The pop-up menu is the program's only tall window.
+# The pop-up menu: a tall window of the program without a title of its own.
 menu_open() {
-    local id
+    local id height
     for id in $(xdotool search --onlyvisible --class tolmwin 2>/dev/null); do
-        local height
+        [ "$(xdotool getwindowname "$id")" = tolmwin ] || continue
         height=$(xwininfo -id "$id" | awk '/Height:/ { print $2 }')
         [ "${height:-0}" -gt 100 ] && return 0
     done
@@ -112,6 +112,10 @@ wait_until "the new directory list" test -s "$work/win/tolmwin.dat"
 grep -q 'alpha' "$work/win/tolmwin.dat" || fail "the scan did not list drive C"
 kill -0 "$tolm" || fail "the program ended during the scan"
 
+# The exit ends the program whatever the main window shows, "&Tray instead of exit" included.
+menu_item o # "&Open Tolm for Win95"
+main_shown() { xdotool search --onlyvisible --name '^Tolm for Windows 95  v1.2$' >/dev/null 2>&1; }
+wait_until "the main window" main_shown
 menu_item x # "E&xit Tolm for Win95"
 ended() { ! kill -0 "$tolm" 2>/dev/null; }
 wait_until "the program to end" ended

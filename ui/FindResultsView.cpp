@@ -173,6 +173,19 @@ void FindResultsView::updateGeometries()
     QAbstractItemView::updateGeometries();
 }
 
+// The base view lays nothing out on these; the scroll range must follow the row count at once.
+void FindResultsView::reset()
+{
+    QAbstractItemView::reset();
+    updateGeometries();
+}
+
+void FindResultsView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    updateGeometries();
+}
+
 // The scroll bar counts rows, not pixels.
 void FindResultsView::scrollContentsBy(int, int rows)
 {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -336,4 +337,34 @@ TEST_F(TForm5Test, StopEndsTheJobAndKeepsWhatItFound)
     EXPECT_FALSE(form.jobListFile().isOpen());
     EXPECT_FALSE(mainWindow.isEnabled()); // until the window is closed
     EXPECT_EQ(form.focusWidget(), form.ListBox1);
+}
+
+TEST_F(TForm5Test, ListScrollsOverEveryEntryAsTheyArrive)
+{
+    form.show();
+    QScrollBar* bar = form.ListBox1->verticalScrollBar();
+    const int visible = form.ListBox1->viewport()->height() / form.ListBox1->rowHeight();
+    std::vector<std::string> names;
+    for (int i = 0; i < 150; ++i)
+        names.push_back("C:\\F" + std::to_string(1000 + i));
+    auto add = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            form.findSink().addResult(names[i]);
+        form.flushFindUpdates();
+        QCoreApplication::processEvents();
+    };
+    add(0, 100); // the first batch into the empty list
+    EXPECT_EQ(bar->maximum(), 100 - visible);
+    add(100, 150);
+    EXPECT_EQ(bar->maximum(), 150 - visible);
+    // The last entry can be brought into view and is the one painted at the bottom.
+    form.ListBox1->scrollTo(form.results->index(149));
+    EXPECT_EQ(
+        form.ListBox1->indexAt(QPoint(5, (visible - 1) * form.ListBox1->rowHeight() + 2)).row(),
+        149);
+    form.show(); // already visible: nothing is cleared
+    EXPECT_EQ(form.results->rowCount(), 150);
+    form.hide();
+    form.show();
+    EXPECT_EQ(bar->maximum(), 0);
 }

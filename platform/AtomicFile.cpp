@@ -4,8 +4,10 @@
 #include "WriteAll.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolm {
@@ -19,10 +21,13 @@ namespace {
 
 void writeFileAtomically(const std::string& path, std::string_view bytes)
 {
-    std::string temp = path + ".new";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of its own for each writer: two processes rewriting at once must not share one
+    // temporary file, and a planted link at a fixed name must not be followed.
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        fail("Cannot create", temp, errno);
+        fail("Cannot create a file beside", path, errno);
+    ::fchmod(fd, 0644);
     if (int err = writeAll(fd, bytes)) {
         ::close(fd);
         ::unlink(temp.c_str());

@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 #include "CrlfText.h"
+#include "FileSizeLimit.h"
 #include "FixtureTree.h"
 #include "IoError.h"
 #include "RecordingMessageBox.h"
@@ -112,9 +113,10 @@ TEST_F(SettingsFileTest, ReadOnlyInvalidFileIsStillReplaced)
 TEST_F(SettingsFileTest, InvalidFileThatCannotBeReplacedThrowsOnceAndStaysWhole)
 {
     put("old\r\n");
-    // The temporary file of the rewrite cannot be created where a folder stands.
-    m_dir.mkdirp("tolmwin.ini.new");
-    EXPECT_THROW(m_settings.Edit1Change(m_boxes), IoError);
+    {
+        test::FileSizeLimit full(8);
+        EXPECT_THROW(m_settings.Edit1Change(m_boxes), IoError);
+    }
     EXPECT_EQ(content(), "old\r\n");
     EXPECT_TRUE(m_boxes.boxes().empty());
 }
@@ -201,9 +203,14 @@ TEST_F(SettingsFileTest, WritersNeedAnExistingFile)
 TEST_F(SettingsFileTest, FailedRewriteLeavesTheOldFileWhole)
 {
     put(test::crlfText(sampleLines()));
-    m_dir.mkdirp("tolmwin.ini.new");
-    EXPECT_THROW(m_settings.SaveLastScan("Q"), IoError);
+    {
+        test::FileSizeLimit full(16);
+        EXPECT_THROW(m_settings.SaveLastScan("Q"), IoError);
+    }
     EXPECT_EQ(content(), test::crlfText(sampleLines()));
+    for (const auto& entry :
+        std::filesystem::directory_iterator(std::filesystem::path(m_settings.path()).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "tolmwin.ini") << "a temporary file was left behind";
 }
 
 TEST_F(SettingsFileTest, CursorIsTheLineAfterTheFirstCurstringSection)

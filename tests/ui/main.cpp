@@ -1,13 +1,6 @@
-#include <QApplication>
-#include <gtest/gtest.h>
+#include "QtTestMain.h"
 
-// The windows need a QApplication; the offscreen platform serves, also when the build lists
-// the tests without the environment that ctest gives them.
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runQtTests(argc, argv);
 }

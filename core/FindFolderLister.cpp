@@ -14,15 +14,10 @@ constexpr std::size_t ChunkLines = 64;
 constexpr std::size_t ChunksPerThread = 8;
 constexpr std::size_t RootLineLength = 3; // "C:\"
 
-} // namespace
-
-std::string_view FindFolderLister::Folder::name(std::size_t i) const
-{
-    const std::size_t start = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(names).substr(start, ends[i] - start);
-}
-
-bool FindFolderLister::fitsInEntry(std::string_view name)
+// A name with a backslash or a control byte cannot be written as an entry: acted on, the entry
+// would name another path (or break its line). It is not reported, as the scanner leaves such
+// folders out of the list.
+bool fitsInEntry(std::string_view name)
 {
     for (char c : name) {
         auto byte = static_cast<unsigned char>(c);
@@ -30,6 +25,14 @@ bool FindFolderLister::fitsInEntry(std::string_view name)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+std::string_view FindFolderLister::Folder::name(std::size_t i) const
+{
+    const std::size_t start = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(names).substr(start, ends[i] - start);
 }
 
 FindFolderLister::FindFolderLister(const DriveMap& drives, DirectorySearch& search,
@@ -63,6 +66,8 @@ void FindFolderLister::readAhead()
             while (chunk->folders.size() < ChunkLines && m_list.next(line))
                 chunk->folders.push_back(Folder { std::string(line), {}, {}, false });
             m_listEnded = chunk->folders.size() < ChunkLines;
+        } catch (const JobKilled&) {
+            throw;
         } catch (...) {
             chunk->readError = std::current_exception();
             m_listEnded = true;

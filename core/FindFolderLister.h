@@ -50,9 +50,6 @@ public:
     // the job is killed while it waits.
     const Folder* next();
 
-    // A name that cannot be written in an entry: a backslash or a control byte.
-    static bool fitsInEntry(std::string_view name);
-
 private:
     struct Chunk {
         std::vector<Folder> folders;

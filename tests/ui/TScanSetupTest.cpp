@@ -1,5 +1,6 @@
 #include "TScanSetup.h"
 #include "MainWindowFixture.h"
+#include "ReportedError.h"
 #include "SettingsFile.h"
 #include "TrayMode.h"
 
@@ -133,12 +134,7 @@ TEST_F(ScanSetupTest, OkHandsOverToTheExitOperation)
         EXPECT_EQ(form.Timer1->Interval(), c.interval);
         EXPECT_EQ(form.isVisible(), c.windowVisible);
         EXPECT_EQ(m_dialog.isVisible(), c.dialogVisible);
-        if (c.error) {
-            ASSERT_EQ(messages.boxes().size(), 1u);
-            EXPECT_NE(messages.boxes()[0].text.find(c.error), std::string::npos);
-        } else {
-            EXPECT_TRUE(messages.boxes().empty());
-        }
+        EXPECT_TRUE(reportedError(messages, c.error));
         m_dialog.hide();
     }
 }

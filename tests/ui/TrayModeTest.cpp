@@ -1,6 +1,7 @@
 #include "TrayMode.h"
 #include "GatedScanFixture.h"
 #include "RecordingSessionService.h"
+#include "ReportedError.h"
 #include "SettingsFile.h"
 
 #include <QAction>
@@ -105,13 +106,7 @@ TEST_F(TrayModeTest, GoingToTheTrayFollowsTheDelay)
         EXPECT_EQ(fresh.Timer1->Interval(), c.interval);
         EXPECT_EQ(fresh.isHidden(), c.windowHidden);
         EXPECT_EQ(scanSetup.isVisible(), c.setupShown);
-        if (c.error) {
-            ASSERT_EQ(messages.boxes().size(), 1u);
-            EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
-            EXPECT_NE(messages.boxes()[0].text.find(c.error), std::string::npos);
-        } else {
-            EXPECT_TRUE(messages.boxes().empty());
-        }
+        EXPECT_TRUE(reportedError(messages, c.error));
     }
 }
 
@@ -183,8 +178,7 @@ TEST_F(TrayModeTest, StartInTheTrayWithARefusedDelayKeepsTheOldInterval)
         EXPECT_TRUE(form.TrayIcon1->Active());
         EXPECT_TRUE(form.Timer1->Enabled());
         EXPECT_EQ(form.Timer1->Interval(), 1800000);
-        ASSERT_EQ(messages.boxes().size(), 1u) << delay;
-        EXPECT_NE(messages.boxes()[0].text.find(delay), std::string::npos);
+        EXPECT_TRUE(reportedError(messages, delay));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Directory.h"
 
+#include "KillPoint.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -20,13 +22,13 @@ int openWithoutAtime(int dirFd, const char* path, int flags)
         int fd;
         do
             fd = ::openat(dirFd, path, flags | O_NOATIME);
-        while (fd < 0 && errno == EINTR);
+        while (fd < 0 && errno == EINTR && !killRequested());
         if (fd >= 0 || errno != EPERM)
             return fd;
         int fallback;
         do
             fallback = ::openat(dirFd, path, flags);
-        while (fallback < 0 && errno == EINTR);
+        while (fallback < 0 && errno == EINTR && !killRequested());
         // Refused for the flag, not for the folder: stop asking for it.
         if (fallback >= 0)
             noatimeRefused.store(true, std::memory_order_relaxed);
@@ -35,7 +37,7 @@ int openWithoutAtime(int dirFd, const char* path, int flags)
     int fd;
     do
         fd = ::openat(dirFd, path, flags);
-    while (fd < 0 && errno == EINTR);
+    while (fd < 0 && errno == EINTR && !killRequested());
     return fd;
 }
 

@@ -1,5 +1,7 @@
 #include "DirectoryReader.h"
 
+#include "KillPoint.h"
+
 #include "Directory.h"
 
 #include <cerrno>
@@ -36,10 +38,11 @@ bool DirectoryReader::next(Entry& entry)
     while (m_pos >= m_end) {
         if (m_done)
             return false;
+        // A kill interrupts a slow call with a signal: then give up, so that the job unwinds.
         long n;
         do
             n = ::syscall(SYS_getdents64, m_fd, m_buffer, m_size);
-        while (n < 0 && errno == EINTR);
+        while (n < 0 && errno == EINTR && !killRequested());
         if (n <= 0) {
             m_done = true;
             return false;

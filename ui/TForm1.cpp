@@ -709,6 +709,8 @@ QString TForm1::statusText() const
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == RadioButton2 && event->type() == QEvent::MouseButtonDblClick) {
+        if (!RadioButton2->isEnabled()) // also false while the window itself is disabled
+            return true;
         guarded([this] { Button1Click(); });
         return true;
     }

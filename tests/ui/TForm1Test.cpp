@@ -244,6 +244,17 @@ TEST_F(TForm1Test, FreeSpaceStartShowsTheReportAndReturnsToOpenFolder)
     EXPECT_TRUE(form.RadioButton1->isChecked());
 }
 
+TEST_F(TForm1Test, DoubleClickOnADisabledWindowStartsNothing)
+{
+    // The report and a find disable the main window; a double click must not reach Start.
+    form.RadioButton2->setChecked(true);
+    form.setEnabled(false);
+    QTest::mouseDClick(form.RadioButton2, Qt::LeftButton);
+    EXPECT_EQ(diskFreeShown, 0);
+    EXPECT_TRUE(form.RadioButton2->isChecked());
+    EXPECT_TRUE(messages.texts().empty());
+}
+
 TEST_F(TForm1Test, EnterPressesStartAndEscPressesExit)
 {
     form.ComboBox1->setEditText(QString());

@@ -42,32 +42,35 @@ PY
 make_tree "$big" 100 100 100
 make_tree "$small" 10 10 10
 
-# Runs a command three times; prints the best wall time in seconds and the largest peak RSS in
-# KiB of the three.
-measure() {
-    local best="" peak=0 run t m
-    for run in 1 2 3; do
-        /usr/bin/time -f "%e %M" -o "$out/time" "$@" >/dev/null 2>&1
-        read -r t m < "$out/time"
-        if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-        [ "$m" -gt "$peak" ] && peak=$m
-    done
-    echo "$best $peak"
+# Runs a command once; prints its wall time in seconds and its peak RSS in KiB.
+timed() {
+    /usr/bin/time -f "%e %M" -o "$out/time" "$@" >/dev/null 2>&1
+    cat "$out/time"
 }
 
-scan() { echo env TOLMWIN_WINDIR="$out/win" TOLMWIN_DRIVES="C=$1" "$tolmwin" scanall; }
+# Keeps the lowest wall time and the highest peak of the runs fed to it as "time peak" lines.
+best() { awk 'NR == 1 || $1 < t { t = $1 } $2 > m { m = $2 } END { print t, m }'; }
+
+scanBig=(env TOLMWIN_WINDIR="$out/win" TOLMWIN_DRIVES="C=$big" "$tolmwin" scanall)
+scanSmall=(env TOLMWIN_WINDIR="$out/win" TOLMWIN_DRIVES="C=$small" "$tolmwin" scanall)
 mkdir -p "$out/win"
 
 # Warm the caches once for both, so neither pays for the first read from disk.
-$(scan "$big")
+"${scanBig[@]}"
 find "$big" -xdev -type d > "$out/find.txt"
 folders=$(wc -l < "$out/win/tolmwin.dat")
 
-read -r tolmTime tolmPeak < <(measure $(scan "$big"))
-read -r findTime findPeak < <(measure bash -c "find $big -xdev -type d > $out/find.txt")
-read -r smallTime smallPeak < <(measure $(scan "$small"))
+# Turn about, so that a busy moment of the machine does not fall on one side only.
+for run in 1 2 3; do
+    timed "${scanBig[@]}" >> "$out/tolm.runs"
+    timed bash -c 'find "$1" -xdev -type d > "$2"' find "$big" "$out/find.txt" >> "$out/find.runs"
+    timed "${scanSmall[@]}" >> "$out/small.runs"
+done
+read -r tolmTime tolmPeak < <(best < "$out/tolm.runs")
+read -r findTime findPeak < <(best < "$out/find.runs")
+read -r smallTime smallPeak < <(best < "$out/small.runs")
 
-strace -c -f -o "$out/strace.txt" $(scan "$big") >/dev/null 2>&1
+strace -c -f -o "$out/strace.txt" "${scanBig[@]}" >/dev/null 2>&1
 calls=$(awk '$NF == "total" {print $(NF-2)}' "$out/strace.txt")
 
 echo "folders listed:              $folders (find: $(wc -l < "$out/find.txt"))"

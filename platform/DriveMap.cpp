@@ -64,10 +64,17 @@ DriveMap DriveMap::fromMountTable(const MountTable& table)
 {
     DriveMap map;
     map.set('C', "/");
-    const MountTable::Mount* rootMount = table.containing("/");
-    std::vector<std::pair<unsigned, unsigned>> mapped;
-    if (rootMount)
-        mapped.emplace_back(rootMount->major, rootMount->minor);
+    // A mount adds nothing when a mapped one of the same filesystem already shows the part it
+    // shows (a bind); another part of that filesystem (a btrfs subvolume as /home) is new.
+    std::vector<const MountTable::Mount*> mapped;
+    auto alreadyShown = [&mapped](const MountTable::Mount& m) {
+        return std::any_of(mapped.begin(), mapped.end(), [&m](const MountTable::Mount* other) {
+            return other->major == m.major && other->minor == m.minor
+                && MountTable::isAtOrBelow(m.root, other->root);
+        });
+    };
+    if (const MountTable::Mount* rootMount = table.containing("/"))
+        mapped.push_back(rootMount);
 
     std::vector<const MountTable::Mount*> candidates;
     for (const MountTable::Mount& m : table.mounts()) {
@@ -91,10 +98,9 @@ DriveMap DriveMap::fromMountTable(const MountTable& table)
     for (const MountTable::Mount* m : candidates) {
         if (letter > 'Z')
             break;
-        std::pair device(m->major, m->minor);
-        if (std::find(mapped.begin(), mapped.end(), device) != mapped.end())
+        if (alreadyShown(*m))
             continue;
-        mapped.push_back(device);
+        mapped.push_back(m);
         map.set(letter++, m->mountPoint);
     }
     return map;

@@ -88,6 +88,17 @@ TEST(DriveMap, MapsRealFileSystemsOfTheMountTableInMountPointOrder)
     EXPECT_EQ(map.root('H'), std::nullopt);
 }
 
+TEST(DriveMap, MapsAnotherSubvolumeOfTheRootFileSystemAsItsOwnDrive)
+{
+    MountTable table
+        = MountTable::parse("28 1 0:33 /@ / rw - btrfs /dev/vda2 rw\n"
+                            "29 28 0:33 /@home /home rw - btrfs /dev/vda2 rw\n"
+                            "30 28 0:33 /@home/ann /srv/ann rw - btrfs /dev/vda2 rw\n");
+    DriveMap map = DriveMap::fromMountTable(table);
+    EXPECT_EQ(map.root('D'), "/home");
+    EXPECT_EQ(map.root('E'), std::nullopt) << "a bind of a part that D shows already";
+}
+
 TEST(MountTable, FindsTheMountThatHoldsAPathAndTheMountsBelowADirectory)
 {
     MountTable table = MountTable::parse("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"

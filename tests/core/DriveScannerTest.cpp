@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace tolm;
 using tolm::test::crlfLines;
@@ -331,4 +332,27 @@ TEST_F(DriveScannerTest, RunningOutOfDescriptorsIsAnErrorThatSaysWhatToDo)
     ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_NE(message.find("ulimit -n"), std::string::npos) << message;
     EXPECT_EQ(list(), Lines { "C:\\" }) << "no partial block of a truncated walk";
+}
+
+TEST_F(DriveScannerTest, ScansOnSeveralThreadsAtOnceShareNothingAndAgree)
+{
+    for (int i = 0; i < 30; ++i)
+        c.mkdirp("top-" + std::to_string(i) + "/mid/leaf");
+    tolm::test::FixtureTree otherWindir;
+    DriveScanner first = scanner("C=" + c.root());
+    DriveScanner second(DriveMap::fromSpecification("C=" + c.root()), otherWindir.root(), boxes);
+    auto scan = [](DriveScanner& s) {
+        bool flag = true;
+        for (int round = 0; round < 5; ++round) {
+            flag = true;
+            s.ButtonXClick(C, flag);
+        }
+    };
+    std::thread a(scan, std::ref(first));
+    std::thread b(scan, std::ref(second));
+    a.join();
+    b.join();
+    Lines one = temp();
+    EXPECT_EQ(one.size(), 1u + 30u * 3u);
+    EXPECT_EQ(crlfLines(fileContent(second.tempPath())), one);
 }

@@ -1,4 +1,5 @@
 #include "DriveScanner.h"
+#include "FileSizeLimit.h"
 #include "FixtureTree.h"
 #include "IoError.h"
 #include "KillPoint.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -272,20 +272,15 @@ TEST_F(DriveScannerTest, AWriteErrorCutsTheBlockOffAndLeavesTheListWhole)
     DriveScanner s = scanner("C=" + c.root());
     s.setScanMode(DriveScanner::ScanModeAppend);
 
-    // A file size limit makes write() fail as a full disk does, without a device.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    bool first = false;
-    EXPECT_THROW(s.ButtonXClick(C, first), IoError);
-    s.beginRun();
-    first = true;
-    s.setScanMode(DriveScanner::ScanModeAll);
-    EXPECT_THROW(s.ButtonXClick(C, first), IoError);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    {
+        tolm::test::FileSizeLimit fullDisk(4096);
+        bool first = false;
+        EXPECT_THROW(s.ButtonXClick(C, first), IoError);
+        s.beginRun();
+        first = true;
+        s.setScanMode(DriveScanner::ScanModeAll);
+        EXPECT_THROW(s.ButtonXClick(C, first), IoError);
+    }
 
     EXPECT_EQ(fileContent(s.listPath()), old);
     EXPECT_FALSE(s.wroteBlock());

@@ -110,9 +110,12 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Di
         Directory child = Directory::openAt(folder, entry.name.data());
         if (!child.isOpen()) {
             int err = child.error();
-            if (err == EMFILE || err == ENFILE || err == ENOMEM)
+            // Leaving out a subtree for want of resources would go unnoticed: stop and say so.
+            if (err == EMFILE || err == ENFILE)
                 throw IoError("Cannot scan " + line + ": " + std::strerror(err)
                     + " (raise the limit of open files, ulimit -n)");
+            if (err == ENOMEM)
+                throw IoError("Cannot scan " + line + ": " + std::strerror(err));
             continue; // refused or vanished: left out with everything below it
         }
         if (separator)

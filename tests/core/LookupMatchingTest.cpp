@@ -84,8 +84,9 @@ TEST(LookupMatching, SearchInARunFindsTheFirstMatchingLine)
         std::optional<LineMatcher::Found> found = matcher.find(block, block.data());
         ASSERT_EQ(found.has_value(), expected.has_value())
             << round << " " << text << " in " << block;
-        if (found)
+        if (found) {
             ASSERT_EQ(std::string(found->line), *expected) << round;
+        }
         ASSERT_EQ(LineMatcher::countLines(block), lines.size()) << round;
     }
 }

@@ -228,8 +228,9 @@ TEST_F(TrayModeTest, TheMenuHoldsItsFourteenItemsInOrder)
         QAction* action = actions[qsizetype(i)];
         EXPECT_EQ(action->objectName(), QLatin1String(items[i].name));
         EXPECT_EQ(action->isSeparator(), items[i].caption == nullptr) << items[i].name;
-        if (items[i].caption)
+        if (items[i].caption) {
             EXPECT_EQ(action->text(), QLatin1String(items[i].caption));
+        }
         EXPECT_TRUE(action->shortcut().isEmpty());
     }
     EXPECT_TRUE(form.DisableAutoscan1->isCheckable());

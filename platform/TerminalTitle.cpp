@@ -31,12 +31,16 @@ TerminalTitle::TerminalTitle(int fd)
 
 TerminalTitle::~TerminalTitle()
 {
+    // Clears the progress line and gives the terminal back the title it had (xterm's title
+    // stack; terminals without one ignore the request).
     if (m_enabled && !m_title.empty())
-        writeAll(m_fd, "\r\033[K");
+        writeAll(m_fd, "\r\033[K\033[23;0t");
 }
 
 void TerminalTitle::setTitle(const std::string& title)
 {
+    if (m_enabled && m_title.empty())
+        writeAll(m_fd, "\033[22;0t");
     m_title = printable(title);
     if (!m_enabled)
         return;

@@ -5,46 +5,22 @@
 set -euo pipefail
 tolmwin=$1
 build=$2
-work=$(mktemp -d /tmp/tolm-e2e-finder.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/stderr" ] && sed 's/^/tolmwin: /' "$work/stderr" >&2
-  exit 1
-}
+source "$(dirname "$0")/window-harness.bash"
+e2e_begin finder
 
-mkdir -p "$work/c/WINDOWS/SYSTEM" "$work/c/My Files" "$work/win"
+mkdir -p "$work/c/WINDOWS/SYSTEM" "$work/c/My Files"
 touch "$work/c/AUTOEXEC.BAT" "$work/c/My Files/Read Me.txt" "$work/c/WINDOWS/WIN.INI"
-cat > "$work/opener" <<OPENER
-#!/bin/sh
-printf '%s|%s\n' "\$1" "\$2" >> "$work/opened"
-OPENER
-chmod +x "$work/opener"
 
-export TOLMWIN_WINDIR=$work/win
-export TOLMWIN_DRIVES="C=$work/c"
-export TOLMWIN_OPENER=$work/opener
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 "$tolmwin" scanall 2> "$work/stderr" || fail "the scan failed"
 
 # Runs inside the X server: start the window, drive it with keys, look at the results.
-cat > "$work/session.sh" <<'SESSION'
+cat > "$work/body.sh" <<'SESSION'
 set -euo pipefail
 work=$1
 tolmwin=$2
 shot=$3
-# Waits up to ten seconds for a condition.
-await() {
-  for _ in $(seq 100); do eval "$1" && return 0; sleep 0.1; done
-  echo "timed out waiting for: $1" >&2
-  return 1
-}
-"$tolmwin" 2> "$work/stderr" &
-pid=$!
-window=$(xdotool search --sync --onlyvisible --name '^Tolm for Windows 95  v1\.2$' | head -1)
-# No window manager here: give the window the keyboard directly, and let it take that in.
-xdotool windowfocus --sync "$window"
-sleep 0.5
+main_window
+sleep 0.5 # let the window take the keyboard in
 
 # "Fi&nd Files" by its mnemonic, a mask, and Enter presses Start.
 xdotool key alt+n
@@ -70,10 +46,7 @@ await '! kill -0 $pid 2>/dev/null'
 wait $pid
 SESSION
 
-xvfb-run -a -s '-screen 0 800x600x24' bash "$work/session.sh" "$work" "$tolmwin" \
-  "$build/finder.png" || fail "the session failed"
+e2e_session "$work/body.sh" "$build/finder.png"
 
 [ "$(cat "$work/opened")" = "select|$work/c/My Files/Read Me.txt" ] \
   || fail "the opener was asked: $(cat "$work/opened")"
-[ -s "$build/finder.png" ] || fail "no screenshot"
-echo "screenshot: $build/finder.png"

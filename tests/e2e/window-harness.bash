@@ -1,0 +1,51 @@
+# Shared by the end-to-end tests that drive the real window under Xvfb; sourced, not a test.
+# e2e_begin NAME makes $work (removed at exit) and points the program at it: drive C is $work/c,
+# the files' folder $work/win, and the opener records each request in $work/opened.
+# e2e_session SCRIPT SHOT runs SCRIPT in an X server, with the helpers await and main_window
+# (which starts tolmwin as $pid and sets $window).
+
+e2e_begin() {
+  work=$(mktemp -d "/tmp/tolm-e2e-$1.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/win"
+  cat > "$work/opener" <<OPENER
+#!/bin/sh
+printf '%s|%s\n' "\$1" "\$2" >> "$work/opened"
+OPENER
+  chmod +x "$work/opener"
+  export TOLMWIN_WINDIR=$work/win
+  export TOLMWIN_DRIVES="C=$work/c"
+  export TOLMWIN_OPENER=$work/opener
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/stderr" ] && sed 's/^/tolmwin: /' "$work/stderr" >&2
+  exit 1
+}
+
+# Runs the session script (its arguments: work dir, tolmwin, screenshot path) in a new X server.
+e2e_session() {
+  local script=$1 shot=$2
+  { declare -f await main_window; cat "$script"; } > "$work/session.sh"
+  xvfb-run -a -s '-screen 0 800x600x24' bash "$work/session.sh" "$work" "$tolmwin" "$shot" \
+    || fail "the session failed"
+  [ -s "$shot" ] || fail "no screenshot"
+  echo "screenshot: $shot"
+}
+
+# Waits up to ten seconds for a condition.
+await() {
+  for _ in $(seq 100); do eval "$1" && return 0; sleep 0.1; done
+  echo "timed out waiting for: $1" >&2
+  return 1
+}
+
+# Starts the window and gives it the keyboard (there is no window manager to do it).
+main_window() {
+  "$tolmwin" 2> "$work/stderr" &
+  pid=$!
+  window=$(xdotool search --sync --onlyvisible --name '^Tolm for Windows 95  v1\.2$' | head -1)
+  xdotool windowfocus --sync "$window"
+}

@@ -4,7 +4,11 @@
 #include "DriveMap.h"
 #include "KillPoint.h"
 #include "LineReader.h"
+#include "ListLine.h"
+#include "ThreadSignal.h"
 #include "WildcardMask.h"
+
+#include <chrono>
 
 namespace tolm {
 
@@ -12,20 +16,6 @@ namespace {
 
 constexpr std::size_t ChunkLines = 64;
 constexpr std::size_t ChunksPerThread = 8;
-constexpr std::size_t RootLineLength = 3; // "C:\"
-
-// A name with a backslash or a control byte cannot be written as an entry: acted on, the entry
-// would name another path (or break its line). It is not reported, as the scanner leaves such
-// folders out of the list.
-bool fitsInEntry(std::string_view name)
-{
-    for (char c : name) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || c == '\\')
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -46,13 +36,26 @@ FindFolderLister::FindFolderLister(const DriveMap& drives, DirectorySearch& sear
     // lister. Their own kill token is the lister's, so a wait inside a search ends either way.
     m_killLink = std::make_unique<std::stop_callback<std::function<void()>>>(
         threadKillToken(), [this] { m_stop.request_stop(); });
-    for (unsigned i = 0; i < std::max(1u, threads); ++i)
-        m_threads.emplace_back([this, stop = m_stop.get_token()] { serve(stop); });
+    const unsigned count = std::max(1u, threads);
+    m_serving = count;
+    for (unsigned i = 0; i < count; ++i)
+        m_threads.emplace_back([this, stop = m_stop.get_token()] {
+            serve(stop);
+            m_serving.fetch_sub(1, std::memory_order_release);
+        });
 }
 
 FindFolderLister::~FindFolderLister()
 {
     m_stop.request_stop();
+    // A thread blocked in a slow call (a hung network mount) sees the stop only when a signal
+    // interrupts the call; repeat it until every thread has left, as a signal may come just
+    // before the call. A thread that has ended but is not joined may still be signalled.
+    while (m_serving.load(std::memory_order_acquire) > 0) {
+        for (std::jthread& thread : m_threads)
+            ThreadSignal::interrupt(thread.native_handle());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     m_threads.clear(); // joins
 }
 
@@ -157,7 +160,7 @@ void FindFolderLister::list(Folder& folder, std::stop_token stop)
         return;
     const bool root = folder.line.size() == RootLineLength;
     m_search.search(*hostPath, root, [&](std::string_view name) {
-        if (m_mask.matches(name) && fitsInEntry(name)) {
+        if (m_mask.matches(name) && fitsInListLine(name)) {
             folder.names.append(name);
             folder.ends.push_back(static_cast<std::uint32_t>(folder.names.size()));
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -77,6 +78,7 @@ private:
 
     std::stop_source m_stop;
     std::unique_ptr<std::stop_callback<std::function<void()>>> m_killLink;
+    std::atomic<unsigned> m_serving { 0 }; // threads that have not left serve() yet
     std::vector<std::jthread> m_threads;
 };
 

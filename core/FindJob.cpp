@@ -8,6 +8,7 @@
 #include "KillPoint.h"
 #include "LineReader.h"
 #include "ListFile.h"
+#include "ListLine.h"
 #include "WildcardMask.h"
 
 #include <cerrno>
@@ -17,8 +18,6 @@
 namespace tolm {
 
 namespace {
-
-constexpr std::size_t RootLineLength = 3; // "C:\"
 
 LineReader::Refill readerOf(int fd)
 {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace tolm {
+
+// A root line ("C:\\") is the only list line of three characters.
+inline constexpr std::size_t RootLineLength = 3;
 
 // Whether a folder or file name can stand in a list line: a backslash would read as a
 // separator and a control byte (CR, LF and the like) would break the line or what shows it.

@@ -767,7 +767,8 @@ void TForm1::setFindWindow(TForm5* form)
 
 void TForm1::FindthefilesClick()
 {
-    if (!m_form5)
+    // A Start that comes before the running find has disabled this window starts no second one.
+    if (!m_form5 || WinThread1->ThreadCount() > 0)
         return;
     m_findListPath = windowsFile("tolmwin.dat");
     m_findMask = ComboBox1->currentText().toStdString();

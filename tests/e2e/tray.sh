@@ -46,6 +46,8 @@ export TOLMWIN_WINDIR=$work/win TOLMWIN_DRIVES="C=$work/c" TOLMWIN_OPENER=/bin/t
 export TOLMWIN_TRAY_TRACE=1 QT_QPA_PLATFORM=xcb
 # Without a session bus Qt embeds the icon in the X tray that trayer provides.
 unset DBUS_SESSION_BUS_ADDRESS
+# The menu also holds Restart and Shutdown: no stray key may reach the real system bus.
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent
 
 trayer --edge top --align right --widthtype pixel --width 200 --height 32 >/dev/null 2>&1 &
 pids+=($!)

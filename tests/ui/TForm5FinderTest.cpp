@@ -85,6 +85,19 @@ TEST_F(TForm5FinderTest, StartInFindFilesModeFillsTheResultsWindow)
     EXPECT_EQ(form5.results->rowCount(), 0);
 }
 
+TEST_F(TForm5FinderTest, AStartBeforeTheRunningFindHasDisabledTheWindowStartsNoSecond)
+{
+    windir.dir.write("c/WINDOWS/README.TXT", "");
+    windir.write("tolmwin.dat", "C:\\\r\nC:\\WINDOWS\r\n");
+    // The job disables the main window through the main thread, which has not run yet: a
+    // second Start (a repeated Enter) comes first.
+    startFind("readme.txt");
+    startFind("readme.txt");
+    EXPECT_EQ(form.WinThread1->ThreadCount(), 1);
+    finishFind();
+    EXPECT_EQ(rows(), QStringList({ "C:\\WINDOWS\\README.TXT" }));
+}
+
 TEST_F(TForm5FinderTest, AnEmptyListFindsNothingAtOnce)
 {
     windir.write("tolmwin.dat", "");

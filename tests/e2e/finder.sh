@@ -15,10 +15,6 @@ touch "$work/c/AUTOEXEC.BAT" "$work/c/My Files/Read Me.txt" "$work/c/WINDOWS/WIN
 
 # Runs inside the X server: start the window, drive it with keys, look at the results.
 cat > "$work/body.sh" <<'SESSION'
-set -euo pipefail
-work=$1
-tolmwin=$2
-shot=$3
 main_window
 sleep 0.5 # let the window take the keyboard in
 

@@ -20,10 +20,6 @@ mkdir -p "$work/c/Projects/Tolm Docs" "$work/c/Music/Jazz"
 
 # Runs inside the X server: start the window, drive it with keys, look at the results.
 cat > "$work/body.sh" <<'SESSION'
-set -euo pipefail
-work=$1
-tolmwin=$2
-shot=$3
 main_window
 await '[ -f "$work/win/tolmwin.ini" ]'
 sleep 0.5 # let the window take the keyboard in

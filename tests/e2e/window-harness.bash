@@ -1,8 +1,8 @@
 # Shared by the end-to-end tests that drive the real window under Xvfb; sourced, not a test.
 # e2e_begin NAME makes $work (removed at exit) and points the program at it: drive C is $work/c,
 # the files' folder $work/win, and the opener records each request in $work/opened.
-# e2e_session SCRIPT SHOT runs SCRIPT in an X server, with the helpers await and main_window
-# (which starts tolmwin as $pid and sets $window).
+# e2e_session SCRIPT SHOT runs SCRIPT in an X server, with $work, $tolmwin, $shot and the
+# helpers await and main_window (which starts tolmwin as $pid and sets $window).
 
 e2e_begin() {
   work=$(mktemp -d "/tmp/tolm-e2e-$1.XXXXXX")
@@ -28,7 +28,11 @@ fail() {
 # Runs the session script (its arguments: work dir, tolmwin, screenshot path) in a new X server.
 e2e_session() {
   local script=$1 shot=$2
-  { declare -f await main_window; cat "$script"; } > "$work/session.sh"
+  {
+    echo 'set -euo pipefail; work=$1; tolmwin=$2; shot=$3'
+    declare -f await main_window
+    cat "$script"
+  } > "$work/session.sh"
   xvfb-run -a -s '-screen 0 800x600x24' bash "$work/session.sh" "$work" "$tolmwin" "$shot" \
     || fail "the session failed"
   [ -s "$shot" ] || fail "no screenshot"

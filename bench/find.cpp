@@ -4,7 +4,7 @@
 // the "*.*" find's million results are all shown in the results window, with the longest stall
 // of the window's event loop meanwhile. Prints the ratios. Not run by ./test.
 //   bench/find.sh [tree root]
-#include "DirectorySearch.h"
+#include "SystemDirectorySearch.h"
 #include "DriveMap.h"
 #include "DriveScanner.h"
 #include "FindJob.h"

@@ -2,7 +2,7 @@
 
 #include "AppIcon.h"
 #include "CommandLineScan.h"
-#include "DirectorySearch.h"
+#include "SystemDirectorySearch.h"
 #include "FindJob.h"
 #include "FormSupport.h"
 #include "IoError.h"

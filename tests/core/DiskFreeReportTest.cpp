@@ -1,4 +1,5 @@
 #include "DiskFreeReport.h"
+#include "FakeDriveInfo.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

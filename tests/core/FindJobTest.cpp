@@ -1,5 +1,5 @@
 #include "FindJob.h"
-#include "DirectorySearch.h"
+#include "SystemDirectorySearch.h"
 #include "DriveMap.h"
 #include "FindRecordingSink.h"
 #include "IoError.h"

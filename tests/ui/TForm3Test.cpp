@@ -1,5 +1,5 @@
 #include "TForm3.h"
-#include "DriveInfo.h"
+#include "FakeDriveInfo.h"
 
 #include <QFontMetrics>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "DirectorySearch.h"
+#include "SystemDirectorySearch.h"
 
 #include "Directory.h"
 #include "DirectoryReader.h"

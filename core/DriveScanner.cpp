@@ -92,6 +92,17 @@ bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
     return false;
 }
 
+void DriveScanner::writeFolderLine(
+    ListWriter& out, std::string& line, std::size_t separator, std::string_view name)
+{
+    if (separator)
+        line += '\\';
+    line.append(name);
+    if (m_status)
+        m_status(line);
+    out.appendLine(line);
+}
+
 void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Directory& folder,
     std::string& line, std::size_t depth, bool nearMount)
 {
@@ -116,14 +127,13 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Di
                     + " (raise the limit of open files, ulimit -n)");
             if (err == ENOMEM)
                 throw IoError("Cannot scan " + line + ": " + std::strerror(err));
+            // A folder that may be entered but not listed has its line, and nothing below it.
+            if (err == EACCES && Directory::canEnter(folder, entry.name.data()))
+                writeFolderLine(out, line, separator, entry.name);
+            line.resize(base);
             continue; // refused or vanished: left out with everything below it
         }
-        if (separator)
-            line += '\\';
-        line.append(entry.name);
-        if (m_status)
-            m_status(line);
-        out.appendLine(line);
+        writeFolderLine(out, line, separator, entry.name);
         bool childNearMount = false;
         if (!nearMount || !isMountPoint(line, childNearMount))
             ScanFolder(out, closer, child, line, depth + 1, childNearMount);

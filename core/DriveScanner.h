@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolm {
@@ -71,6 +72,9 @@ private:
     // Writes the lines of every folder below folder, whose list line is line (restored on return).
     void ScanFolder(ListWriter& out, DescriptorBatch& closer, const Directory& folder,
         std::string& line, std::size_t depth, bool nearMount);
+    // Appends the name to line and writes it as a folder line, after showing it in the status.
+    void writeFolderLine(
+        ListWriter& out, std::string& line, std::size_t separator, std::string_view name);
     char* listingBuffer(std::size_t depth);
     bool isMountPoint(const std::string& line, bool& nearMount) const;
 

@@ -80,4 +80,9 @@ Directory Directory::openAt(const Directory& parent, const char* name)
     return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
 }
 
+bool Directory::canEnter(const Directory& parent, const char* name)
+{
+    return ::faccessat(parent.fd(), name, X_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 } // namespace tolm

@@ -23,6 +23,10 @@ public:
     // entry is no directory, is a link, is refused or has vanished.
     static Directory openAt(const Directory& parent, const char* name);
 
+    // Whether the subdirectory name of parent may be entered even though it cannot be opened for
+    // listing (execute permission without read permission).
+    static bool canEnter(const Directory& parent, const char* name);
+
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
 

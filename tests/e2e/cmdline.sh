@@ -60,14 +60,16 @@ echo "$err" | grep -q 'TOLMWIN_DRIVES' || fail "no clear message: $err"
 [ "$(md5sum < "$work/win/tolmwin.dat")" = "$before" ] || fail "the list changed"
 [ ! -e "$work/win/tolmwin.tmp" ] || fail "a temporary list was written"
 
-# An unreadable folder is left out with its subtree. Root reads everything, so the scan runs as
-# nobody.
-mkdir -p "$work"/u/open "$work"/u/closed/inside "$work"/uwin
+# An unreadable folder is left out with its subtree; one that may be entered but not listed has
+# its line and nothing below it. Root reads everything, so the scan runs as nobody.
+mkdir -p "$work"/u/open "$work"/u/closed/inside "$work"/u/enter-only/inside "$work"/uwin
 chmod 000 "$work"/u/closed
+chmod 111 "$work"/u/enter-only
 chown 65534:65534 "$work"/uwin
 TOLMWIN_WINDIR=$work/uwin TOLMWIN_DRIVES="C=$work/u" \
     setpriv --reuid=65534 --regid=65534 --clear-groups "$tolmwin" scanall || fail "scan as nobody failed"
 [ "$(lines "$work/uwin/tolmwin.dat" | LC_ALL=C sort)" = 'C:\
+C:\enter-only
 C:\open' ] || fail "unreadable folder: $(cat -A "$work/uwin/tolmwin.dat")"
 lines "$work/uwin/tolmwin.dat" | grep -q 'inside' && fail "the unreadable folder's subtree was listed"
 

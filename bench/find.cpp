@@ -4,7 +4,6 @@
 // the "*.*" find's million results are all shown in the results window, with the longest stall
 // of the window's event loop meanwhile. Prints the ratios. Not run by ./test.
 //   bench/find.sh [tree root]
-#include "SystemDirectorySearch.h"
 #include "DriveMap.h"
 #include "DriveScanner.h"
 #include "FindJob.h"
@@ -13,6 +12,7 @@
 #include "ListFile.h"
 #include "RecordingCommandLine.h"
 #include "RecordingMessageBox.h"
+#include "SystemDirectorySearch.h"
 #include "TForm5.h"
 
 #include <QApplication>

@@ -2,7 +2,6 @@
 
 #include "AppIcon.h"
 #include "CommandLineScan.h"
-#include "SystemDirectorySearch.h"
 #include "FindJob.h"
 #include "FormSupport.h"
 #include "IoError.h"
@@ -10,6 +9,7 @@
 #include "MessageBoxService.h"
 #include "OpenFolderLookup.h"
 #include "SettingsFile.h"
+#include "SystemDirectorySearch.h"
 #include "TForm5.h"
 #include "TextCompare.h"
 #include "TrayMode.h"

@@ -1,11 +1,11 @@
 #include "FindJob.h"
-#include "SystemDirectorySearch.h"
 #include "DriveMap.h"
 #include "FindRecordingSink.h"
 #include "IoError.h"
 #include "KillPoint.h"
 #include "ListFile.h"
 #include "ScratchDir.h"
+#include "SystemDirectorySearch.h"
 
 #include <gtest/gtest.h>
 

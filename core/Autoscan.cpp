@@ -1,6 +1,7 @@
 #include "Autoscan.h"
 
 #include "IoError.h"
+#include "SettingsFile.h"
 #include "TextCompare.h"
 
 namespace tolm {
@@ -59,7 +60,7 @@ Autoscan::SetupFields Autoscan::setupFields(std::string_view lastScanLine,
 {
     SetupFields fields;
     fields.delay = TrayStartDefault;
-    if (equalsFold(sectionLine, "[Autoscan]")) {
+    if (equalsFold(sectionLine, SettingsFile::AutoscanSection)) {
         fields.exclusions = exclusionsLine;
         if (!delayLine.empty())
             fields.delay = delayLine;

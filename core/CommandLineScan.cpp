@@ -3,6 +3,7 @@
 #include "ApplicationTitle.h"
 #include "DriveScanner.h"
 #include "IoError.h"
+#include "ScanJob.h"
 #include "TextCompare.h"
 
 namespace tolm {
@@ -59,9 +60,9 @@ void CommandLineScan::run(const StartRequest& request)
     m_scanner.beginRun();
     bool first = true;
     for (std::uint8_t drive = 3; drive <= 26; ++drive) {
-        const char letter = char(64 + drive);
-        m_title.setTitle(std::string("Tolm Scanning Drive ") + letter + ".");
-        if (except && request.excludedLetters.find(letter) != std::string::npos)
+        const char letter = DriveScanner::letterOf(drive);
+        m_title.setTitle(ScanJob::scanningToolTip(letter));
+        if (except && ScanJob::excludes(request.excludedLetters, letter))
             continue;
         m_scanner.ButtonXClick(drive, first); // Busy goes on with the next drive
     }

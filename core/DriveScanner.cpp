@@ -11,21 +11,13 @@
 #include "ListWriter.h"
 #include "MessageBoxService.h"
 #include "MountTable.h"
+#include "WindowsDirectory.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace tolm {
-
-namespace {
-
-std::string joinPath(const std::string& directory, const char* name)
-{
-    return directory == "/" ? "/" + std::string(name) : directory + "/" + name;
-}
-
-} // namespace
 
 DriveScanner::DriveScanner(DriveMap drives, std::string windowsDirectory, MessageBoxService& boxes)
     : m_drives(std::move(drives))
@@ -53,7 +45,7 @@ std::string DriveScanner::tempPath() const
 
 bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
 {
-    const char letter = char(64 + drive);
+    const char letter = letterOf(drive);
     std::optional<std::string> root = m_drives.root(letter);
     if (!root)
         return false;
@@ -74,7 +66,9 @@ bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
     m_mountLines.clear();
     // The mount table names real paths; the drive's directory may be reached through a link.
     const std::string realRoot = canonicalPath(*root);
-    for (const std::string& mountPoint : MountTable::read().mountPointsBelow(realRoot)) {
+    if (!m_mounts)
+        m_mounts = MountTable::read();
+    for (const std::string& mountPoint : m_mounts->mountPointsBelow(realRoot)) {
         std::string relative = mountPoint.substr(realRoot == "/" ? 1 : realRoot.size() + 1);
         std::replace(relative.begin(), relative.end(), '/', '\\');
         m_mountLines.push_back(line + relative);

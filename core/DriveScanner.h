@@ -1,10 +1,12 @@
 #pragma once
 
 #include "DriveMap.h"
+#include "MountTable.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,10 @@ public:
     // The busy message, shown in an error box with OK when the target file cannot be opened.
     static constexpr const char* BusyMessage = "File Busy !!.";
 
+    // The letter of a drive number: 64 plus the number, so 3 is C (and 36 is c, for an append
+    // typed in lower case).
+    static char letterOf(std::uint8_t drive) { return static_cast<char>(64 + drive); }
+
     // boxes must outlive the scanner; windowsDirectory holds tolmwin.dat and tolmwin.tmp.
     DriveScanner(DriveMap drives, std::string windowsDirectory, MessageBoxService& boxes);
     DriveScanner(DriveScanner&&) noexcept;
@@ -43,10 +49,14 @@ public:
 
     // The scan mode only picks the target: the list itself for append, else the temporary list.
     void setScanMode(std::uint8_t mode) { m_scanMode = mode; }
-    std::uint8_t scanMode() const { return m_scanMode; }
 
-    // Starts a run (a scan job or the command-line scan): no block written yet.
-    void beginRun() { m_wroteBlock = false; }
+    // Starts a run (a scan job or the command-line scan): no block written yet, and the mount
+    // table is read afresh by the run's first drive.
+    void beginRun()
+    {
+        m_wroteBlock = false;
+        m_mounts.reset();
+    }
 
     // True when this run has written a whole block to the temporary list.
     bool wroteBlock() const { return m_wroteBlock; }
@@ -85,6 +95,7 @@ private:
     std::uint8_t m_scanMode = ScanModeNone;
     bool m_wroteBlock = false;
 
+    std::optional<MountTable> m_mounts; // read once per run
     std::vector<std::string> m_mountLines; // other filesystems below the drive, as list lines
     std::vector<std::unique_ptr<char[]>> m_buffers; // one listing buffer per depth, reused
 };

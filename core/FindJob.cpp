@@ -2,18 +2,16 @@
 
 #include "DirectorySearch.h"
 #include "DriveMap.h"
+#include "FdRead.h"
 #include "FindFolderLister.h"
 #include "FindSink.h"
 #include "IoError.h"
 #include "KillPoint.h"
+#include "LineMatcher.h"
 #include "LineReader.h"
 #include "ListFile.h"
 #include "ListLine.h"
 #include "WildcardMask.h"
-
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace tolm {
 
@@ -21,16 +19,8 @@ namespace {
 
 LineReader::Refill readerOf(int fd)
 {
-    return [fd](char* buffer, std::size_t capacity) -> std::size_t {
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, capacity);
-            if (n >= 0)
-                return static_cast<std::size_t>(n);
-            if (errno != EINTR)
-                throw IoError(
-                    std::string("Cannot read the directory list: ") + std::strerror(errno));
-            killPoint();
-        }
+    return [fd](char* buffer, std::size_t capacity) {
+        return readSome(fd, buffer, capacity, "the directory list");
     };
 }
 
@@ -52,9 +42,9 @@ std::optional<std::uint64_t> FindJob::countLines(const std::string& listPath)
         return std::nullopt;
     LineReader reader(readerOf(list.fd()));
     std::uint64_t count = 0;
-    std::string_view line;
-    while (reader.next(line))
-        ++count;
+    std::string_view block;
+    while (reader.nextBlock(block))
+        count += LineMatcher::countLines(block);
     return count;
 }
 

@@ -26,11 +26,8 @@ inline unsigned char fold(char c)
 } // namespace
 
 FoldedNeedle::FoldedNeedle(std::string_view text)
-    : m_lower(text)
-{
-    for (char& c : m_lower)
-        c = lowerAZ(c);
-}
+    : m_lower(toLowerAZ(text))
+{ }
 
 bool FoldedNeedle::restMatches(const char* at) const
 {

@@ -16,8 +16,9 @@ bool ListStream::open()
         return false;
     int fd = m_file.fd();
     m_identity = fileIdentity(fd);
-    m_reader = std::make_unique<LineReader>(
-        [fd](char* buffer, size_t capacity) { return readSome(fd, buffer, capacity); });
+    m_reader = std::make_unique<LineReader>([fd](char* buffer, size_t capacity) {
+        return readSome(fd, buffer, capacity, "the directory list");
+    });
     return true;
 }
 

@@ -9,11 +9,6 @@ namespace {
 constexpr std::uint8_t driveC = 3;
 constexpr std::uint8_t driveZ = 26;
 
-char letterOf(std::uint8_t drive)
-{
-    return static_cast<char>(64 + drive);
-}
-
 } // namespace
 
 std::string ScanJob::scanningToolTip(char letter)
@@ -33,8 +28,9 @@ ScanJob::Outcome ScanJob::run(const ScanRequest& request, DriveScanner& scanner,
     scanner.beginRun();
     bool first = request.mode != DriveScanner::ScanModeAppend;
 
-    auto announce
-        = [&](std::uint8_t drive) { sink.setTrayToolTip(scanningToolTip(letterOf(drive))); };
+    auto announce = [&](std::uint8_t drive) {
+        sink.setTrayToolTip(scanningToolTip(DriveScanner::letterOf(drive)));
+    };
     // Scans one drive; true when its file was busy and the job has stopped itself.
     auto stopsAt = [&](std::uint8_t drive) {
         if (!scanner.ButtonXClick(drive, first))
@@ -50,7 +46,7 @@ ScanJob::Outcome ScanJob::run(const ScanRequest& request, DriveScanner& scanner,
         for (std::uint8_t drive = driveC; drive <= driveZ; ++drive) {
             announce(drive);
             bool skipped = request.mode == DriveScanner::ScanModeAllExcept
-                && excludes(request.excluded, letterOf(drive));
+                && excludes(request.excluded, DriveScanner::letterOf(drive));
             if (!skipped && stopsAt(drive))
                 return Outcome::Stopped;
         }

@@ -16,7 +16,6 @@ namespace tolm {
 namespace {
 constexpr std::string_view CursorSection = "[curstring]";
 constexpr std::string_view ValidSection = "[lastsearch]";
-constexpr std::string_view AutoscanSection = "[Autoscan]";
 
 // The first count lines of bytes, each cut to limit; missing lines stay empty.
 template <size_t N> std::array<std::string, N> parseLines(std::string_view bytes, size_t limit)

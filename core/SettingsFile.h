@@ -22,6 +22,8 @@ public:
     static constexpr int FirstRecentLine = 7;
     static constexpr int RecentCount = 6;
     static constexpr int AutoscanSectionLine = 13;
+    // Line 13 as the scan setup dialog writes it (and, case ignored, checks it).
+    static constexpr std::string_view AutoscanSection = "[Autoscan]";
     static constexpr int ExclusionsLine = 14;
     static constexpr int DelayLine = 15;
 

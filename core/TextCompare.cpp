@@ -35,4 +35,12 @@ std::string toUpperAZ(std::string_view text)
     return out;
 }
 
+std::string toLowerAZ(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = lowerAZ(c);
+    return out;
+}
+
 } // namespace tolm

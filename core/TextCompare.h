@@ -25,5 +25,6 @@ bool equalsFold(std::string_view a, std::string_view b);
 bool containsFold(std::string_view haystack, std::string_view needle);
 
 std::string toUpperAZ(std::string_view text);
+std::string toLowerAZ(std::string_view text);
 
 } // namespace tolm

@@ -28,21 +28,13 @@ bool hasWildcard(std::string_view text)
     return text.find_first_of("*?") != std::string_view::npos;
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = lowerAZ(c);
-    return out;
-}
-
 } // namespace
 
 WildcardMask::WildcardMask(std::string_view mask)
 {
     if (mask.empty() || mask.find_first_of("/\\") != std::string_view::npos)
         return;
-    m_pattern = lowered(mask);
+    m_pattern = toLowerAZ(mask);
     if (m_pattern.size() > 2 && m_pattern.ends_with(".*"))
         m_withoutExtension = m_pattern.substr(0, m_pattern.size() - 2);
 

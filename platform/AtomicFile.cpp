@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include "FdRead.h"
 #include "IoError.h"
 #include "WriteAll.h"
 
@@ -52,18 +53,12 @@ bool readWholeFile(const std::string& path, std::string& out)
     if (fd < 0)
         return false;
     char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            fail("Cannot read", path, err);
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<size_t>(n));
+    try {
+        while (size_t n = readSome(fd, buffer, sizeof buffer, path.c_str()))
+            out.append(buffer, n);
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     ::close(fd);
     return true;

@@ -1,6 +1,7 @@
 #include "FdRead.h"
 
 #include "IoError.h"
+#include "KillPoint.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,14 +11,15 @@
 
 namespace tolm {
 
-size_t readSome(int fd, char* buffer, size_t capacity)
+size_t readSome(int fd, char* buffer, size_t capacity, const char* what)
 {
     for (;;) {
         ssize_t n = ::read(fd, buffer, capacity);
         if (n >= 0)
             return static_cast<size_t>(n);
         if (errno != EINTR)
-            throw IoError(std::string("Cannot read the file: ") + std::strerror(errno));
+            throw IoError(std::string("Cannot read ") + what + ": " + std::strerror(errno));
+        killPoint(); // a kill interrupts a slow read with a signal
     }
 }
 

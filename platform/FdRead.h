@@ -6,8 +6,9 @@
 namespace tolm {
 
 // Reads up to capacity bytes from fd into buffer; 0 at the end of the file. Retries on EINTR,
-// so you never need to call it twice for one block. Throws IoError on a read error.
-size_t readSome(int fd, char* buffer, size_t capacity);
+// so you never need to call it twice for one block, unless the calling thread's job is being
+// killed (then JobKilled). Throws IoError "Cannot read <what>: <reason>" on a read error.
+size_t readSome(int fd, char* buffer, size_t capacity, const char* what = "the file");
 
 // What tells one state of a file from another: the same inode with the same size and time of
 // last change. A file renamed over, appended to or rewritten compares unequal.

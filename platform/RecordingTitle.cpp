@@ -8,22 +8,12 @@ void RecordingTitle::setTitle(const std::string& title)
     m_titles.push_back(title);
 }
 
-void RecordingTitle::showProgress(const std::string& detail)
-{
-    std::lock_guard lock(m_mutex);
-    m_lastProgress = detail;
-}
+void RecordingTitle::showProgress(const std::string&) { }
 
 std::vector<std::string> RecordingTitle::titles() const
 {
     std::lock_guard lock(m_mutex);
     return m_titles;
-}
-
-std::string RecordingTitle::lastProgress() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lastProgress;
 }
 
 } // namespace tolm

@@ -7,19 +7,18 @@
 
 namespace tolm {
 
-// Test fake: records every title in order and counts the progress details.
+// Test fake: records every title in order; the progress line, which only a terminal shows, is
+// not recorded.
 class RecordingTitle : public ApplicationTitle {
 public:
     void setTitle(const std::string& title) override;
     void showProgress(const std::string& detail) override;
 
     std::vector<std::string> titles() const;
-    std::string lastProgress() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_titles;
-    std::string m_lastProgress;
 };
 
 } // namespace tolm

@@ -32,9 +32,4 @@ void ThreadSignal::interrupt(pthread_t thread)
     pthread_kill(thread, kInterruptSignal);
 }
 
-int ThreadSignal::signalNumber()
-{
-    return kInterruptSignal;
-}
-
 } // namespace tolm

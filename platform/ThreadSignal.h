@@ -15,9 +15,6 @@ public:
     // Sends the signal to a thread. The caller guarantees the thread has not ended yet (a thread
     // id is only valid until the thread is joined).
     static void interrupt(pthread_t thread);
-
-    // The signal used; it is harmless for threads that are not blocked.
-    static int signalNumber();
 };
 
 } // namespace tolm

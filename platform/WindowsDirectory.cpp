@@ -43,10 +43,14 @@ std::string windowsDirectory()
     return dir;
 }
 
+std::string joinPath(const std::string& directory, const std::string& name)
+{
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
 std::string windowsFile(const std::string& name)
 {
-    std::string dir = windowsDirectory();
-    return dir == "/" ? "/" + name : dir + "/" + name;
+    return joinPath(windowsDirectory(), name);
 }
 
 } // namespace tolm

@@ -9,6 +9,9 @@ namespace tolm {
 // a slash (but for "/"). Throws IoError when it cannot be created.
 std::string windowsDirectory();
 
+// A directory joined with a file name, without doubling the slash of "/".
+std::string joinPath(const std::string& directory, const std::string& name);
+
 // windowsDirectory() joined with a file name, e.g. windowsFile("tolmwin.dat").
 std::string windowsFile(const std::string& name);
 

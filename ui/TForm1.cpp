@@ -552,16 +552,6 @@ bool TForm1::startScanJob(const ScanRequest& request)
     return true;
 }
 
-bool TForm1::ButtonXClick(std::uint8_t drive, bool& first)
-{
-    return m_scanner.ButtonXClick(drive, first);
-}
-
-void TForm1::FixTempFileSwap()
-{
-    m_scanner.FixTempFileSwap();
-}
-
 std::int32_t TForm1::WinThread2ThreadProc(TWinThread*, TWinThreadParam)
 {
     ScanSink sink(*this);

@@ -104,10 +104,6 @@ public:
     // The scanner that the window's jobs run.
     DriveScanner& scanner() { return m_scanner; }
 
-    // The per-drive scan and the replacement of the list, on whichever thread calls them.
-    bool ButtonXClick(std::uint8_t drive, bool& first);
-    void FixTempFileSwap();
-
     std::int32_t WinThread2ThreadProc(TWinThread* Sender, TWinThreadParam ThreadInfo);
     std::int32_t WinThread2ThreadTerminate(TWinThread* Sender, TWinThreadParam ThreadInfo);
 

@@ -159,10 +159,7 @@ void TrayMode::TrayIcon1Click()
     if (m_form1.isVisible()) {
         leaveForTray();
     } else {
-        for (QWidget* window :
-            { m_windows.help, m_windows.diskFree, m_windows.findResults, m_windows.aboutBox })
-            if (window && window->isVisible())
-                window->hide();
+        hideProgramWindows(); // the main window is hidden already
         showMainWindow();
         m_form1.raise();
         m_form1.activateWindow();

@@ -1,6 +1,5 @@
 #include "FolderQuery.h"
 
-#include "DriveMap.h"
 #include "LineMatcher.h"
 #include "ListStream.h"
 #include "OpenFolderLookup.h"
@@ -141,11 +140,6 @@ FolderQuery::Result FolderQuery::run(std::string_view text,
         collector.read(block);
     }
     return { Status::Done, collector.result() };
-}
-
-std::optional<std::string> FolderQuery::hostPath(const DriveMap& drives, std::string_view line)
-{
-    return drives.hostPath(line);
 }
 
 } // namespace tolm

@@ -10,8 +10,6 @@
 
 namespace tolm {
 
-class DriveMap;
-
 // Every folder of the directory list that matches a text, in the order in which the open-folder
 // lookup would reach them: the lines whose folder name equals the text (pass 1) in search order,
 // then those whose folder name contains it (pass 2), then those whose whole line contains it
@@ -20,13 +18,13 @@ class DriveMap;
 // Each line is listed once, under the strictest pass that it matches; a line that the list holds
 // twice is listed where its first copy in search order stands. The matching is OpenFolderLookup's
 // (A to Z folded, lines cut to its 512 bytes), so the first entry is what the lookup opens when
-// that folder exists.
+// that folder exists. DriveMap::hostPath gives a match's host path, as the opener receives it.
 //
-// Cost: one sequential read of the list, whatever the text, with the same fast search of whole
-// runs of lines as the lookup; nothing is checked on disk and nothing is written. Memory holds
-// only the matching lines, and with a limit at most limit of them for each pass and each half of
-// the search order. Not bound to a thread; each run opens the list anew, so several may run at
-// once on different threads.
+// Cost: one sequential read of the list at most (a run with a limit ends early once the rest
+// cannot change its result), with the same fast search of whole runs of lines as the lookup;
+// nothing is checked on disk and nothing is written. Memory holds only the matching lines, and with
+// a limit at most limit of them for each pass and each half of the search order. Not bound to a
+// thread; each run opens the list anew, so several may run at once on different threads.
 class FolderQuery {
 public:
     static constexpr size_t NoLimit = std::numeric_limits<size_t>::max();
@@ -58,10 +56,6 @@ public:
     // early with Stopped. Throws IoError when a read of the list fails.
     Result run(std::string_view text, const std::optional<std::string>& cursor,
         size_t limit = NoLimit, std::stop_token stop = {}) const;
-
-    // The host path of a list line (what the opener receives), none when the line names no
-    // mapped drive. The one conversion that every user of the matches goes through.
-    static std::optional<std::string> hostPath(const DriveMap& drives, std::string_view line);
 
 private:
     class Collector;

@@ -3,6 +3,8 @@
 #include "AppIcon.h"
 #include "CommandLineScan.h"
 #include "FindJob.h"
+#include "FolderMatchList.h"
+#include "FolderOpener.h"
 #include "FormSupport.h"
 #include "IoError.h"
 #include "MainThreadCall.h"
@@ -57,19 +59,6 @@ constexpr int captionHeight = 17;
 constexpr int leftColumnWidth = 165;
 constexpr int rightColumnWidth = 173;
 constexpr int checkBox1Width = 185;
-
-// The text field's buffer holds 259 characters; a UTF-8 sequence is never cut in two.
-std::string lookupText(const QString& text)
-{
-    std::string bytes = text.toStdString();
-    if (bytes.size() > 259) {
-        size_t cut = 259;
-        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
-            --cut;
-        bytes.resize(cut);
-    }
-    return bytes;
-}
 
 // How long a note keeps the status line before a job's progress may show there again.
 constexpr std::chrono::seconds noteTime(3);
@@ -154,6 +143,8 @@ TForm1::TForm1(Services services)
     , m_jobMessages(services.messages)
     , m_scanner(services.drives, windowsDirectory(), m_jobMessages)
     , m_modes(new QButtonGroup(this))
+    , m_matches(new FolderMatchList(
+          ComboBox1, [this] { return RadioButton1->isChecked() && isEnabled(); }, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tolm for Windows 95  v1.2"));
@@ -193,6 +184,11 @@ TForm1::TForm1(Services services)
 
     layOut();
     fitFonts();
+    m_matches->setFont(ComboBox1->font());
+    connect(m_matches, &FolderMatchList::picked, this,
+        [this](const std::string& text, const std::string& line) {
+            guarded([&] { openMatch(text, line); });
+        });
     // Checked as stored with the window, before the handlers are bound.
     RadioButton1->setChecked(true);
     bindModes();
@@ -396,6 +392,7 @@ void TForm1::showError(const std::string& text)
 
 void TForm1::setModeState(const char* status, bool comboEnabled, bool checkBox1Enabled)
 {
+    m_matches->dismiss();
     setStatusText(status);
     ComboBox1->setEnabled(comboEnabled);
     CheckBox1->setEnabled(checkBox1Enabled);
@@ -491,6 +488,7 @@ bool TForm1::refuseEmptyText(const char* message)
 
 void TForm1::Button1Click()
 {
+    m_matches->dismiss();
     if (RadioButton1->isChecked()) {
         if (refuseEmptyText("Enter folder to open first"))
             return;
@@ -534,6 +532,20 @@ void TForm1::Button1Click()
     }
     if (RadioButton8->isChecked())
         requestScan({ DriveScanner::ScanModeDriveC, {}, 0 });
+}
+
+void TForm1::openMatch(const std::string& text, const std::string& line)
+{
+    m_matches->dismiss();
+    const SettingsFile settings = SettingsFile::inWindowsDirectory();
+    FolderOpener(m_messages, m_commands, m_drives, settings)
+        .open(text, line, CheckBox1->isChecked());
+    Edit1Change();
+}
+
+void TForm1::setMatchQuery(MatchQuery query)
+{
+    m_matches->setQuery(std::move(query));
 }
 
 void TForm1::requestScan(const ScanRequest& request)
@@ -710,7 +722,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != this || !isEnabled())
         return false;
-    int key = static_cast<QKeyEvent*>(event)->key();
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if ((watched == ComboBox1 || ComboBox1->isAncestorOf(widget)) && m_matches->takeKey(*keyEvent))
+        return true;
+    int key = keyEvent->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
         (focused && focused->window() == this ? focused : Button1)->click();

@@ -89,8 +89,9 @@ void FolderMatchList::pauseEnded()
 
 void FolderMatchList::answered(const std::string& text, const MatchAnswer& answer)
 {
-    if (text != lookupText(m_field->currentText()) || !m_allowed() || recentListOpen()
-        || answer.noList || answer.lines.empty()) {
+    if (text != lookupText(m_field->currentText()))
+        return; // typed on meanwhile: a newer search is due
+    if (!m_allowed() || recentListOpen() || answer.noList || answer.lines.empty()) {
         dismiss();
         return;
     }

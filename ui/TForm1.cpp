@@ -143,8 +143,6 @@ TForm1::TForm1(Services services)
     , m_jobMessages(services.messages)
     , m_scanner(services.drives, windowsDirectory(), m_jobMessages)
     , m_modes(new QButtonGroup(this))
-    , m_matches(new FolderMatchList(
-          ComboBox1, [this] { return RadioButton1->isChecked() && isEnabled(); }, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tolm for Windows 95  v1.2"));
@@ -184,7 +182,9 @@ TForm1::TForm1(Services services)
 
     layOut();
     fitFonts();
-    m_matches->setFont(ComboBox1->font());
+    // Under the text field, once that has its edit field and font.
+    m_matches = new FolderMatchList(
+        ComboBox1, [this] { return RadioButton1->isChecked() && isEnabled(); }, this);
     connect(m_matches, &FolderMatchList::picked, this,
         [this](const std::string& text, const std::string& line) {
             guarded([&] { openMatch(text, line); });

@@ -210,7 +210,7 @@ private:
     std::string m_findMask;
     Windows m_windows;
     QButtonGroup* m_modes;
-    FolderMatchList* m_matches;
+    FolderMatchList* m_matches = nullptr;
     bool m_trayStart = false;
 
     std::mutex m_statusMutex;

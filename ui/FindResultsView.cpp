@@ -184,6 +184,7 @@ void FindResultsView::rowsInserted(const QModelIndex& parent, int start, int end
 {
     QAbstractItemView::rowsInserted(parent, start, end);
     updateGeometries();
+    viewport()->update(); // the base view repaints on a layout change, not on an insertion
 }
 
 // The scroll bar counts rows, not pixels.

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,6 +233,12 @@ void TForm1::layOut()
     ComboBox1->setGeometry(8, 40, 465, 21);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    // Qt's default completer fills in a recent folder while the user types, and on Enter the
+    // combo box swaps the text for a recent entry that differs only in case. A case-sensitive
+    // completer with nothing to offer stops both; the drop-down keeps the recent folders.
+    auto* asTyped = new QCompleter(QStringList(), ComboBox1);
+    asTyped->setCaseSensitivity(Qt::CaseSensitive);
+    ComboBox1->setCompleter(asTyped);
     ComboBox1->setMaxVisibleItems(6);
     for (QFrame* frame : { Bevel1, Bevel2, Bevel3 })
         frame->lower();

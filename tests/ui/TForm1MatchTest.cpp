@@ -28,17 +28,18 @@ public:
     // Shared: the worker's thread may still run a query while the fixture goes.
     static MatchQuery query(const std::shared_ptr<FakeMatches>& fake)
     {
-        return [fake](const std::string& text, std::size_t limit,
-                   const std::function<bool()>& stop) { return fake->run(text, limit, stop); };
+        return [fake](const std::string& text, std::size_t limit, std::stop_token stop) {
+            return fake->run(text, limit, stop);
+        };
     }
 
-    MatchAnswer run(const std::string& text, std::size_t limit, const std::function<bool()>& stop)
+    MatchAnswer run(const std::string& text, std::size_t limit, const std::stop_token& stop)
     {
         std::unique_lock lock(m_mutex);
         m_asked.push_back(text);
         m_limits.push_back(limit);
         if (text == m_gated) {
-            while (!stop())
+            while (!stop.stop_requested())
                 m_changed.wait_for(lock, std::chrono::milliseconds(5));
             m_gatedStopped = true;
         }

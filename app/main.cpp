@@ -3,7 +3,9 @@
 #include "DriveScanner.h"
 #include "SettingsFile.h"
 #include "StderrMessageBox.h"
+#include "TerminalCommand.h"
 #include "TerminalTitle.h"
+#include "TerminalWords.h"
 #include "WindowedStart.h"
 #include "WindowsDirectory.h"
 
@@ -33,8 +35,10 @@ int runCommandLineScan(const tolm::StartRequest& request)
 
 int main(int argc, char** argv)
 {
-    tolm::StartRequest request
-        = tolm::CommandLineScan::parse(tolm::commandLineArguments(argc, argv));
+    const std::vector<std::string> arguments = tolm::commandLineArguments(argc, argv);
+    if (std::optional<tolm::TerminalCommand> command = tolm::TerminalCommand::parse(arguments))
+        return tolm::TerminalWords::run(*command);
+    tolm::StartRequest request = tolm::CommandLineScan::parse(arguments);
     if (request.isScan())
         return runCommandLineScan(request);
     return tolm::runWindowedStart(argc, argv);

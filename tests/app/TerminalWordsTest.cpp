@@ -197,6 +197,49 @@ TEST_F(TerminalWordsTest, AGoneFolderIsPassedOverInOrder)
     EXPECT_NE(run.err.find("passed over C:\\..\\d\\TEMP"), std::string::npos) << run.err;
 }
 
+TEST_F(TerminalWordsTest, TheInitFunctionChangesIntoTheFolderInARealShell)
+{
+    // Each shell evaluates the code of init, changes into two folders (one whose name a shell
+    // would read as code), stays where it is when nothing matches, and completes the words.
+    struct Shell {
+        std::string program;
+        std::string script;
+        std::string completion; // what completing "tolmwin qu" prints
+    };
+    const std::string cdAndBack = "j temp && pwd; j \"$ODD\" && pwd; j xyz; echo \"rc=$?\"; pwd; ";
+    const std::vector<Shell> shells = {
+        { "bash",
+            "eval \"$(\"$TOLMWIN\" init bash --cmd j)\"; " + cdAndBack
+                + "COMP_WORDS=(tolmwin qu); COMP_CWORD=1; _tolmwin; echo \"${COMPREPLY[@]}\"",
+            "query" },
+        { "zsh",
+            "autoload -U compinit; compinit -u -D; eval \"$(\"$TOLMWIN\" init zsh --cmd j)\"; "
+                + cdAndBack + "echo ${_comps[tolmwin]}",
+            "_tolmwin" },
+        { "fish",
+            "\"$TOLMWIN\" init fish --cmd j | source; j temp && pwd; j \"$ODD\" && pwd; j xyz; "
+            "echo \"rc=$status\"; pwd; complete -C 'tolmwin qu' | string split -f1 \\t",
+            "query" },
+    };
+    m_env["TOLMWIN"] = TOLMWIN_BINARY;
+    m_env["ODD"] = "$(x) `y`";
+    m_env["HOME"] = m_dir.path("work");
+    for (const Shell& shell : shells) {
+        if (ProgramRun::run({ "sh", "-c", "command -v " + shell.program }, {}, m_dir.root()).status
+            != 0) {
+            ADD_FAILURE() << shell.program << " is not installed (scripts/setup installs it)";
+            continue;
+        }
+        ASSERT_EQ(tolmwin({ "cd", "TEMPFILES" }).status, 0); // the cursor: D:\\TEMP comes next
+        ProgramRun run
+            = ProgramRun::run({ shell.program, "-c", shell.script }, m_env, m_dir.path("work"));
+        EXPECT_EQ(
+            run.out, lines({ m_dir.path("d/TEMP"), c(Odd), "rc=1", c(Odd), shell.completion }))
+            << shell.program << ": " << run.err;
+        EXPECT_EQ(run.err, "No Such Thing As xyz.\n") << shell.program;
+    }
+}
+
 TEST_F(TerminalWordsTest, HelpVersionAndTheWindowForEverythingElse)
 {
     ProgramRun run = tolmwin({ "--help" });

@@ -230,7 +230,7 @@ TEST_F(TerminalWordsTest, TheInitFunctionChangesIntoTheFolderInARealShell)
             ADD_FAILURE() << shell.program << " is not installed (scripts/setup installs it)";
             continue;
         }
-        ASSERT_EQ(tolmwin({ "cd", "TEMPFILES" }).status, 0); // the cursor: D:\\TEMP comes next
+        ASSERT_EQ(tolmwin({ "cd", "TEMPFILES" }).status, 0); // then D:\TEMP comes next
         ProgramRun run
             = ProgramRun::run({ shell.program, "-c", shell.script }, m_env, m_dir.path("work"));
         EXPECT_EQ(

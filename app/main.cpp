@@ -1,6 +1,7 @@
 #include "CommandLineScan.h"
 #include "DriveMap.h"
 #include "DriveScanner.h"
+#include "SearchProviderProcess.h"
 #include "SettingsFile.h"
 #include "StderrMessageBox.h"
 #include "TerminalTitle.h"
@@ -33,8 +34,11 @@ int runCommandLineScan(const tolm::StartRequest& request)
 
 int main(int argc, char** argv)
 {
-    tolm::StartRequest request
-        = tolm::CommandLineScan::parse(tolm::commandLineArguments(argc, argv));
+    const std::vector<std::string> arguments = tolm::commandLineArguments(argc, argv);
+    if (!arguments.empty() && arguments[0] == "search-provider")
+        return tolm::runSearchProvider(
+            argc, argv, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    tolm::StartRequest request = tolm::CommandLineScan::parse(arguments);
     if (request.isScan())
         return runCommandLineScan(request);
     return tolm::runWindowedStart(argc, argv);

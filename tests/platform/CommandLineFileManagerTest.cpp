@@ -3,6 +3,7 @@
 
 #include "DriveMap.h"
 #include "FixtureTree.h"
+#include "PrivateBus.h"
 #include "RecordingProgram.h"
 #include "SystemCommandLine.h"
 
@@ -16,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -56,39 +55,11 @@ private:
     QStringList m_calls;
 };
 
-// A dbus-daemon of our own for the length of the test; DBUS_SESSION_BUS_ADDRESS points at it.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        char address[512] = {}, pid[32] = {};
-        if (out && std::fgets(address, sizeof address, out) && std::fgets(pid, sizeof pid, out)) {
-            m_address = QString::fromUtf8(address).trimmed();
-            m_pid = std::atoi(pid);
-        }
-        if (out)
-            ::pclose(out);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8().constData(), 1);
-    }
-    ~PrivateBus()
-    {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGTERM);
-    }
-    bool started() const { return m_pid > 0 && !m_address.isEmpty(); }
-    const QString& address() const { return m_address; }
-
-private:
-    QString m_address;
-    int m_pid = 0;
-};
-
 } // namespace
 
 TEST(CommandLineFileManager, FoldersAndSelectedFilesGoToFileManager1)
 {
-    PrivateBus bus;
+    test::PrivateBus bus;
     ASSERT_TRUE(bus.started());
     int argc = 1;
     char name[] = "platform_tests";

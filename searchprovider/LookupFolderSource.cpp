@@ -1,0 +1,59 @@
+#include "LookupFolderSource.h"
+
+#include "CommandLineService.h"
+#include "DriveMap.h"
+#include "FileSystem.h"
+#include "FolderQuery.h"
+#include "HostPathLine.h"
+
+#include <set>
+
+namespace tolm {
+
+LookupFolderSource::LookupFolderSource(const DriveMap& drives, CommandLineService& commands,
+    std::string listPath, SettingsFile settings)
+    : m_drives(drives)
+    , m_commands(commands)
+    , m_listPath(std::move(listPath))
+    , m_settings(std::move(settings))
+{ }
+
+std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
+    const std::string& text, size_t limit)
+{
+    const std::optional<std::string> cursor = m_settings.readCursor();
+    const FolderQuery query(m_listPath);
+    // Vanished folders are only found out after the read; then a longer read fills the gap.
+    for (size_t asked = limit;; asked *= 4) {
+        FolderQuery::Result result = query.run(text, cursor, asked);
+        if (result.status == FolderQuery::Status::NoList)
+            return std::nullopt;
+        std::vector<Match> found;
+        std::set<std::string> seen; // two drives may name nested directories
+        for (FolderQuery::Match& match : result.matches) {
+            std::optional<std::string> host = FolderQuery::hostPath(m_drives, match.line);
+            if (!host || !isExistingFolder(*host) || !seen.insert(*host).second)
+                continue;
+            found.push_back({ std::move(match.line), std::move(*host), match.pass });
+            if (found.size() == limit)
+                return found;
+        }
+        if (result.matches.size() < asked)
+            return found;
+    }
+}
+
+bool LookupFolderSource::open(const std::string& hostPath, const std::string& text, bool explore)
+{
+    std::optional<std::string> line = HostPathLine::find(m_listPath, m_drives, hostPath);
+    if (!line)
+        return false;
+    std::optional<std::string> host = FolderQuery::hostPath(m_drives, *line);
+    if (!host || !isExistingFolder(*host))
+        return false;
+    m_commands.run((explore ? "explorer /e," : "explorer ") + *line, ShowMode::Normal);
+    m_settings.UpdateRecentFolders(text, *line);
+    return true;
+}
+
+} // namespace tolm

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "FolderSource.h"
+#include "SettingsFile.h"
+
+#include <string>
+
+namespace tolm {
+
+class CommandLineService;
+class DriveMap;
+
+// The folders of the directory list as the open-folder lookup finds and opens them.
+class LookupFolderSource : public FolderSource {
+public:
+    // drives and commands must outlive the source.
+    LookupFolderSource(const DriveMap& drives, CommandLineService& commands, std::string listPath,
+        SettingsFile settings);
+
+    // Folders that no longer exist, or whose host path would leave their drive, are passed
+    // over, as the lookup's Ignore would.
+    std::optional<std::vector<Match>> matches(const std::string& text, size_t limit) override;
+    bool open(const std::string& hostPath, const std::string& text, bool explore) override;
+
+private:
+    const DriveMap& m_drives;
+    CommandLineService& m_commands;
+    std::string m_listPath;
+    SettingsFile m_settings;
+};
+
+} // namespace tolm

@@ -144,7 +144,8 @@ TForm1::TForm1(Services services)
     , WinThread2(new TWinThread(this))
     , TrayIcon1(new TTrayIcon(services.tray, this))
     , Timer1(new TTimer(this))
-    , PopupMenu1(new QMenu(this))
+    // Not a child: a disabled main window (a report or the results open) must not grey the menu.
+    , PopupMenu1(new QMenu)
     , ScanNOW1(PopupMenu1->addAction(QStringLiteral("&Scan Disks NOW !")))
     , DisableAutoscan1(PopupMenu1->addAction(QStringLiteral("Disable Autoscan")))
     , Tray(new TrayMode(*this))
@@ -204,6 +205,7 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
     // Jobs use this window to the last; the components wait for jobs that end by themselves.
     killJobs();
+    delete PopupMenu1;
 }
 
 void TForm1::killJobs()

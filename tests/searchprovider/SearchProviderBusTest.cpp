@@ -14,6 +14,8 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
+#include <QMutex>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -287,3 +289,54 @@ TEST_F(SearchProviderBus, AnIdleProviderEndsAndTheBusStartsItAgain)
     EXPECT_EQ(initial({ "temp" }).size(), 3);
     EXPECT_NE(m_providerPid, first);
 }
+
+namespace {
+
+// The running window's side of org.tolm.Tolm, recording what it is asked to show.
+class FakeWindow : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.tolm.Tolm")
+public:
+    QStringList texts() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_texts;
+    }
+
+public Q_SLOTS:
+    void OpenFolderMode(const QString& text)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_texts << text;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_texts;
+};
+
+} // namespace
+
+TEST_F(SearchProviderBus, LaunchSearchAsksTheRunningWindowForTheOpenFolderMode)
+{
+    start();
+    QThread windowThread;
+    windowThread.start();
+    FakeWindow window;
+    window.moveToThread(&windowThread);
+    QDBusConnection server = QDBusConnection::connectToBus(m_bus->address(), "fake-window");
+    ASSERT_TRUE(server.registerService("org.tolm.Tolm"));
+    ASSERT_TRUE(server.registerObject("/org/tolm/Tolm", &window, QDBusConnection::ExportAllSlots));
+
+    call(Gnome, "LaunchSearch", { QStringList { "te", "mp" }, QVariant::fromValue(uint(0)) });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (window.texts().isEmpty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(window.texts(), QStringList { "te mp" });
+
+    QDBusConnection::disconnectFromBus("fake-window");
+    windowThread.quit();
+    windowThread.wait();
+}
+
+#include "SearchProviderBusTest.moc"

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QTimer>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -78,6 +79,13 @@ int runSearchProvider(int& argc, char** argv, const std::vector<std::string>& ar
             bus.unregisterService(QString::fromLatin1(SearchProviderService));
             QCoreApplication::quit();
         });
+        // A session that ends takes the bus away without a word to its clients.
+        QTimer busCheck;
+        QObject::connect(&busCheck, &QTimer::timeout, &application, [&bus] {
+            if (!bus.isConnected())
+                QCoreApplication::exit(1);
+        });
+        busCheck.start(std::chrono::seconds(1));
         return application.exec();
     } catch (const std::exception& error) {
         return fail(error.what());

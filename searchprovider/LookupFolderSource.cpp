@@ -1,8 +1,5 @@
 #include "LookupFolderSource.h"
 
-#include "CommandLineService.h"
-#include "DriveMap.h"
-#include "FileSystem.h"
 #include "FolderQuery.h"
 #include "HostPathLine.h"
 
@@ -13,9 +10,9 @@ namespace tolm {
 LookupFolderSource::LookupFolderSource(const DriveMap& drives, CommandLineService& commands,
     std::string listPath, SettingsFile settings)
     : m_drives(drives)
-    , m_commands(commands)
     , m_listPath(std::move(listPath))
-    , m_settings(std::move(settings))
+    , m_settings(settings)
+    , m_opener(commands, drives, std::move(settings))
 { }
 
 std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
@@ -31,8 +28,8 @@ std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
         std::vector<Match> found;
         std::set<std::string> seen; // two drives may name nested directories
         for (FolderQuery::Match& match : result.matches) {
-            std::optional<std::string> host = FolderQuery::hostPath(m_drives, match.line);
-            if (!host || !isExistingFolder(*host) || !seen.insert(*host).second)
+            std::optional<std::string> host = m_opener.existingFolder(match.line);
+            if (!host || !seen.insert(*host).second)
                 continue;
             found.push_back({ std::move(match.line), std::move(*host), match.pass });
             if (found.size() == limit)
@@ -48,12 +45,7 @@ bool LookupFolderSource::open(const std::string& hostPath, const std::string& te
     std::optional<std::string> line = HostPathLine::find(m_listPath, m_drives, hostPath);
     if (!line)
         return false;
-    std::optional<std::string> host = FolderQuery::hostPath(m_drives, *line);
-    if (!host || !isExistingFolder(*host))
-        return false;
-    m_commands.run((explore ? "explorer /e," : "explorer ") + *line, ShowMode::Normal);
-    m_settings.UpdateRecentFolders(text, *line);
-    return true;
+    return m_opener.open(*line, text, explore);
 }
 
 } // namespace tolm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FolderOpener.h"
 #include "FolderSource.h"
 #include "SettingsFile.h"
 
@@ -24,9 +25,9 @@ public:
 
 private:
     const DriveMap& m_drives;
-    CommandLineService& m_commands;
     std::string m_listPath;
     SettingsFile m_settings;
+    FolderOpener m_opener;
 };
 
 } // namespace tolm

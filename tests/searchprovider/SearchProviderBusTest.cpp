@@ -210,8 +210,9 @@ TEST_F(SearchProviderBus, KRunnerMatchesRankByPassAndRunOpensWithTheChosenView)
         EXPECT_EQ(found[i].text, i == 2 ? "TEMPFILES" : "TEMP");
         EXPECT_EQ(found[i].iconName, "folder");
         EXPECT_EQ(found[i].properties.value("subtext").toString(), ids[i]);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(found[i].relevance, found[i - 1].relevance);
+        }
     }
     EXPECT_GT(found[0].categoryRelevance, found[2].categoryRelevance);
 

@@ -20,11 +20,13 @@ PrivateBus::PrivateBus(const std::string& serviceDir)
             ::close(fd);
         m_config = name;
         std::ofstream(m_config) << "<busconfig><type>session</type>"
-                                   "<listen>unix:tmpdir=/tmp</listen>"
+                                   "<listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
                                    "<servicedir>"
                                 << serviceDir
                                 << "</servicedir>"
-                                   "<policy context=\"default\"><allow send_destination=\"*\"/>"
+                                   "<policy context=\"default\">"
+                                   "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                   "<allow eavesdrop=\"true\"/>"
                                    "<allow own=\"*\"/></policy></busconfig>";
         command += " --config-file=" + m_config;
     }

@@ -2,40 +2,38 @@
 
 #include "SettingsFile.h"
 
+#include <functional>
 #include <string>
 
 namespace tolm {
 
 class CommandLineService;
 class DriveMap;
+class MessageBoxService;
 
-// Opens one folder of the directory list the way the open-folder lookup does once it has found
-// it, for the callers outside the window (the terminal's words, the desktop's search): the
-// folder-exists test, the command line for the file manager, then the recent folders and the
-// cursor, with the fresh settings file first where there is none yet.
+// Opens one folder of the directory list for a typed text, as the open-folder lookup does when a
+// line matches: a folder that exists is requested from the shell ("explorer " or "explorer /e,")
+// and then stored with the text by UpdateRecentFolders; one that is gone gets the invalid-folder
+// dialog instead and nothing is stored.
 class FolderOpener {
 public:
-    // commands and drives must outlive the opener.
-    FolderOpener(CommandLineService& commands, const DriveMap& drives, SettingsFile settings);
+    enum class Outcome { Opened, Ignored, Cancelled };
 
-    // The host path of line when it names an existing folder inside its drive, else nothing.
-    std::optional<std::string> existingFolder(const std::string& line) const;
+    // None is owned; all must outlive the opener.
+    FolderOpener(MessageBoxService& boxes, CommandLineService& commands, const DriveMap& drives,
+        const SettingsFile& settings);
 
-    // Asks for line's folder ("explorer /e," with explore, else "explorer "); false, and
-    // nothing asked, when it is not an existing folder.
-    bool show(const std::string& line, bool explore) const;
-
-    // After show(): UpdateRecentFolders with the typed text and the line, creating the fresh
-    // settings file first when there is none. Throws IoError when the file cannot be written.
-    void record(const std::string& text, const std::string& line) const;
-
-    // show() then record(); false when nothing was opened (and nothing written).
-    bool open(const std::string& line, const std::string& text, bool explore) const;
+    // Opens path (a list line) for text; useExplorer is the state of "Use &Explorer when
+    // opening". afterRequest runs between the shell request and the store (the lookup closes
+    // its list there). Throws IoError when the settings file cannot be written.
+    Outcome open(const std::string& text, const std::string& path, bool useExplorer,
+        const std::function<void()>& afterRequest = {}) const;
 
 private:
+    MessageBoxService& m_boxes;
     CommandLineService& m_commands;
     const DriveMap& m_drives;
-    SettingsFile m_settings;
+    const SettingsFile& m_settings;
 };
 
 } // namespace tolm

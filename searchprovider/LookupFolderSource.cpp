@@ -1,5 +1,7 @@
 #include "LookupFolderSource.h"
 
+#include "DriveMap.h"
+#include "FileSystem.h"
 #include "FolderQuery.h"
 #include "HostPathLine.h"
 
@@ -11,8 +13,8 @@ LookupFolderSource::LookupFolderSource(const DriveMap& drives, CommandLineServic
     std::string listPath, SettingsFile settings)
     : m_drives(drives)
     , m_listPath(std::move(listPath))
-    , m_settings(settings)
-    , m_opener(commands, drives, std::move(settings))
+    , m_settings(std::move(settings))
+    , m_opener(m_boxes, commands, drives, m_settings)
 { }
 
 std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
@@ -28,8 +30,8 @@ std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
         std::vector<Match> found;
         std::set<std::string> seen; // two drives may name nested directories
         for (FolderQuery::Match& match : result.matches) {
-            std::optional<std::string> host = m_opener.existingFolder(match.line);
-            if (!host || !seen.insert(*host).second)
+            std::optional<std::string> host = m_drives.hostPath(match.line);
+            if (!host || !isExistingFolder(*host) || !seen.insert(*host).second)
                 continue;
             found.push_back({ std::move(match.line), std::move(*host), match.pass });
             if (found.size() == limit)
@@ -45,7 +47,8 @@ bool LookupFolderSource::open(const std::string& hostPath, const std::string& te
     std::optional<std::string> line = HostPathLine::find(m_listPath, m_drives, hostPath);
     if (!line)
         return false;
-    return m_opener.open(*line, text, explore);
+    return m_opener.open(text, *line, explore, [this] { m_settings.createWhenMissing(); })
+        == FolderOpener::Outcome::Opened;
 }
 
 } // namespace tolm

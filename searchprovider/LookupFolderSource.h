@@ -3,6 +3,7 @@
 #include "FolderOpener.h"
 #include "FolderSource.h"
 #include "SettingsFile.h"
+#include "StderrMessageBox.h"
 
 #include <string>
 
@@ -27,6 +28,7 @@ private:
     const DriveMap& m_drives;
     std::string m_listPath;
     SettingsFile m_settings;
+    StderrMessageBox m_boxes; // a folder gone since the search: its invalid-folder text, no wait
     FolderOpener m_opener;
 };
 

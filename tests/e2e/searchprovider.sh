@@ -48,7 +48,7 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_DIRS="$prefix/share" TOLMWIN_WI
   }
   call org.gnome.Shell.SearchProvider2.GetInitialResultSet "[\"temp\"]"
   call org.gnome.Shell.SearchProvider2.ActivateResult "$1/d/TEMP" "[\"temp\"]" 0 >/dev/null
-  call org.kde.krunner1.Match TEMPF' _ "$tmp" 2>&1) || fail "gdbus: $out"
+  call org.kde.krunner1.Match TEMPF' _ "$tmp" 2>"$tmp/bus.log") || fail "gdbus: $(cat "$tmp/bus.log")"
 expected="(['$tmp/c/TEMP', '$tmp/d/TEMP', '$tmp/c/TEMPFILES'],)"
 [ "$(sed -n 1p <<<"$out")" = "$expected" ] || fail "GetInitialResultSet gave: $out"
 grep -qF "('$tmp/c/TEMPFILES', 'TEMPFILES', 'folder', 20," <<<"$out" || fail "Match gave: $out"

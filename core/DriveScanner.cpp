@@ -50,7 +50,9 @@ bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
     if (!root)
         return false;
     Directory rootFolder = Directory::open(*root);
-    if (!rootFolder.isOpen())
+    // A root that may be entered but not listed keeps its root line, as such a folder below
+    // a root keeps its folder line.
+    if (!rootFolder.isOpen() && !(rootFolder.error() == EACCES && Directory::canEnter(*root)))
         return false; // not ready: the next drive starts the file instead
 
     const bool append = m_scanMode == ScanModeAppend;
@@ -79,7 +81,10 @@ bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
     DescriptorBatch closer;
     line.reserve(maxLineLength + 1);
     out.appendLine(line);
-    ScanFolder(out, closer, rootFolder, line, 0, !m_mountLines.empty());
+    if (rootFolder.isOpen())
+        ScanFolder(out, closer, rootFolder, line, 0, !m_mountLines.empty());
+    // A kill that came after the last folder's entries still ends the block unfinished.
+    killPoint();
     out.finish();
     if (!append)
         m_wroteBlock = true;
@@ -113,6 +118,11 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Di
             continue;
         killPoint();
         Directory child = Directory::openAt(folder, entry.name.data());
+        if (!child.isOpen() && (child.error() == EMFILE || child.error() == ENFILE)) {
+            // The close batch holds descriptors that the walk may need more.
+            closer.flush();
+            child = Directory::openAt(folder, entry.name.data());
+        }
         if (!child.isOpen()) {
             int err = child.error();
             // Leaving out a subtree for want of resources would go unnoticed: stop and say so.
@@ -134,6 +144,7 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Di
         closer.add(child.release());
         line.resize(base);
     }
+    killPoint(); // a kill during the listing must not pass for its end
 }
 
 // Whether line is a mount point of another filesystem (listed, not entered), and in
@@ -159,6 +170,7 @@ char* DriveScanner::listingBuffer(std::size_t depth)
 
 void DriveScanner::FixTempFileSwap()
 {
+    killPoint(); // a killed run never installs its list
     if (!m_wroteBlock)
         return;
     m_wroteBlock = false;

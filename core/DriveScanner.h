@@ -69,7 +69,8 @@ public:
     bool ButtonXClick(std::uint8_t drive, bool& first);
 
     // After a run that wrote a block to the temporary list, replaces the list with it in one
-    // atomic rename; else touches nothing. Throws IoError when the replacement fails.
+    // atomic rename; else touches nothing. Throws IoError when the replacement fails, and
+    // JobKilled when the calling job is being killed.
     void FixTempFileSwap();
 
     std::string listPath() const;

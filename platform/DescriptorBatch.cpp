@@ -1,9 +1,22 @@
 #include "DescriptorBatch.h"
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace tolm {
+
+DescriptorBatch::DescriptorBatch()
+    : m_capacity(capacityForLimit())
+{ }
+
+std::size_t DescriptorBatch::capacityForLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return maxCapacity;
+    return std::clamp<std::size_t>(std::size_t(limit.rlim_cur / 4), 1, maxCapacity);
+}
 
 DescriptorBatch::~DescriptorBatch()
 {
@@ -14,7 +27,7 @@ void DescriptorBatch::add(int fd)
 {
     if (fd < 0)
         return;
-    if (m_count == capacity)
+    if (m_count == m_capacity)
         flush();
     m_fds[m_count++] = fd;
 }

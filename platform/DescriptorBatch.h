@@ -10,7 +10,9 @@ namespace tolm {
 // run of them goes in one close_range. Closes whatever it holds on destruction.
 class DescriptorBatch {
 public:
-    DescriptorBatch() = default;
+    // Holds at most capacityForLimit() descriptors, so that a low limit of open files leaves
+    // room for the walk itself.
+    DescriptorBatch();
     DescriptorBatch(const DescriptorBatch&) = delete;
     DescriptorBatch& operator=(const DescriptorBatch&) = delete;
     ~DescriptorBatch();
@@ -22,11 +24,17 @@ public:
     // so descriptors of other owners (other threads) are never touched.
     void flush() noexcept;
 
-    static constexpr std::size_t capacity = 64;
+    std::size_t capacity() const { return m_capacity; }
+
+    // A quarter of the process's limit of open files, between 1 and maxCapacity.
+    static std::size_t capacityForLimit();
+
+    static constexpr std::size_t maxCapacity = 64;
 
 private:
-    std::array<int, capacity> m_fds {};
+    std::array<int, maxCapacity> m_fds {};
     std::size_t m_count = 0;
+    std::size_t m_capacity;
 };
 
 } // namespace tolm

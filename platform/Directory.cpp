@@ -13,32 +13,34 @@ namespace {
 
 constexpr int baseFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// Opens, retrying when a signal interrupts the call; a kill's signal unwinds the job instead.
+int openRetrying(int dirFd, const char* path, int flags)
+{
+    int fd;
+    do
+        fd = ::openat(dirFd, path, flags);
+    while (fd < 0 && errno == EINTR && !killRequested());
+    if (fd < 0 && errno == EINTR)
+        killPoint();
+    return fd;
+}
+
 // O_NOATIME spares an inode write per folder, but only the owner (or root) may ask for it;
 // once refused it is not tried again.
 int openWithoutAtime(int dirFd, const char* path, int flags)
 {
     static std::atomic<bool> noatimeRefused { false };
     if (!noatimeRefused.load(std::memory_order_relaxed)) {
-        int fd;
-        do
-            fd = ::openat(dirFd, path, flags | O_NOATIME);
-        while (fd < 0 && errno == EINTR && !killRequested());
+        int fd = openRetrying(dirFd, path, flags | O_NOATIME);
         if (fd >= 0 || errno != EPERM)
             return fd;
-        int fallback;
-        do
-            fallback = ::openat(dirFd, path, flags);
-        while (fallback < 0 && errno == EINTR && !killRequested());
+        int fallback = openRetrying(dirFd, path, flags);
         // Refused for the flag, not for the folder: stop asking for it.
         if (fallback >= 0)
             noatimeRefused.store(true, std::memory_order_relaxed);
         return fallback;
     }
-    int fd;
-    do
-        fd = ::openat(dirFd, path, flags);
-    while (fd < 0 && errno == EINTR && !killRequested());
-    return fd;
+    return openRetrying(dirFd, path, flags);
 }
 
 } // namespace
@@ -78,6 +80,11 @@ Directory Directory::openAt(const Directory& parent, const char* name)
 {
     int fd = openWithoutAtime(parent.m_fd, name, baseFlags | O_NOFOLLOW);
     return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+}
+
+bool Directory::canEnter(const std::string& hostPath)
+{
+    return ::faccessat(AT_FDCWD, hostPath.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 bool Directory::canEnter(const Directory& parent, const char* name)

@@ -16,12 +16,17 @@ public:
     ~Directory();
 
     // Enters a directory by host path, following symbolic links (a drive root may be one).
-    // Not open when the directory is missing or cannot be entered.
+    // Not open when the directory is missing or cannot be entered. Throws JobKilled when a
+    // kill interrupts the open (as openAt does).
     static Directory open(const std::string& hostPath);
 
     // Enters the subdirectory name of parent; never follows a symbolic link. Not open when the
     // entry is no directory, is a link, is refused or has vanished.
     static Directory openAt(const Directory& parent, const char* name);
+
+    // Whether the directory at hostPath may be entered even though it cannot be opened for
+    // listing (a drive root with execute permission only).
+    static bool canEnter(const std::string& hostPath);
 
     // Whether the subdirectory name of parent may be entered even though it cannot be opened for
     // listing (execute permission without read permission).

@@ -38,11 +38,14 @@ bool DirectoryReader::next(Entry& entry)
     while (m_pos >= m_end) {
         if (m_done)
             return false;
-        // A kill interrupts a slow call with a signal: then give up, so that the job unwinds.
+        // A kill interrupts a slow call with a signal. Ending the listing quietly there would
+        // let the walk finish its block without the rest of the folder: unwind the job.
         long n;
         do
             n = ::syscall(SYS_getdents64, m_fd, m_buffer, m_size);
         while (n < 0 && errno == EINTR && !killRequested());
+        if (n < 0 && errno == EINTR)
+            killPoint();
         if (n <= 0) {
             m_done = true;
             return false;

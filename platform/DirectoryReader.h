@@ -22,7 +22,8 @@ public:
     // both must outlive the reader.
     DirectoryReader(const Directory& directory, char* buffer, std::size_t size);
 
-    // The next entry; false at the end, or when the listing fails (a vanished folder).
+    // The next entry; false at the end, or when the listing fails (a vanished folder). Throws
+    // JobKilled when a kill interrupts the listing.
     bool next(Entry& entry);
 
     // Resolves an Unknown kind (a filesystem without types in its entries) without following

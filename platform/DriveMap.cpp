@@ -26,6 +26,21 @@ int letterIndex(char letter)
         + " (expected letter=directory pairs separated by commas, e.g. C=/,D=/mnt/data)");
 }
 
+// A scan never writes a "." or ".." component, but an edited or damaged line can, and a slash
+// inside a component is one more separator once the line is a host path: either could name a
+// folder outside the drive's directory.
+bool leavesItsDirectory(std::string_view rest)
+{
+    for (std::size_t start = 0; start <= rest.size();) {
+        std::size_t end = std::min(rest.find_first_of("\\/", start), rest.size());
+        std::string_view component = rest.substr(start, end - start);
+        if (component == "." || component == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 DriveMap DriveMap::fromEnvironment()
@@ -134,6 +149,8 @@ std::optional<std::string> DriveMap::hostPath(std::string_view listLine) const
     std::string_view rest = listLine.substr(3);
     if (rest.empty())
         return path;
+    if (leavesItsDirectory(rest))
+        return std::nullopt;
     if (*path != "/")
         *path += '/';
     size_t start = path->size();

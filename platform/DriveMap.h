@@ -31,7 +31,9 @@ public:
     std::optional<std::string> root(char letter) const;
 
     // The host path of a list line: "C:\a\b" gives "<root of C>/a/b", a three-character root line
-    // gives the root itself. Nothing when the line has no drive prefix or its letter is unmapped.
+    // gives the root itself. Nothing when the line has no drive prefix, its letter is unmapped,
+    // or the path would leave the drive's directory (a "." or ".." component): such a line
+    // names no folder. Every reader of the list turns lines into host paths here.
     std::optional<std::string> hostPath(std::string_view listLine) const;
 
 private:

@@ -88,7 +88,7 @@ QModelIndex FindResultsView::indexAt(const QPoint& point) const
 QModelIndex FindResultsView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
 {
     const int count = rowCount();
-    if (count == 0)
+    if (count == 0 || m_takingFocus)
         return QModelIndex();
     const QModelIndex current = currentIndex();
     int row = current.isValid() ? current.row() : -1;
@@ -180,10 +180,21 @@ void FindResultsView::reset()
     updateGeometries();
 }
 
+// The base view neither lays out nor repaints on an insertion: a first batch into an empty list
+// (a single late match) would stay counted but unseen until something else repainted the list.
 void FindResultsView::rowsInserted(const QModelIndex& parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
     updateGeometries();
+    viewport()->update();
+}
+
+// Taking the focus makes the first row current in the base view; here only the user picks one.
+void FindResultsView::focusInEvent(QFocusEvent* event)
+{
+    m_takingFocus = true;
+    QAbstractItemView::focusInEvent(event);
+    m_takingFocus = false;
 }
 
 // The scroll bar counts rows, not pixels.

@@ -35,6 +35,7 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void updateGeometries() override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -45,6 +46,7 @@ private:
     int rowAtY(int y) const;
 
     int m_rowHeight = 15;
+    bool m_takingFocus = false;
 };
 
 } // namespace tolm

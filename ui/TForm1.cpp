@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,7 +145,8 @@ TForm1::TForm1(Services services)
     , WinThread2(new TWinThread(this))
     , TrayIcon1(new TTrayIcon(services.tray, this))
     , Timer1(new TTimer(this))
-    , PopupMenu1(new QMenu(this))
+    // Not a child: a disabled main window (a report or the results open) must not grey the menu.
+    , PopupMenu1(new QMenu)
     , ScanNOW1(PopupMenu1->addAction(QStringLiteral("&Scan Disks NOW !")))
     , DisableAutoscan1(PopupMenu1->addAction(QStringLiteral("Disable Autoscan")))
     , Tray(new TrayMode(*this))
@@ -204,6 +206,7 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
     // Jobs use this window to the last; the components wait for jobs that end by themselves.
     killJobs();
+    delete PopupMenu1;
 }
 
 void TForm1::killJobs()
@@ -230,6 +233,12 @@ void TForm1::layOut()
     ComboBox1->setGeometry(8, 40, 465, 21);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    // Qt's default completer fills in a recent folder while the user types, and on Enter the
+    // combo box swaps the text for a recent entry that differs only in case. A case-sensitive
+    // completer with nothing to offer stops both; the drop-down keeps the recent folders.
+    auto* asTyped = new QCompleter(QStringList(), ComboBox1);
+    asTyped->setCaseSensitivity(Qt::CaseSensitive);
+    ComboBox1->setCompleter(asTyped);
     ComboBox1->setMaxVisibleItems(6);
     for (QFrame* frame : { Bevel1, Bevel2, Bevel3 })
         frame->lower();

@@ -158,7 +158,7 @@ public:
     TWinThread* const WinThread2;
     TTrayIcon* const TrayIcon1;
     TTimer* const Timer1;
-    QMenu* const PopupMenu1;
+    QMenu* const PopupMenu1; // owned; a window of its own
     QAction* const ScanNOW1;
     QAction* const DisableAutoscan1;
     // The tray mode: the rest of PopupMenu1, its handlers, the autoscan step.

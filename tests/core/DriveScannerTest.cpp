@@ -304,6 +304,52 @@ TEST_F(DriveScannerTest, AKilledScanUnwindsAndLeavesTheListNeitherHeldNorChanged
     EXPECT_TRUE(ListFile::openForAppend(s.listPath()).isOpen()) << "no lock is left behind";
 }
 
+TEST_F(DriveScannerTest, AKillThatLandsInTheLastFolderStillUnwindsAndInstallsNothing)
+{
+    // The kill comes while the last folder of the drive is listed: no folder entry follows
+    // that would see it, yet the block must not be finished nor the list replaced.
+    c.mkdirp("a/last");
+    windir.touch("tolmwin.dat", "C:\\old\r\n");
+    DriveScanner s = scanner("C=" + c.root());
+    std::atomic<bool> kill { false };
+    setThreadKillFlag(&kill);
+    s.setStatusCallback([&](const std::string& line) { kill = line == "C:\\a\\last"; });
+    s.beginRun();
+    bool first = true;
+    EXPECT_THROW(s.ButtonXClick(C, first), JobKilled);
+    EXPECT_FALSE(s.wroteBlock());
+    EXPECT_THROW(s.FixTempFileSwap(), JobKilled);
+    setThreadKillFlag(nullptr);
+    EXPECT_EQ(list(), Lines { "C:\\old" });
+    EXPECT_EQ(fileContent(s.tempPath()), "") << "the unfinished block is cut off";
+}
+
+TEST_F(DriveScannerTest, ALowLimitOfOpenFilesStillScansAShallowTreeWhole)
+{
+    // More folders than the close batch would hold, under a limit far below it: the batch
+    // must leave room for the walk.
+    for (int i = 0; i < 100; ++i)
+        c.mkdirp("f" + std::to_string(i) + "/g");
+    DriveScanner s = scanner("C=" + c.root());
+    int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(next);
+    rlimit saved {};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(next) + 6;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    bool first = true;
+    std::string error;
+    try {
+        s.ButtonXClick(C, first);
+    } catch (const IoError& e) {
+        error = e.what();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(temp().size(), 1u + 200u);
+}
+
 TEST_F(DriveScannerTest, RunningOutOfDescriptorsIsAnErrorThatSaysWhatToDo)
 {
     c.mkdirp("1/2/3/4/5/6/7/8/9/10/11/12");

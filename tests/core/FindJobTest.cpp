@@ -160,6 +160,17 @@ TEST_F(FindJobTest, FoldersGoneOrNotFoldersContributeNothingSilently)
         (std::vector<std::string> { "started", "shown", "status Done", "reset", "focus" }));
 }
 
+TEST_F(FindJobTest, ALineThatLeavesItsDriveIsPassedOver)
+{
+    std::string outside = "C:";
+    for (int i = 0; i < 40; ++i)
+        outside += "\\..";
+    writeList("C:\\\r\n" + outside + "\\etc\r\n" + outside + "\r\nC:\\.\\TEMP\r\n");
+    find("*");
+    EXPECT_EQ(sorted(m_sink.entries()), sorted({ "C:\\AUTOEXEC.BAT", "C:\\TEMP", "C:\\WINDOWS" }))
+        << "only the root is searched";
+}
+
 TEST_F(FindJobTest, NamesThatCannotBeWrittenAsEntriesAreLeftOut)
 {
     m_dir.write("c/TEMP/back\\slash.txt", "");

@@ -220,6 +220,21 @@ TEST_F(OpenFolderLookupTest, InvalidFolderDialogCancelAndIgnore)
             OpenFolderLookup::invalidFolderText("C:\\GONE") }));
 }
 
+TEST_F(OpenFolderLookupTest, ALineThatLeavesItsDriveNamesNoFolder)
+{
+    // Enough ".." to reach the host's own /etc from any scratch directory.
+    std::string outside = "C:";
+    for (int i = 0; i < 40; ++i)
+        outside += "\\..";
+    outside += "\\etc";
+    list({ "C:\\", outside }, { outside });
+    for (int pass = 0; pass < 3; ++pass)
+        m_boxes.scriptAnswer(BoxAnswer::Ignore);
+    EXPECT_EQ(openedBy({ "etc" }), (Paths { "" }));
+    ASSERT_FALSE(m_boxes.texts().empty());
+    EXPECT_EQ(m_boxes.texts()[0], OpenFolderLookup::invalidFolderText(outside));
+}
+
 TEST_F(OpenFolderLookupTest, ListDeletedBetweenPasses)
 {
     list({ "C:\\", "C:\\GONE", "C:\\OTHER" }, { "C:\\GONE" });

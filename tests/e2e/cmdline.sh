@@ -62,16 +62,26 @@ echo "$err" | grep -q 'TOLMWIN_DRIVES' || fail "no clear message: $err"
 
 # An unreadable folder is left out with its subtree; one that may be entered but not listed has
 # its line and nothing below it. Root reads everything, so the scan runs as nobody.
+# A drive root of that kind keeps its root line.
 mkdir -p "$work"/u/open "$work"/u/closed/inside "$work"/u/enter-only/inside "$work"/uwin
+mkdir -p "$work"/eroot/inside
 chmod 000 "$work"/u/closed
-chmod 111 "$work"/u/enter-only
+chmod 111 "$work"/u/enter-only "$work"/eroot
 chown 65534:65534 "$work"/uwin
-TOLMWIN_WINDIR=$work/uwin TOLMWIN_DRIVES="C=$work/u" \
+TOLMWIN_WINDIR=$work/uwin TOLMWIN_DRIVES="C=$work/u,D=$work/eroot" \
     setpriv --reuid=65534 --regid=65534 --clear-groups "$tolmwin" scanall || fail "scan as nobody failed"
 [ "$(lines "$work/uwin/tolmwin.dat" | LC_ALL=C sort)" = 'C:\
 C:\enter-only
-C:\open' ] || fail "unreadable folder: $(cat -A "$work/uwin/tolmwin.dat")"
+C:\open
+D:\' ] || fail "unreadable folder: $(cat -A "$work/uwin/tolmwin.dat")"
 lines "$work/uwin/tolmwin.dat" | grep -q 'inside' && fail "the unreadable folder's subtree was listed"
+
+# A low limit of open files leaves room for the walk; the close batch adapts to it.
+mkdir -p "$work"/wide "$work"/lwin
+for i in $(seq 1 150); do mkdir -p "$work/wide/f$i/g"; done
+(ulimit -n 20 && TOLMWIN_WINDIR=$work/lwin TOLMWIN_DRIVES="C=$work/wide" "$tolmwin" scanall) \
+    || fail "scanall under ulimit -n 20 exited with $?"
+[ "$(lines "$work/lwin/tolmwin.dat" | wc -l)" = 301 ] || fail "ulimit -n 20: $(wc -l < "$work/lwin/tolmwin.dat") lines"
 
 # A full disk: the error is reported, the exit code says so, and the old list stays whole.
 mkdir -p "$work/full" "$work/big"

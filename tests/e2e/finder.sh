@@ -26,6 +26,7 @@ xdotool key Return
 results=$(xdotool search --sync --onlyvisible --name '^Tolm for Windows 95 FileFind$' | head -1)
 xdotool windowfocus --sync "$results"
 sleep 1 # the find is done long before; its last step gives the list the focus
+import -window "$results" "$work/found.png"
 
 # Enter acts on the current entry: the folder opens with the file selected.
 xdotool key Home Return
@@ -43,6 +44,10 @@ wait $pid
 SESSION
 
 e2e_session "$work/body.sh" "$build/finder.png"
+
+# The list draws what it got before any key touched it: the first row holds dark text.
+darkest=$(convert "$work/found.png" -crop 300x12+8+10 -colorspace Gray -format '%[fx:minima]' info:)
+awk -v d="$darkest" 'BEGIN { exit !(d < 0.5) }' || fail "the found entry is not drawn (darkest $darkest)"
 
 [ "$(cat "$work/opened")" = "select|$work/c/My Files/Read Me.txt" ] \
   || fail "the opener was asked: $(cat "$work/opened")"

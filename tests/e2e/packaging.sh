@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix and builds the .deb; checks that every file is in its place and
-# that the entries, the units and the manual page pass their own validators without a word.
+# Installs into a temporary prefix and builds the .deb; checks that every file is in its place,
+# that the entries, the units, the manual page and the metainfo pass their own validators without
+# a word, and that lintian finds nothing wrong with the .deb.
 set -euo pipefail
 build=$2
 tmp=$(mktemp -d)
@@ -19,7 +20,8 @@ quiet() {
 icons=(scalable/apps/tolmwin.svg 16x16/apps/tolmwin.png 22x22/apps/tolmwin.png
        32x32/apps/tolmwin.png 48x48/apps/tolmwin.png 256x256/apps/tolmwin.png)
 files=(bin/tolmwin share/applications/tolmwin.desktop share/tolmwin/tolmwin-tray.desktop
-       share/man/man1/tolmwin.1 lib/systemd/user/tolmwin-scan.service
+       share/man/man1/tolmwin.1.gz share/doc/tolmwin/copyright share/doc/tolmwin/changelog.gz
+       share/metainfo/org.tolm.tolmwin.metainfo.xml lib/systemd/user/tolmwin-scan.service
        lib/systemd/user/tolmwin-scan.timer "${icons[@]/#/share/icons/hicolor/}")
 
 # --- cmake --install into a prefix ---
@@ -56,7 +58,7 @@ grep -qx 'IOSchedulingClass=idle' "$units/tolmwin-scan.service" || fail "service
 grep -qx 'OnCalendar=daily' "$units/tolmwin-scan.timer" || fail "timer is not daily"
 quiet systemd-analyze verify --man=no "$units/tolmwin-scan.service" "$units/tolmwin-scan.timer"
 
-man=$prefix/share/man/man1/tolmwin.1
+man=$prefix/share/man/man1/tolmwin.1.gz
 warnings=$(MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null) || fail "man -l failed: $warnings"
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
 page=$(MANWIDTH=80 man -l "$man" 2>/dev/null)
@@ -64,6 +66,13 @@ for topic in scanall scanexcept tray TOLMWIN_WINDIR TOLMWIN_DRIVES TOLMWIN_OPENE
   tolmwin.dat tolmwin.tmp tolmwin.ini 'EXIT STATUS' 'OPENER VERB PATH'; do
   grep -qF -- "$topic" <<<"$page" || fail "manual page says nothing of $topic"
 done
+
+metainfo=$prefix/share/metainfo/org.tolm.tolmwin.metainfo.xml
+out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "metainfo: $out"
+grep -qx '  <launchable type="desktop-id">tolmwin.desktop</launchable>' "$metainfo" ||
+  fail "metainfo does not launch tolmwin.desktop"
+grep -qx 'License: Expat' "$prefix/share/doc/tolmwin/copyright" || fail "copyright names no license"
+grep -q '^MIT License$' "$(dirname "$0")/../../LICENSE" || fail "LICENSE is not the MIT license"
 
 # --- the .deb ---
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/deb" >"$tmp/cpack.log" 2>&1 ||
@@ -79,12 +88,23 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 qt6-qpa-plugins; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail ".deb does not depend on $p: $depends"
 done
+dpkg-deb -f "$deb" Maintainer | grep -qE '^[^<]+ <[^@ ]+@[^> ]+>$' ||
+  fail "maintainer has no address: $(dpkg-deb -f "$deb" Maintainer)"
+grep -qE "(^|, )libc6 " <<<"$depends" || fail ".deb depends not on the libraries it links: $depends"
+# Errors and warnings; lintian's notes about itself (run as root) are no finding.
+findings=$(lintian "$deb" 2>&1 | grep -E '^[EW]: ' || true)
+[ -z "$findings" ] || fail "lintian: $findings"
 service=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/tolmwin-scan.service)
 grep -qx 'ExecStart=/usr/bin/tolmwin scanall' <<<"$service" || fail ".deb service: $service"
 
 # The packaged binary scans without any display.
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
+# Debian's hardening: bound at load time, read-only relocations, fortified calls.
+dynamic=$(readelf -dW "$root/usr/bin/tolmwin")
+grep -q 'BIND_NOW' <<<"$dynamic" || fail "the binary is not linked with -z now"
+grep -q GNU_RELRO <<<"$(readelf -lW "$root/usr/bin/tolmwin")" || fail "the binary has no RELRO"
+grep -q '__[a-z_]*_chk' <<<"$(objdump -T "$root/usr/bin/tolmwin")" || fail "the binary is not fortified"
 mkdir -p "$tmp/drive/Music/Live" "$tmp/win"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY TOLMWIN_WINDIR="$tmp/win" TOLMWIN_DRIVES="C=$tmp/drive" \
   "$root/usr/bin/tolmwin" scanall 2>&1) || fail "packaged tolmwin scanall exited $?: $out"

@@ -26,7 +26,7 @@ fail() {
 }
 
 # Runs the session script (its arguments: work dir, tolmwin, screenshot path) in a new X server.
-e2e_session() {
+e2e_run() {
   local script=$1 shot=$2
   {
     echo 'set -euo pipefail; work=$1; tolmwin=$2; shot=$3'
@@ -35,6 +35,12 @@ e2e_session() {
   } > "$work/session.sh"
   xvfb-run -a -s '-screen 0 800x600x24' bash "$work/session.sh" "$work" "$tolmwin" "$shot" \
     || fail "the session failed"
+}
+
+# e2e_run, and the session must have left its screenshot.
+e2e_session() {
+  local shot=$2
+  e2e_run "$@"
   [ -s "$shot" ] || fail "no screenshot"
   echo "screenshot: $shot"
 }

@@ -57,6 +57,13 @@ TEST(DriveMap, TranslatesListLinesToHostPaths)
         { "C:", std::nullopt },
         { "C:/home", std::nullopt },
         { "", std::nullopt },
+        // Nothing that would leave the drive's directory names a folder.
+        { "D:\\..\\..\\etc", std::nullopt },
+        { "D:\\Photos\\..", std::nullopt },
+        { "D:\\.\\Photos", std::nullopt },
+        { "D:\\Photos/../../../etc", std::nullopt },
+        { "D:\\Photos\\", "/mnt/data/Photos/" },
+        { "D:\\..x\\...\\.hidden", "/mnt/data/..x/.../.hidden" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(map.hostPath(c.line), c.host) << c.line;

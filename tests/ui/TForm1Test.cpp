@@ -431,6 +431,45 @@ TEST_F(TForm1Test, OpenFolderStartOpensTheMatchAndReloadsTheRecentFolders)
     EXPECT_TRUE(messages.boxes().empty());
 }
 
+// The text as typed reaches the lookup: no completion from the recent folders, no case change.
+TEST_F(TForm1Test, TheTypedTextIsSearchedAsTyped)
+{
+    windir.dir.mkdirs("c/WINDOWS/SYSTEM");
+    windir.dir.mkdirs("c/Win");
+    windir.dir.mkdirs("c/Tolm Doc");
+    windir.write(
+        "tolmwin.dat", "C:\\\r\nC:\\WINDOWS\r\nC:\\WINDOWS\\SYSTEM\r\nC:\\Tolm Doc\r\nC:\\Win\r\n");
+    struct Case {
+        const char* recent;
+        const char* typed;
+        const char* opened;
+    } cases[] = {
+        { "WINDOWS\\SYS", "WIN", "explorer C:\\Win" },
+        { "Tolm Doc", "Tolm ", "explorer C:\\Tolm Doc" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form.hide();
+        windir.write("tolmwin.ini", settingsWith("", { "", "", "", "", "", c.recent }));
+        showForm();
+        commands.clear();
+        form.ComboBox1->lineEdit()->clear();
+        QTest::keyClicks(form.ComboBox1->lineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(form.ComboBox1->currentText(), QString::fromLatin1(c.typed));
+        QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+        EXPECT_EQ(commands.commandLines(), std::vector<std::string> { c.opened });
+        EXPECT_EQ(form.ComboBox1->itemText(0), QString::fromLatin1(c.typed));
+    }
+    // The drop-down of recent folders stays.
+    EXPECT_EQ(form.ComboBox1->count(), 6);
+
+    // Leaving the field keeps the letter case that was typed.
+    form.ComboBox1->lineEdit()->clear();
+    QTest::keyClicks(form.ComboBox1->lineEdit(), QStringLiteral("tolm doc"));
+    form.CheckBox1->setFocus();
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("tolm doc"));
+}
+
 TEST_F(TForm1Test, OpenFolderHandsTheLookupAtMost259Characters)
 {
     windir.write("tolmwin.dat", "C:\\\r\n");

@@ -8,12 +8,14 @@
 #include "RecordingMessageBox.h"
 #include "ScratchDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -367,4 +369,52 @@ TEST_F(TForm5Test, ListScrollsOverEveryEntryAsTheyArrive)
     form.hide();
     form.show();
     EXPECT_EQ(bar->maximum(), 0);
+}
+
+// What is on screen: the window's backing store, not a fresh rendering of the widgets.
+QImage onScreen(QWidget& window)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+// Whether a rectangle of the picture holds anything but its background (some text).
+bool holdsInk(const QImage& picture, const QRect& rect)
+{
+    const QRgb background = picture.pixel(rect.topLeft());
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (picture.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+TEST_F(TForm5Test, ASingleLateEntryIsPaintedAtOnce)
+{
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    onScreen(form); // the empty list painted
+    addEntries({ "C:\\WINDOWS\\ONLY.TXT" });
+    const QRect row = form.ListBox1->visualRect(form.results->index(0));
+    const QRect inWindow(form.ListBox1->viewport()->mapTo(&form, row.topLeft()), row.size());
+    EXPECT_TRUE(holdsInk(onScreen(form), inWindow.adjusted(1, 1, -1, -1)));
+}
+
+TEST_F(TForm5Test, TakingTheFocusPicksNoEntry)
+{
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    addEntries({ "C:\\A.TXT", "C:\\B.TXT" });
+    form.Button1->setFocus();
+    form.Button3Click(); // Stop gives the list the focus, as the end of a find does
+    ASSERT_TRUE(form.ListBox1->hasFocus());
+    EXPECT_FALSE(form.ListBox1->currentIndex().isValid());
+    EXPECT_TRUE(form.Panel1->text().isEmpty());
+    QTest::keyClick(form.ListBox1, Qt::Key_Return);
+    EXPECT_TRUE(commands.calls().empty());
+    // The first arrow key picks the first entry.
+    QTest::keyClick(form.ListBox1, Qt::Key_Down);
+    EXPECT_EQ(form.Panel1->text(), "C:\\A.TXT");
 }

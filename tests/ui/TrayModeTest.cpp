@@ -1,8 +1,10 @@
 #include "TrayMode.h"
+#include "FakeDriveInfo.h"
 #include "GatedScanFixture.h"
 #include "RecordingSessionService.h"
 #include "ReportedError.h"
 #include "SettingsFile.h"
+#include "TForm3.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -377,6 +379,30 @@ TEST_F(TrayModeTest, AMissingSettingsFileStopsTheTickAndTheWayToTheTray)
     ASSERT_EQ(messages.boxes().size(), 2u);
     EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
     EXPECT_EQ(messages.boxes()[1].kind, BoxKind::Error);
+}
+
+// The real disk-free report disables the main window while it is open; the menu must not follow.
+TEST_F(TrayModeTest, TheMenuActsWhileTheReportDisablesTheMainWindow)
+{
+    FakeDriveInfo drives;
+    drives.set('C', DriveType::Fixed, DriveSpace { 1 << 20, 1 << 21 });
+    TForm3 report(drives);
+    report.setMainWindow(&form);
+    form.Tray->setWindows({ &help, &report, &findResults, &aboutBox, &scanSetup });
+
+    form.Tray->DiskFree1->trigger();
+    ASSERT_TRUE(report.isVisible());
+    ASSERT_FALSE(form.isEnabled());
+
+    QMenu* menu = form.PopupMenu1;
+    menu->popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_TRUE(menu->isEnabled());
+    QSignalSpy quit(form.Tray, &TrayMode::quitRequested);
+    QAction* exit = form.Tray->ExitTolmforWin951;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(exit).center());
+    EXPECT_EQ(quit.count(), 1);
+    report.hide();
 }
 
 } // namespace

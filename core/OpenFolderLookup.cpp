@@ -3,6 +3,7 @@
 #include "CommandLineService.h"
 #include "DriveMap.h"
 #include "FileSystem.h"
+#include "FolderOpener.h"
 #include "LineMatcher.h"
 #include "ListStream.h"
 #include "MessageBoxService.h"
@@ -135,18 +136,16 @@ void OpenFolderLookup::Search::findCursorLine()
 // A matching line: opens its folder, or asks what to do when the folder is gone.
 OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::offer(const std::string& path)
 {
-    std::optional<std::string> host = m_lookup.m_drives.hostPath(path);
-    if (host && isExistingFolder(*host)) {
-        m_lookup.m_commands.run(
-            (m_useExplorer ? "explorer /e," : "explorer ") + path, ShowMode::Normal);
-        m_list.close();
-        m_lookup.m_settings.UpdateRecentFolders(m_text, path);
+    FolderOpener opener(
+        m_lookup.m_boxes, m_lookup.m_commands, m_lookup.m_drives, m_lookup.m_settings);
+    switch (opener.open(m_text, path, m_useExplorer, [this] { m_list.close(); })) {
+    case FolderOpener::Outcome::Opened:
         return Outcome::Opened;
-    }
-    BoxAnswer answer
-        = m_lookup.m_boxes.show(BoxKind::Plain, invalidFolderText(path), BoxButtons::CancelIgnore);
-    if (answer == BoxAnswer::Ignore)
+    case FolderOpener::Outcome::Ignored:
         return Outcome::NoMatch;
+    case FolderOpener::Outcome::Cancelled:
+        break;
+    }
     m_list.close();
     return Outcome::Cancelled;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace tolm {
 
-// Whether the windows can be shown: a display is named (DISPLAY or WAYLAND_DISPLAY), or a Qt
-// platform is chosen explicitly (QT_QPA_PLATFORM, e.g. offscreen).
-bool hasGraphicalDisplay();
+// Why the windows cannot be shown, or nothing when they can: no display is named (DISPLAY,
+// WAYLAND_DISPLAY, or a Qt platform chosen explicitly, e.g. offscreen), or the X display that Qt
+// would open cannot be reached (Qt would abort there).
+std::optional<std::string> missingDisplayReason();
 
 } // namespace tolm

@@ -47,6 +47,18 @@ void setUpSecondaryWindow(
     w->setAttribute(Qt::WA_QuitOnClose, false);
 }
 
+std::string lookupText(const QString& text)
+{
+    std::string bytes = text.toStdString();
+    if (bytes.size() > 259) {
+        size_t cut = 259;
+        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        bytes.resize(cut);
+    }
+    return bytes;
+}
+
 void centreOnScreen(QWidget* w)
 {
     QScreen* screen = w->screen();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <Qt>
 
+#include <string>
+
 class QWidget;
 
 namespace tolm {
@@ -25,6 +27,10 @@ Qt::WindowFlags toolWindowFlags();
 // only hides it and never ends the program, even when no other window is on screen.
 void setUpSecondaryWindow(
     QWidget* w, const QString& name, const QString& caption, const QFont& font);
+
+// The folder text that the open-folder lookup gets from the main window's text field: its
+// buffer holds 259 characters, and a UTF-8 sequence is never cut in two.
+std::string lookupText(const QString& text);
 
 // Moves the window, frame included, to the middle of its screen's available area.
 void centreOnScreen(QWidget* w);

@@ -3,6 +3,8 @@
 #include "AppIcon.h"
 #include "CommandLineScan.h"
 #include "FindJob.h"
+#include "FolderMatchList.h"
+#include "FolderOpener.h"
 #include "FormSupport.h"
 #include "IoError.h"
 #include "MainThreadCall.h"
@@ -58,19 +60,6 @@ constexpr int captionHeight = 17;
 constexpr int leftColumnWidth = 165;
 constexpr int rightColumnWidth = 173;
 constexpr int checkBox1Width = 185;
-
-// The text field's buffer holds 259 characters; a UTF-8 sequence is never cut in two.
-std::string lookupText(const QString& text)
-{
-    std::string bytes = text.toStdString();
-    if (bytes.size() > 259) {
-        size_t cut = 259;
-        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
-            --cut;
-        bytes.resize(cut);
-    }
-    return bytes;
-}
 
 // How long a note keeps the status line before a job's progress may show there again.
 constexpr std::chrono::seconds noteTime(3);
@@ -195,6 +184,13 @@ TForm1::TForm1(Services services)
 
     layOut();
     fitFonts();
+    // Under the text field, once that has its edit field and font.
+    m_matches = new FolderMatchList(
+        ComboBox1, [this] { return RadioButton1->isChecked() && isEnabled(); }, this);
+    connect(m_matches, &FolderMatchList::picked, this,
+        [this](const std::string& text, const std::string& line) {
+            guarded([&] { openMatch(text, line); });
+        });
     // Checked as stored with the window, before the handlers are bound.
     RadioButton1->setChecked(true);
     bindModes();
@@ -405,6 +401,7 @@ void TForm1::showError(const std::string& text)
 
 void TForm1::setModeState(const char* status, bool comboEnabled, bool checkBox1Enabled)
 {
+    m_matches->dismiss();
     setStatusText(status);
     ComboBox1->setEnabled(comboEnabled);
     CheckBox1->setEnabled(checkBox1Enabled);
@@ -500,6 +497,7 @@ bool TForm1::refuseEmptyText(const char* message)
 
 void TForm1::Button1Click()
 {
+    m_matches->dismiss();
     if (RadioButton1->isChecked()) {
         if (refuseEmptyText("Enter folder to open first"))
             return;
@@ -543,6 +541,20 @@ void TForm1::Button1Click()
     }
     if (RadioButton8->isChecked())
         requestScan({ DriveScanner::ScanModeDriveC, {}, 0 });
+}
+
+void TForm1::openMatch(const std::string& text, const std::string& line)
+{
+    m_matches->dismiss();
+    const SettingsFile settings = SettingsFile::inWindowsDirectory();
+    FolderOpener(m_messages, m_commands, m_drives, settings)
+        .open(text, line, CheckBox1->isChecked());
+    Edit1Change();
+}
+
+void TForm1::setMatchQuery(MatchQuery query)
+{
+    m_matches->setQuery(std::move(query));
 }
 
 void TForm1::requestScan(const ScanRequest& request)
@@ -719,7 +731,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != this || !isEnabled())
         return false;
-    int key = static_cast<QKeyEvent*>(event)->key();
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if ((watched == ComboBox1 || ComboBox1->isAncestorOf(widget)) && m_matches->takeKey(*keyEvent))
+        return true;
+    int key = keyEvent->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
         (focused && focused->window() == this ? focused : Button1)->click();

@@ -2,6 +2,7 @@
 
 #include "DriveScanner.h"
 #include "MainThreadMessageBox.h"
+#include "MatchWorker.h"
 #include "ScanJob.h"
 #include "SettingsFile.h"
 #include "TTimer.h"
@@ -32,6 +33,7 @@ namespace tolm {
 
 class CommandLineService;
 class DriveMap;
+class FolderMatchList;
 class MessageBoxService;
 class TForm5;
 class TrayMode;
@@ -86,6 +88,13 @@ public:
     void Button3Click();
     void Button4Click();
     void CheckBox1Click();
+
+    // Opens a folder picked from the matches under ComboBox1 as Start would have opened it for
+    // text, then reloads the recent-folders list.
+    void openMatch(const std::string& text, const std::string& line);
+    // The matches under ComboBox1, and the search behind them (tests give a fake one).
+    FolderMatchList* matchList() const { return m_matches; }
+    void setMatchQuery(MatchQuery query);
 
     // Reloads the recent-folders list into ComboBox1, creating or replacing an invalid settings
     // file first.
@@ -201,6 +210,7 @@ private:
     std::string m_findMask;
     Windows m_windows;
     QButtonGroup* m_modes;
+    FolderMatchList* m_matches = nullptr;
     bool m_trayStart = false;
 
     std::mutex m_statusMutex;

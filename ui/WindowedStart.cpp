@@ -33,12 +33,12 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
 
 int runWindowedStart(int& argc, char** argv)
 {
-    if (!hasGraphicalDisplay()) {
+    if (const std::optional<std::string> reason = missingDisplayReason()) {
         std::fprintf(stderr,
-            "tolmwin: the window needs a graphical display, and neither DISPLAY nor "
-            "WAYLAND_DISPLAY is set.\n"
+            "tolmwin: the window needs a graphical display, and %s.\n"
             "Without one, \"tolmwin scanall\" and \"tolmwin scanexcept LETTERS\" scan the "
-            "drives.\n");
+            "drives.\n",
+            reason->c_str());
         return 1;
     }
     const std::vector<std::string> arguments = commandLineArguments(argc, argv);

@@ -91,8 +91,30 @@ void TTrayIcon::setToolTip(const std::string& value)
     {
         std::lock_guard lock(m_mutex);
         m_toolTip = firstCharacters(value, MaxToolTip);
+        m_unplayedTips.push_back(m_toolTip);
     }
-    onMainThread([this] { modify(); });
+    onMainThread([this] { playToolTips(); });
+}
+
+// A scan names each drive in turn, faster than the main thread may look: each text is shown in
+// its order, none is skipped for a later one. A call that finds nothing left has been overtaken
+// by one that played its text already.
+void TTrayIcon::playToolTips()
+{
+    for (;;) {
+        std::string tip;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_unplayedTips.empty())
+                return;
+            tip = std::move(m_unplayedTips.front());
+            m_unplayedTips.pop_front();
+        }
+        fillRecord();
+        m_record.szTip = std::move(tip);
+        if (m_shown)
+            m_shell.notifyIcon(TrayOperation::Modify, m_record);
+    }
 }
 
 QMenu* TTrayIcon::PopupMenu() const

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -68,6 +69,7 @@ private:
     void showActive();
     void add();
     void modify();
+    void playToolTips();
     void remove();
     void rightClick();
     void onMainThread(std::function<void()> work);
@@ -82,6 +84,7 @@ private:
 
     mutable std::mutex m_mutex; // guards the two that workers write
     std::string m_toolTip;
+    std::deque<std::string> m_unplayedTips; // set, not yet sent to the shell
     bool m_active = false;
 };
 

@@ -211,4 +211,31 @@ TEST_F(TrayIconTest, WorkersSetToolTipAndActiveWhileTheShellIsDrivenOnTheMainThr
     EXPECT_EQ(shell.calls().back().record.szTip, "Tolm for Windows 95");
 }
 
+// A scan names each drive from its worker faster than the main thread looks: every text still
+// reaches the shell, in order, however late the main thread gets to it.
+TEST_F(TrayIconTest, EveryToolTipThatAWorkerSetsReachesTheShellInOrder)
+{
+    tray->setToolTip("Tolm for Windows 95");
+    tray->setActive(true);
+    QCoreApplication::processEvents();
+    shell.clear();
+    Log expected;
+    std::thread scan([&] {
+        for (char letter = 'C'; letter <= 'Z'; ++letter) {
+            const std::string tip = std::string("Tolm Scanning Drive ") + letter + ".";
+            tray->setToolTip(tip);
+            expected.push_back("modify " + tip);
+        }
+        tray->setToolTip("Tolm for Windows 95");
+        expected.push_back("modify Tolm for Windows 95");
+    });
+    scan.join();
+    // The main thread sets one of its own before the worker's have been played.
+    tray->setToolTip("Tolm for Windows 95");
+    expected.push_back("modify Tolm for Windows 95");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.log(), expected);
+    EXPECT_EQ(tray->ToolTip(), "Tolm for Windows 95");
+}
+
 } // namespace

@@ -15,6 +15,14 @@ if out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TOLMWIN_WINDIR="$w
 fi
 echo "$out" | grep -q 'needs a graphical display' || fail "no clear message: $out"
 echo "$out" | grep -q 'scanall' || fail "the scan words are not named: $out"
+# A display that is named but not there gets the same message, not Qt's abort.
+for n in $(seq 170 190); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+status=0
+out=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$n" TOLMWIN_WINDIR="$work/win" \
+  "$tolmwin" 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "an unreachable display ended with $status: $out"
+echo "$out" | grep -q "needs a graphical display, and the display \":$n\" cannot be reached" \
+  || fail "no clear message for an unreachable display: $out"
 
 mkdir -p "$work/c/Projects/Tolm Docs" "$work/c/Music/Jazz"
 

@@ -1,0 +1,324 @@
+#include "FolderMatchList.h"
+#include "MainWindowFixture.h"
+#include "OpenFolderLookup.h"
+
+#include <QAccessible>
+#include <QAccessibleEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+using namespace tolm;
+
+namespace {
+
+// A match query with answers set per text. The query for one text may be held: it runs until it
+// is told to stop.
+class FakeMatches {
+public:
+    // Shared: the worker's thread may still run a query while the fixture goes.
+    static MatchQuery query(const std::shared_ptr<FakeMatches>& fake)
+    {
+        return [fake](const std::string& text, std::size_t limit,
+                   const std::function<bool()>& stop) { return fake->run(text, limit, stop); };
+    }
+
+    MatchAnswer run(const std::string& text, std::size_t limit, const std::function<bool()>& stop)
+    {
+        std::unique_lock lock(m_mutex);
+        m_asked.push_back(text);
+        m_limits.push_back(limit);
+        if (text == m_gated) {
+            while (!stop())
+                m_changed.wait_for(lock, std::chrono::milliseconds(5));
+            m_gatedStopped = true;
+        }
+        auto found = m_answers.find(text);
+        return found == m_answers.end() ? MatchAnswer {} : found->second;
+    }
+
+    void answer(const std::string& text, std::vector<std::string> lines)
+    {
+        std::lock_guard lock(m_mutex);
+        m_answers[text] = MatchAnswer { false, std::move(lines) };
+    }
+    void gate(const std::string& text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_gated = text;
+    }
+    std::vector<std::string> asked()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+    std::vector<std::size_t> limits()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_limits;
+    }
+    bool gatedStopped()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_gatedStopped;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<std::string, MatchAnswer> m_answers;
+    std::vector<std::string> m_asked;
+    std::vector<std::size_t> m_limits;
+    std::string m_gated;
+    bool m_gatedStopped = false;
+};
+
+class TForm1MatchTest : public MainWindowFixture {
+protected:
+    TForm1MatchTest()
+    {
+        form.setMatchQuery(FakeMatches::query(fake));
+        windir.dir.mkdirs("c/TEMP");
+        windir.dir.mkdirs("d/TEMP");
+        windir.write("tolmwin.dat", list);
+        fake->answer("temp", { "C:\\TEMP", "D:\\TEMP" });
+    }
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        matches = form.matchList();
+        ASSERT_NE(matches, nullptr);
+    }
+
+    QLineEdit* field() { return form.ComboBox1->lineEdit(); }
+    void type(const char* text) { QTest::keyClicks(field(), QString::fromUtf8(text)); }
+    void key(Qt::Key key) { QTest::keyClick(field(), key); }
+    bool listShown() const { return !matches->isHidden(); }
+    bool waitForList()
+    {
+        return QTest::qWaitFor([this] { return listShown(); });
+    }
+    QStringList rows() const
+    {
+        QStringList texts;
+        for (int row = 0; row < matches->count(); ++row)
+            texts << matches->item(row)->text();
+        return texts;
+    }
+
+    static constexpr const char* list = "C:\\\r\nC:\\TEMP\r\nD:\\\r\nD:\\TEMP\r\n";
+    std::shared_ptr<FakeMatches> fake = std::make_shared<FakeMatches>();
+    FolderMatchList* matches = nullptr;
+};
+
+TEST_F(TForm1MatchTest, TypingShowsTheMatchesUnderTheFieldAndChangesNothing)
+{
+    const std::string settings = windir.read("tolmwin.ini");
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    EXPECT_EQ(rows(), (QStringList { "C:\\TEMP", "D:\\TEMP" }));
+    EXPECT_EQ(fake->limits().back(), FolderMatchList::Limit);
+    EXPECT_EQ(matches->currentRow(), -1);
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("temp"));
+    EXPECT_TRUE(field()->hasFocus());
+    const QRect field = form.ComboBox1->geometry();
+    EXPECT_EQ(matches->geometry().top(), field.bottom() + 1);
+    EXPECT_EQ(matches->geometry().left(), field.left());
+    EXPECT_EQ(matches->width(), field.width());
+    EXPECT_LE(matches->geometry().bottom(), form.height() - 1);
+    // Nothing is written while typing, and the list is not searched on the main thread.
+    EXPECT_EQ(windir.read("tolmwin.ini"), settings);
+    EXPECT_EQ(windir.read("tolmwin.dat"), list);
+    EXPECT_TRUE(commands.calls().empty());
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(TForm1MatchTest, ANewerTextDropsTheOlderSearch)
+{
+    fake->gate("te");
+    fake->answer("te", { "C:\\TE" });
+    type("te");
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return fake->asked() == std::vector<std::string> { "te" }; }));
+    // The window goes on while the older search hangs, and the newer text stops it.
+    type("mp");
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("temp"));
+    ASSERT_TRUE(waitForList());
+    EXPECT_EQ(rows(), (QStringList { "C:\\TEMP", "D:\\TEMP" }));
+    EXPECT_TRUE(fake->gatedStopped());
+    EXPECT_EQ(fake->asked(), (std::vector<std::string> { "te", "temp" }));
+    QTest::qWait(FolderMatchList::PauseMs); // whatever the older search sent has arrived
+    EXPECT_EQ(rows(), (QStringList { "C:\\TEMP", "D:\\TEMP" }));
+}
+
+TEST_F(TForm1MatchTest, EnterOnTheFirstMatchDoesWhatStartDoes)
+{
+    const std::string before = windir.read("tolmwin.ini");
+    form.ComboBox1->setEditText(QStringLiteral("temp"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    const std::vector<RecordingCommandLine::Call> started = commands.calls();
+    const std::string afterStart = windir.read("tolmwin.ini");
+    ASSERT_EQ(started.size(), 1u);
+
+    windir.write("tolmwin.ini", before);
+    commands.clear();
+    form.RadioButton1Click(); // the recent folders as they were
+    field()->clear();
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(commands.calls(), started);
+    EXPECT_EQ(windir.read("tolmwin.ini"), afterStart);
+    EXPECT_FALSE(listShown());
+    // Edit1Change ran: the text is the newest recent folder.
+    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("temp"));
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(TForm1MatchTest, DownDownEnterOpensTheSecondMatchTheExplorerWayWhenChecked)
+{
+    form.CheckBox1->click();
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down); // the last stays current
+    key(Qt::Key_Up);
+    key(Qt::Key_Down);
+    EXPECT_EQ(matches->currentRow(), 1);
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("temp"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(commands.commandLines(), std::vector<std::string> { "explorer /e,D:\\TEMP" });
+    EXPECT_EQ(SettingsFile(windir.file("tolmwin.ini")).readCursor(), "D:\\TEMP");
+    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("temp"));
+}
+
+TEST_F(TForm1MatchTest, AClickOnAMatchOpensIt)
+{
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    QTest::mouseClick(matches->viewport(), Qt::LeftButton, {},
+        matches->visualItemRect(matches->item(1)).center());
+    EXPECT_EQ(commands.commandLines(), std::vector<std::string> { "explorer D:\\TEMP" });
+    EXPECT_FALSE(listShown());
+}
+
+TEST_F(TForm1MatchTest, AMatchWhoseFolderIsGoneGetsTheInvalidFolderDialog)
+{
+    fake->answer("gone", { "C:\\GONE" });
+    const std::string settings = windir.read("tolmwin.ini");
+    type("gone");
+    ASSERT_TRUE(waitForList());
+    messages.scriptAnswer(BoxAnswer::Ignore);
+    key(Qt::Key_Down);
+    key(Qt::Key_Enter);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Plain);
+    EXPECT_EQ(messages.boxes()[0].buttons, BoxButtons::CancelIgnore);
+    EXPECT_EQ(messages.texts()[0], OpenFolderLookup::invalidFolderText("C:\\GONE"));
+    EXPECT_TRUE(commands.calls().empty());
+    EXPECT_EQ(windir.read("tolmwin.ini"), settings);
+}
+
+TEST_F(TForm1MatchTest, EnterWithoutMovingIntoTheListIsStart)
+{
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    key(Qt::Key_Down);
+    key(Qt::Key_Up); // back out into the field
+    EXPECT_EQ(matches->currentRow(), -1);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(listShown());
+    EXPECT_EQ(commands.commandLines(), std::vector<std::string> { "explorer C:\\TEMP" });
+
+    // Start again: the lookup goes on after its cursor, as it always did.
+    field()->setText(QStringLiteral("temp"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(commands.commandLines().back(), "explorer D:\\TEMP");
+}
+
+TEST_F(TForm1MatchTest, EscClosesTheListAndASecondEscIsExit)
+{
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    QSignalSpy closed(&form, &TForm1::closed);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(listShown());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(closed.count(), 0);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(TForm1MatchTest, NoListForAnEmptyTextAnotherModeOrTheRecentFolders)
+{
+    // Emptied while the list shows.
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    field()->selectAll();
+    key(Qt::Key_Backspace);
+    EXPECT_FALSE(listShown());
+
+    // Another mode chosen while the pause runs: no search at all.
+    const size_t asked = fake->asked().size();
+    type("temp");
+    form.RadioButton3->click();
+    QTest::qWait(2 * FolderMatchList::PauseMs);
+    EXPECT_FALSE(listShown());
+    EXPECT_EQ(fake->asked().size(), asked);
+
+    // Typing in the Find Files mode.
+    type("temp");
+    QTest::qWait(2 * FolderMatchList::PauseMs);
+    EXPECT_FALSE(listShown());
+    EXPECT_EQ(fake->asked().size(), asked);
+
+    // The recent-folders drop-down closes the list and keeps it away.
+    form.RadioButton1->click();
+    field()->clear();
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    form.ComboBox1->showPopup();
+    EXPECT_FALSE(listShown());
+    form.ComboBox1->hidePopup();
+}
+
+TEST_F(TForm1MatchTest, TextsTheWindowSetsShowNoList)
+{
+    form.ComboBox1->setEditText(QStringLiteral("temp"));
+    form.RadioButton1Click();
+    QTest::qWait(2 * FolderMatchList::PauseMs);
+    EXPECT_FALSE(listShown());
+    EXPECT_TRUE(fake->asked().empty());
+}
+
+TEST_F(TForm1MatchTest, TheListIsNamedAndItsCurrentMatchIsTheFocusedOne)
+{
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(matches);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Matching folders"));
+    EXPECT_EQ(list->childCount(), 2);
+    QAccessibleInterface* second = list->child(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("D:\\TEMP"));
+    EXPECT_TRUE(second->state().focused);
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_FALSE(list->child(0)->state().focused);
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+#include "FolderMatchList.h"
+
+#include "FormSupport.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace tolm {
+
+FolderMatchList::FolderMatchList(QComboBox* field, std::function<bool()> allowed, QWidget* window)
+    : QListWidget(window)
+    , m_field(field)
+    , m_allowed(std::move(allowed))
+    , m_pause(new QTimer(this))
+    , m_worker(new MatchWorker({}, Limit, this))
+{
+    setObjectName(QStringLiteral("MatchList"));
+    setAccessibleName(QStringLiteral("Matching folders"));
+    setAccessibleDescription(
+        QStringLiteral("Folders that Start would open for the text, in that order"));
+    // The field keeps the keyboard: the list is steered from there.
+    setFocusPolicy(Qt::NoFocus);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideMiddle);
+    setFont(field->font());
+    hide();
+
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(PauseMs);
+    connect(m_pause, &QTimer::timeout, this, &FolderMatchList::pauseEnded);
+    connect(m_worker, &MatchWorker::answered, this, &FolderMatchList::answered);
+    // Typing only: the text that the window itself sets (the recent folders) shows no list.
+    connect(m_field->lineEdit(), &QLineEdit::textEdited, this, &FolderMatchList::textEdited);
+    connect(
+        this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(row(item)); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || (now != m_field && !m_field->isAncestorOf(now)))
+            dismiss();
+    });
+    // The recent-folders drop-down and this list never show together.
+    m_field->view()->window()->installEventFilter(this);
+}
+
+void FolderMatchList::setQuery(MatchQuery query)
+{
+    m_worker->setQuery(std::move(query));
+}
+
+bool FolderMatchList::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Show)
+        dismiss();
+    return false;
+}
+
+bool FolderMatchList::recentListOpen() const
+{
+    return m_field->view()->isVisible();
+}
+
+void FolderMatchList::textEdited(const QString& text)
+{
+    if (text.isEmpty()) {
+        dismiss();
+        return;
+    }
+    // Whatever was picked belongs to the old text: the user is back in the field.
+    moveTo(-1);
+    m_pause->start();
+}
+
+void FolderMatchList::pauseEnded()
+{
+    const QString text = m_field->currentText();
+    if (text.isEmpty() || !m_allowed() || recentListOpen()) {
+        dismiss();
+        return;
+    }
+    m_worker->request(lookupText(text));
+}
+
+void FolderMatchList::answered(const std::string& text, const MatchAnswer& answer)
+{
+    if (text != lookupText(m_field->currentText()))
+        return; // typed on meanwhile: a newer search is due
+    if (!m_allowed() || recentListOpen() || answer.noList || answer.lines.empty()) {
+        dismiss();
+        return;
+    }
+    m_shownText = text;
+    m_lines = answer.lines;
+    clear();
+    for (const std::string& line : m_lines) {
+        auto* item = new QListWidgetItem(
+            QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())), this);
+        item->setToolTip(item->text());
+    }
+    moveTo(-1);
+    place();
+    show();
+    raise();
+}
+
+// Under the field, as many rows as there are candidates or as the window has room for.
+void FolderMatchList::place()
+{
+    const int rowHeight = qMax(sizeHintForRow(0), 1);
+    const int frame = 2 * frameWidth();
+    const int top = m_field->geometry().bottom() + 1;
+    const int room = qMax((parentWidget()->height() - top - frame) / rowHeight, 1);
+    const int rows = qMin(count(), room);
+    setVerticalScrollBarPolicy(rows < count() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setGeometry(m_field->x(), top, m_field->width(), rows * rowHeight + frame);
+}
+
+void FolderMatchList::dismiss()
+{
+    m_pause->stop();
+    m_worker->cancel();
+    if (isHidden())
+        return;
+    hide();
+    clear();
+    m_lines.clear();
+    m_shownText.clear();
+}
+
+void FolderMatchList::moveTo(int row)
+{
+    if (row < 0) {
+        setCurrentRow(-1);
+        clearSelection();
+        return;
+    }
+    setCurrentRow(row);
+    scrollToItem(item(row));
+    // The keyboard stays in the field, so the view announces nothing itself.
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(row);
+    QAccessible::updateAccessibility(&focus);
+}
+
+void FolderMatchList::pick(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_lines.size()))
+        return;
+    const std::string text = m_shownText;
+    const std::string line = m_lines[static_cast<size_t>(row)];
+    dismiss();
+    Q_EMIT picked(text, line);
+}
+
+bool FolderMatchList::takeKey(const QKeyEvent& event)
+{
+    if (isHidden())
+        return false;
+    const int current = currentRow();
+    const bool plain = !(event.modifiers() & ~Qt::KeypadModifier);
+    if (!plain && (event.key() == Qt::Key_Down || event.key() == Qt::Key_Up))
+        return false; // Alt+Down opens the recent folders, which closes this list
+    switch (event.key()) {
+    case Qt::Key_Down:
+        if (current + 1 < count())
+            moveTo(current + 1);
+        return true;
+    case Qt::Key_Up:
+        if (current >= 0)
+            moveTo(current - 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current >= 0) {
+            pick(current);
+            return true;
+        }
+        dismiss();
+        return false;
+    case Qt::Key_Escape:
+        dismiss();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace tolm

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "MatchWorker.h"
+
+#include <QListWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QKeyEvent;
+class QTimer;
+
+namespace tolm {
+
+// The folders that match the text of the main window's text field, dropped down under the field
+// while the user types: computed off the main thread once typing pauses, shown in the lookup's
+// order, picked with Down, Up and Enter or a click. The field keeps the focus and its text.
+class FolderMatchList : public QListWidget {
+    Q_OBJECT
+
+public:
+    static constexpr std::size_t Limit = 12;
+    static constexpr int PauseMs = 150;
+
+    // Lives in window, under field. allowed tells whether a list may show now.
+    FolderMatchList(QComboBox* field, std::function<bool()> allowed, QWidget* window);
+
+    void setQuery(MatchQuery query);
+
+    // A key pressed in the field: true when the list used it. Down moves into the list and on,
+    // Up back and out of it, Enter on a candidate picks it, Esc closes the list. Enter without
+    // a candidate closes the list and is left to the window (Start).
+    bool takeKey(const QKeyEvent& event);
+
+    // Closes the list and forgets any search under way.
+    void dismiss();
+
+    // The typed text that the shown candidates belong to, and the candidates as list lines.
+    const std::string& shownText() const { return m_shownText; }
+    const std::vector<std::string>& candidates() const { return m_lines; }
+
+    // The worker, for tests that wait for an answer.
+    MatchWorker* worker() const { return m_worker; }
+
+Q_SIGNALS:
+    // A candidate was picked: the typed text it was found for and its list line.
+    void picked(const std::string& text, const std::string& line);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void textEdited(const QString& text);
+    void pauseEnded();
+    void answered(const std::string& text, const MatchAnswer& answer);
+    void moveTo(int row);
+    void pick(int row);
+    bool recentListOpen() const;
+    void place();
+
+    QComboBox* const m_field;
+    const std::function<bool()> m_allowed;
+    QTimer* const m_pause;
+    MatchWorker* const m_worker;
+    std::string m_shownText;
+    std::vector<std::string> m_lines;
+};
+
+} // namespace tolm

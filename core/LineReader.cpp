@@ -9,14 +9,17 @@ namespace {
 constexpr char CtrlZ = 26;
 }
 
-LineReader::LineReader(Refill refill, size_t bufferSize)
+LineReader::LineReader(Refill refill, size_t bufferSize, std::uint64_t start)
     : m_refill(std::move(refill))
     , m_buffer(new char[bufferSize])
     , m_capacity(bufferSize)
+    , m_origin(m_buffer.get())
+    , m_base(start)
 { }
 
 LineReader::LineReader(std::string_view bytes)
-    : m_pos(bytes.data())
+    : m_origin(bytes.data())
+    , m_pos(bytes.data())
     , m_end(bytes.data() + bytes.size())
     , m_atEnd(true)
 {
@@ -31,6 +34,8 @@ bool LineReader::fill()
     if (m_atEnd)
         return false;
     size_t n = m_refill(m_buffer.get(), m_capacity);
+    m_base += m_filled;
+    m_filled = n;
     if (n == 0) {
         m_atEnd = true;
         return false;
@@ -65,6 +70,8 @@ bool LineReader::fillAfterTail()
     char* buffer = m_buffer.get();
     std::memmove(buffer, m_pos, tail);
     size_t n = m_refill(buffer + tail, m_capacity - tail);
+    m_base += std::uint64_t(m_pos - buffer);
+    m_filled = tail + n;
     if (n == 0)
         m_atEnd = true;
     else if (const void* z = std::memchr(buffer + tail, CtrlZ, n)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -22,7 +23,8 @@ public:
 
     static constexpr size_t NoLimit = std::numeric_limits<size_t>::max();
 
-    explicit LineReader(Refill refill, size_t bufferSize = 256 * 1024);
+    // start is the offset in the file at which refill begins, for offsetOf().
+    explicit LineReader(Refill refill, size_t bufferSize = 256 * 1024, std::uint64_t start = 0);
     // Reads the bytes in memory; the caller keeps them alive while the reader is used.
     explicit LineReader(std::string_view bytes);
 
@@ -40,6 +42,9 @@ public:
     // caller search many lines at once; it can be mixed with next().
     bool nextBlock(std::string_view& block);
 
+    // The offset in the file of at, a byte of the last line or run given out.
+    std::uint64_t offsetOf(const char* at) const { return m_base + std::uint64_t(at - m_origin); }
+
 private:
     bool fill();
     bool fillAfterTail();
@@ -49,6 +54,9 @@ private:
     Refill m_refill;
     std::unique_ptr<char[]> m_buffer;
     size_t m_capacity = 0;
+    const char* m_origin = nullptr; // the byte at offset m_base of the file
+    std::uint64_t m_base = 0;
+    size_t m_filled = 0; // bytes read into the buffer from m_origin on
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     bool m_atEnd = false;

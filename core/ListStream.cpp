@@ -1,6 +1,11 @@
 #include "ListStream.h"
 
 #include "FdRead.h"
+#include "IoError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace tolm {
 
@@ -14,12 +19,32 @@ bool ListStream::open()
     m_file = ListFile::openForReading(m_path);
     if (!m_file.isOpen())
         return false;
-    int fd = m_file.fd();
-    m_identity = fileIdentity(fd);
-    m_reader = std::make_unique<LineReader>([fd](char* buffer, size_t capacity) {
-        return readSome(fd, buffer, capacity, "the directory list");
-    });
+    m_identity = fileIdentity(m_file.fd());
+    startReader(0);
     return true;
+}
+
+void ListStream::startReader(std::uint64_t offset)
+{
+    int fd = m_file.fd();
+    m_reader = std::make_unique<LineReader>(
+        [fd](char* buffer, size_t capacity) {
+            return readSome(fd, buffer, capacity, "the directory list");
+        },
+        ReaderBuffer, offset);
+    m_pending = {};
+    m_untouched = offset == 0;
+}
+
+void ListStream::seek(std::uint64_t offset)
+{
+    if (!m_reader || (m_untouched && offset == 0))
+        return;
+    if (!m_pending.empty() && m_reader->offsetOf(m_pending.data()) == offset)
+        return;
+    if (::lseek(m_file.fd(), off_t(offset), SEEK_SET) < 0)
+        throw IoError(std::string("Cannot read the directory list: ") + std::strerror(errno));
+    startReader(offset);
 }
 
 void ListStream::close()
@@ -34,6 +59,7 @@ bool ListStream::nextBlock(std::string_view& block)
 {
     if (!m_reader)
         return false;
+    m_untouched = false;
     if (!m_pending.empty()) {
         block = m_pending;
         m_pending = {};

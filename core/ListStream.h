@@ -4,6 +4,7 @@
 #include "LineReader.h"
 #include "ListFile.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,14 +28,24 @@ public:
     // next nextBlock() gives it again.
     void giveBack(std::string_view block, const char* from);
 
+    // Goes to offset, the start of a line: the next nextBlock() begins there.
+    void seek(std::uint64_t offset);
+
+    // The offset in the file of at, a byte of the last run given out.
+    std::uint64_t offsetOf(const char* at) const { return m_reader->offsetOf(at); }
+
     // The identity of the file as it was opened.
     const FileIdentity& identity() const { return m_identity; }
 
 private:
+    static constexpr size_t ReaderBuffer = 256 * 1024;
+    void startReader(std::uint64_t offset);
+
     std::string m_path;
     ListFile m_file;
     std::unique_ptr<LineReader> m_reader;
     std::string_view m_pending;
+    bool m_untouched = false; // nothing read since the open
     FileIdentity m_identity;
 };
 

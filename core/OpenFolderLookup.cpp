@@ -6,10 +6,14 @@
 #include "FolderOpener.h"
 #include "LineMatcher.h"
 #include "ListStream.h"
+#include "LookupHits.h"
 #include "MessageBoxService.h"
 #include "WindowsDirectory.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace tolm {
@@ -19,6 +23,10 @@ namespace tolm {
 // (empty without a cursor line). Each pass reads After from where the stream stands, then
 // opens the list again and reads Before; without a cursor line it opens the list again (unless
 // it was just opened) and reads After, the whole list.
+//
+// Every read also notes, for the later passes, where in the half their first matching line
+// lies, or that there is none. A later pass in the same file then goes straight to that line,
+// or does not read the half at all; it still closes and opens the list where it would.
 class OpenFolderLookup::Search {
 public:
     Search(OpenFolderLookup& lookup, const std::string& text, bool useExplorer)
@@ -26,9 +34,7 @@ public:
         , m_text(text)
         , m_useExplorer(useExplorer)
         , m_list(lookup.m_listPath)
-        , m_matchers { LineMatcher(text, LineMatcher::Rule::NameEquals, LineLimit),
-            LineMatcher(text, LineMatcher::Rule::NameContains, LineLimit),
-            LineMatcher(text, LineMatcher::Rule::LineContains, LineLimit) }
+        , m_hits(text, LineLimit)
     { }
 
     int run();
@@ -37,34 +43,37 @@ private:
     enum class Outcome { NoMatch, Opened, Cancelled, ReopenFailed };
     enum Half { After = 0, Before = 1 };
     static constexpr int Passes = 3;
-    using Seen = std::array<bool, Passes>;
+    static constexpr std::uint64_t NoLine = std::numeric_limits<std::uint64_t>::max();
+
+    // What a read of a half showed for one pass: the offset of its first matching line.
+    struct Known {
+        bool known = false;
+        std::uint64_t first = NoLine;
+    };
+    using HalfKnown = std::array<Known, Passes>;
 
     void findCursorLine();
     Outcome runPass(int pass);
     Outcome readHalf(int pass, Half half);
-    Outcome examine(int pass, std::string_view lines);
     Outcome offer(const std::string& path);
     bool reopen();
-    void advanceToStart();
-    // Notes in seen which of the passes from `from` on have a match in lines.
-    void look(std::string_view lines, int from, Seen& seen) const;
-    void learn(Half half, int from, const Seen& seen);
-    bool skippable(int pass, Half half) const
-    {
-        return m_lookup.m_skipReads && m_known[pass][half] && !m_seen[pass][half];
-    }
+    void goToStart();
+    // Notes the first line of each pass in `learning` (bits) that lines hold.
+    void learnIn(std::string_view lines, unsigned& learning, HalfKnown& into);
+    static void learnNone(unsigned learning, HalfKnown& into);
+    // The stream reads the file that the lookup first opened: its offsets hold.
+    bool sameFile() const { return m_list.identity() == m_identity; }
 
     OpenFolderLookup& m_lookup;
     const std::string& m_text;
     bool m_useExplorer;
     ListStream m_list;
-    std::array<LineMatcher, Passes> m_matchers;
+    LookupHits m_hits;
     size_t m_start = 0; // the number of the line after the cursor line; 0 without one
+    std::uint64_t m_startOffset = 0; // where that line begins in the first file
     bool m_fresh = true; // the stream stands at the first line of a new open
-    bool m_behind = false; // it stands at the first line but should stand at line m_start
-    FileIdentity m_identity;
-    std::array<std::array<bool, 2>, Passes> m_known {};
-    std::array<std::array<bool, 2>, Passes> m_seen {};
+    FileIdentity m_identity; // of the first file
+    std::array<HalfKnown, 2> m_known {};
 };
 
 namespace {
@@ -72,23 +81,34 @@ void inform(MessageBoxService& boxes, const std::string& text)
 {
     boxes.show(BoxKind::Information, text, BoxButtons::Ok);
 }
+
+constexpr unsigned bit(int pass)
+{
+    return 1u << pass;
+}
 } // namespace
 
-void OpenFolderLookup::Search::look(std::string_view lines, int from, Seen& seen) const
+void OpenFolderLookup::Search::learnIn(std::string_view lines, unsigned& learning, HalfKnown& into)
 {
-    // A match of a stricter pass is a match of every looser one, so the loosest is tried first
-    // and a run without it is done with at once.
-    for (int pass = Passes - 1; pass >= from; --pass) {
-        if (!seen[pass] && !(seen[pass] = m_matchers[pass].find(lines, lines.data()).has_value()))
+    const char* from = lines.data();
+    while (learning) {
+        std::optional<LookupHits::Hit> hit = m_hits.find(lines, from, learning);
+        if (!hit)
             return;
+        for (int pass = 0; pass < Passes; ++pass) {
+            if (hit->passes & bit(pass))
+                into[pass] = { true, m_list.offsetOf(hit->line.data()) };
+        }
+        learning &= ~hit->passes;
+        from = hit->next;
     }
 }
 
-void OpenFolderLookup::Search::learn(Half half, int from, const Seen& seen)
+void OpenFolderLookup::Search::learnNone(unsigned learning, HalfKnown& into)
 {
-    for (int pass = from; pass < Passes; ++pass) {
-        m_known[pass][half] = true;
-        m_seen[pass][half] = seen[pass];
+    for (int pass = 0; pass < Passes; ++pass) {
+        if (learning & bit(pass))
+            into[pass] = { true, NoLine };
     }
 }
 
@@ -97,40 +117,47 @@ bool OpenFolderLookup::Search::reopen()
     if (!m_list.open())
         return false;
     m_fresh = true;
-    m_behind = false;
-    if (!(m_list.identity() == m_identity)) {
-        // Another list now: what was learnt about the old one does not hold for it.
-        m_identity = m_list.identity();
-        m_known = {};
-    }
     return true;
 }
 
-// Reads the list from the top to find the first line that equals the cursor.
+// Reads the list from the top to find the first line that equals the cursor. An empty cursor
+// (a fresh settings file) is no cursor: no line of a list is empty.
 void OpenFolderLookup::Search::findCursorLine()
 {
     std::optional<std::string> cursor = m_lookup.m_settings.readCursor();
-    if (!cursor)
+    if (!cursor || cursor->empty())
         return;
     LineMatcher matcher(*cursor, LineMatcher::Rule::LineEquals, LineLimit);
-    Seen seen {};
+    unsigned learning = m_lookup.m_skipReads ? LookupHits::AllPasses : 0;
+    HalfKnown known {};
     size_t index = 0;
     std::string_view block;
     m_fresh = false;
     while (m_list.nextBlock(block)) {
         if (std::optional<LineMatcher::Found> found = matcher.find(block, block.data())) {
-            look(block.substr(0, size_t(found->next - block.data())), 0, seen);
+            learnIn(block.substr(0, size_t(found->next - block.data())), learning, known);
             index += LineMatcher::countLines(
                 block.substr(0, size_t(found->line.data() - block.data())));
-            m_list.giveBack(block, found->next);
             m_start = index + 1;
-            learn(Before, 0, seen);
+            m_list.giveBack(block, found->next);
+            // Where the next line begins; an LF after the run's last CR is not part of it.
+            std::string_view rest;
+            if (!m_list.nextBlock(rest))
+                m_startOffset = std::uint64_t(std::max<std::int64_t>(m_identity.size, 0));
+            else {
+                m_startOffset = m_list.offsetOf(rest.data());
+                m_list.giveBack(rest, rest.data());
+            }
+            learnNone(learning, known);
+            m_known[Before] = known;
             return;
         }
-        look(block, 0, seen);
+        learnIn(block, learning, known);
         index += LineMatcher::countLines(block);
     }
-    learn(After, 0, seen); // no cursor line: the whole list was read
+    // No cursor line: the whole list, read here, is the half After.
+    learnNone(learning, known);
+    m_known[After] = known;
 }
 
 // A matching line: opens its folder, or asks what to do when the folder is gone.
@@ -150,22 +177,15 @@ OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::offer(const std::str
     return Outcome::Cancelled;
 }
 
-OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::examine(
-    int pass, std::string_view lines)
+// Puts the stream at the line after the cursor line: at its offset in the first file, else
+// (the list was replaced meanwhile) by counting lines from the top.
+void OpenFolderLookup::Search::goToStart()
 {
-    const char* from = lines.data();
-    while (std::optional<LineMatcher::Found> found = m_matchers[pass].find(lines, from)) {
-        Outcome outcome = offer(std::string(found->line));
-        if (outcome != Outcome::NoMatch)
-            return outcome;
-        from = found->next;
+    if (sameFile()) {
+        m_list.seek(m_startOffset);
+        return;
     }
-    return Outcome::NoMatch;
-}
-
-// Moves a stream that stands at the first line on to line m_start.
-void OpenFolderLookup::Search::advanceToStart()
-{
+    m_list.seek(0);
     size_t index = 0;
     std::string_view block;
     while (index < m_start && m_list.nextBlock(block)) {
@@ -174,48 +194,70 @@ void OpenFolderLookup::Search::advanceToStart()
             m_list.giveBack(block, LineMatcher::afterLines(block, m_start - index));
         index += lines;
     }
-    m_behind = false;
 }
 
 OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::readHalf(int pass, Half half)
 {
-    if (skippable(pass, half)) {
-        // Not read, but the stream counts as having gone through the half.
-        if (half == After)
-            m_fresh = false;
-        else
-            m_behind = true;
-        return Outcome::NoMatch;
-    }
-    if (half == After && m_behind)
-        advanceToStart();
     m_fresh = false;
-    Seen seen {};
+    // What was learnt holds only for the file it was learnt in; a replaced list is read plainly.
+    const bool informed = m_lookup.m_skipReads && sameFile();
+    const Known mine = informed ? m_known[half][pass] : Known {};
+    if (mine.known && mine.first == NoLine)
+        return Outcome::NoMatch; // not read, but the stream counts as having gone through it
+    if (mine.known)
+        m_list.seek(mine.first);
+    else if (half == After && m_start > 0)
+        goToStart();
+    else
+        m_list.seek(0);
+    // Read from the start of the half, the read shows the later passes what it holds for them.
+    unsigned learning = 0;
+    if (informed && !mine.known) {
+        for (int later = pass + 1; later < Passes; ++later) {
+            if (!m_known[half][later].known)
+                learning |= bit(later);
+        }
+    }
+    const unsigned self = bit(pass);
     std::string_view block;
     size_t index = 0;
-    while ((half == After || index < m_start) && m_list.nextBlock(block)) {
+    bool last = false;
+    while (!last && m_list.nextBlock(block)) {
         if (half == Before) {
-            size_t lines = LineMatcher::countLines(block);
-            if (index + lines > m_start) {
-                // Stop after the cursor line; the next pass goes on from the line after it.
-                const char* next = LineMatcher::afterLines(block, m_start - index);
+            // Stop after the cursor line; the next pass goes on from the line after it.
+            const char* next = nullptr;
+            if (sameFile()) {
+                const std::uint64_t at = m_list.offsetOf(block.data());
+                if (at + block.size() >= m_startOffset)
+                    next = block.data() + std::min<std::uint64_t>(m_startOffset - at, block.size());
+            } else {
+                size_t lines = LineMatcher::countLines(block);
+                if (index + lines >= m_start)
+                    next = LineMatcher::afterLines(block, m_start - index);
+                index += lines;
+            }
+            if (next) {
                 m_list.giveBack(block, next);
                 block = block.substr(0, size_t(next - block.data()));
-                lines = m_start - index;
+                last = true;
             }
-            index += lines;
         }
-        // Every pass matches only lines that the loosest one matches: a run without the text
-        // holds nothing for this pass or a later one.
-        if (!m_matchers[Passes - 1].find(block, block.data()))
-            continue;
-        // Learn from the run before offering: an open or a Cancel closes the list under it.
-        if (m_lookup.m_skipReads)
-            look(block, pass + 1, seen);
-        if (Outcome outcome = examine(pass, block); outcome != Outcome::NoMatch)
-            return outcome;
+        const char* from = block.data();
+        while (std::optional<LookupHits::Hit> hit = m_hits.find(block, from, self | learning)) {
+            // Learn before offering: an open or a Cancel closes the list under it.
+            for (int later = pass + 1; later < Passes; ++later) {
+                if (hit->passes & learning & bit(later))
+                    m_known[half][later] = { true, m_list.offsetOf(hit->line.data()) };
+            }
+            learning &= ~hit->passes;
+            if (hit->passes & self) {
+                if (Outcome outcome = offer(std::string(hit->line)); outcome != Outcome::NoMatch)
+                    return outcome;
+            }
+            from = hit->next;
+        }
     }
-    learn(half, pass + 1, seen);
+    learnNone(learning, m_known[half]);
     return Outcome::NoMatch;
 }
 

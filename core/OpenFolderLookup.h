@@ -15,8 +15,8 @@ class MessageBoxService;
 // Opens the next folder of the directory list that matches a typed text: three passes (the
 // folder name equals the text, contains it, the whole path contains it), each round the list
 // from the line after the lookup cursor. Streams the list; keeps nothing in memory but the
-// current run of lines and, for each pass and each half of the search order, whether the text
-// occurs there at all.
+// current run of lines and, for each pass and each half of the search order, where its first
+// matching line lies, so that the list is read about once for all three passes.
 class OpenFolderLookup {
 public:
     static constexpr int Done = 2; // every outcome but a Cancel
@@ -38,8 +38,9 @@ public:
     static std::string invalidFolderText(std::string_view path);
 
     // A half of the search order that an earlier read of the same file showed to hold no
-    // match for a pass is not read again for it; the list is still closed and opened where
-    // the pass would, so every message stays the same. On by default; off, every pass reads.
+    // match for a pass is not read again for it, and one that holds a match is read from that
+    // line; the list is still closed and opened where the pass would, so every message stays
+    // the same. On by default; off, every pass reads its halves whole.
     void setSkipReadsThatCannotMatch(bool skip) { m_skipReads = skip; }
 
 private:

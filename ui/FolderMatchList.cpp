@@ -1,5 +1,6 @@
 #include "FolderMatchList.h"
 
+#include "FolderQuery.h"
 #include "FormSupport.h"
 
 #include <QAbstractItemView>
@@ -52,6 +53,19 @@ FolderMatchList::FolderMatchList(QComboBox* field, std::function<bool()> allowed
 void FolderMatchList::setQuery(MatchQuery query)
 {
     m_worker->setQuery(std::move(query));
+}
+
+MatchQuery FolderMatchList::listQuery(std::string listPath, SettingsFile settings)
+{
+    return [query = FolderQuery(std::move(listPath)), settings = std::move(settings)](
+               const std::string& text, std::size_t limit, std::stop_token stop) {
+        FolderQuery::Result result = query.run(text, settings.readCursor(), limit, stop);
+        MatchAnswer answer;
+        answer.noList = result.status == FolderQuery::Status::NoList;
+        for (FolderQuery::Match& match : result.matches)
+            answer.lines.push_back(std::move(match.line));
+        return answer;
+    };
 }
 
 bool FolderMatchList::eventFilter(QObject*, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MatchWorker.h"
+#include "SettingsFile.h"
 
 #include <QListWidget>
 
@@ -28,6 +29,9 @@ public:
     FolderMatchList(QComboBox* field, std::function<bool()> allowed, QWidget* window);
 
     void setQuery(MatchQuery query);
+    // The search of the directory list at listPath in the lookup's order, from the lookup
+    // cursor of settings, which it only reads.
+    static MatchQuery listQuery(std::string listPath, SettingsFile settings);
 
     // A key pressed in the field: true when the list used it. Down moves into the list and on,
     // Up back and out of it, Enter on a candidate picks it, Esc closes the list. Enter without

@@ -13,7 +13,7 @@ MatchWorker::~MatchWorker()
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
-        ++m_generation; // the running query sees its stop
+        m_stop.request_stop();
     }
     m_wake.notify_one();
     if (m_thread.joinable())
@@ -32,6 +32,8 @@ void MatchWorker::request(const std::string& text)
         std::lock_guard lock(m_mutex);
         m_pending = text;
         ++m_generation;
+        m_stop.request_stop();
+        m_stop = std::stop_source();
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
     }
@@ -43,6 +45,7 @@ void MatchWorker::cancel()
     std::lock_guard lock(m_mutex);
     m_pending.reset();
     ++m_generation;
+    m_stop.request_stop();
 }
 
 void MatchWorker::run()
@@ -54,9 +57,9 @@ void MatchWorker::run()
             return;
         const std::string text = std::exchange(m_pending, std::nullopt).value();
         const std::uint64_t generation = m_generation;
+        const std::stop_token stop = m_stop.get_token();
         const MatchQuery query = m_query;
         lock.unlock();
-        auto stop = [this, generation] { return m_generation != generation; };
         MatchAnswer answer;
         if (query) {
             try {
@@ -65,7 +68,7 @@ void MatchWorker::run()
                 answer = {}; // a read error: no folders to show
             }
         }
-        if (!stop()) {
+        if (!stop.stop_requested()) {
             QMetaObject::invokeMethod(
                 this,
                 [this, generation, text, answer = std::move(answer)] {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +22,10 @@ struct MatchAnswer {
 };
 
 // Finds at most limit folders for text. Runs on the worker's thread and should return early
-// once stop() is true (its answer is then dropped). May throw; a throw counts as no folders.
-using MatchQuery = std::function<MatchAnswer(
-    const std::string& text, std::size_t limit, const std::function<bool()>& stop)>;
+// once a stop is requested (its answer is then dropped). May throw; a throw counts as no
+// folders.
+using MatchQuery
+    = std::function<MatchAnswer(const std::string& text, std::size_t limit, std::stop_token stop)>;
 
 // Runs a match query away from the main thread, one text at a time: a newer request stops the
 // older one, and only the answer to the newest request is delivered, on the main thread.
@@ -57,7 +59,8 @@ private:
     MatchQuery m_query; // under m_mutex
     std::optional<std::string> m_pending; // under m_mutex
     bool m_quit = false; // under m_mutex
-    std::atomic<std::uint64_t> m_generation { 0 };
+    std::stop_source m_stop; // of the newest request; under m_mutex
+    std::atomic<std::uint64_t> m_generation { 0 }; // of the newest request
     std::thread m_thread; // started at the first request
 };
 

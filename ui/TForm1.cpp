@@ -187,6 +187,8 @@ TForm1::TForm1(Services services)
     // Under the text field, once that has its edit field and font.
     m_matches = new FolderMatchList(
         ComboBox1, [this] { return RadioButton1->isChecked() && isEnabled(); }, this);
+    m_matches->setQuery(
+        FolderMatchList::listQuery(windowsFile("tolmwin.dat"), SettingsFile::inWindowsDirectory()));
     connect(m_matches, &FolderMatchList::picked, this,
         [this](const std::string& text, const std::string& line) {
             guarded([&] { openMatch(text, line); });

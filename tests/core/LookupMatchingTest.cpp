@@ -1,6 +1,7 @@
 #include "FoldedNeedle.h"
 #include "LineMatcher.h"
 #include "LineReader.h"
+#include "LookupHits.h"
 #include "TextCompare.h"
 
 #include <gtest/gtest.h>
@@ -88,5 +89,53 @@ TEST(LookupMatching, SearchInARunFindsTheFirstMatchingLine)
             ASSERT_EQ(std::string(found->line), *expected) << round;
         }
         ASSERT_EQ(LineMatcher::countLines(block), lines.size()) << round;
+    }
+}
+
+// Each line of a run that the hits report is the first whose passes, by the plain rules, meet
+// the wanted ones, and it is reported with exactly those passes: also where the text occurs
+// twice on a line, where a line is cut at the limit, and when only the exact name is wanted.
+TEST(LookupMatching, HitsJudgeEveryPassAsThePlainRulesDo)
+{
+    const char alphabet[] = { 'a', 'B', 'b', '\\', '\\', '\r', '\n', 'c', ':' };
+    const char* texts[] = { "a", "ab", "b\\a", "c:", "ba", "BAB", "b" };
+    std::mt19937 random(7);
+    auto plainPasses = [](std::string_view line, const std::string& text) {
+        unsigned passes = containsFold(line, text) ? LookupHits::LineContains : 0;
+        size_t slash = line.rfind('\\');
+        if (slash != std::string_view::npos && slash + 1 < line.size()) {
+            std::string_view name = line.substr(slash + 1);
+            if (equalsFold(name, text))
+                passes |= LookupHits::NameEquals;
+            if (containsFold(name, text))
+                passes |= LookupHits::NameContains;
+        }
+        return passes;
+    };
+    for (int round = 0; round < 40000; ++round) {
+        std::string block(random() % 60, ' ');
+        for (char& c : block)
+            c = alphabet[random() % sizeof alphabet];
+        const std::string text = texts[random() % 7];
+        const size_t limit = 3 + random() % 8;
+        const unsigned wanted = 1 + random() % 7;
+        LookupHits hits(text, limit);
+
+        std::optional<std::pair<std::string, unsigned>> expected;
+        LineReader reader(block);
+        std::string_view line;
+        while (reader.next(line, limit)) {
+            if (unsigned passes = plainPasses(line, text) & wanted) {
+                expected = { std::string(line), passes };
+                break;
+            }
+        }
+        std::optional<LookupHits::Hit> hit = hits.find(block, block.data(), wanted);
+        ASSERT_EQ(hit.has_value(), expected.has_value())
+            << round << " " << text << " in " << block << " wanted " << wanted;
+        if (hit) {
+            ASSERT_EQ(std::string(hit->line), expected->first) << round;
+            ASSERT_EQ(hit->passes, expected->second) << round;
+        }
     }
 }

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 #include <sstream>
 
 using namespace tolm;
@@ -184,10 +185,10 @@ std::string transcript(const Scenario& scenario, Impl impl)
     drives.set('C', dir.mkdirp("c"));
     drives.set('D', dir.mkdirp("d"));
     dir.mkdirp("windir");
+    std::set<std::string> made(scenario.missing.begin(), scenario.missing.end());
     for (const auto& lines : { scenario.list, scenario.replacement }) {
         for (const std::string& line : lines) {
-            if (std::find(scenario.missing.begin(), scenario.missing.end(), line)
-                == scenario.missing.end())
+            if (made.insert(line).second)
                 std::filesystem::create_directories(*drives.hostPath(line));
         }
     }
@@ -241,7 +242,10 @@ Scenario randomScenario(std::mt19937& random)
                 for (int d = 0; d < depth; ++d)
                     line += (d ? "\\" : "") + pick(names);
             }
-            if (chance(3))
+            if (chance(3)) // cut at the limit right after the name "ab"
+                line = std::string(line.substr(0, 3)) + std::string(250, 'p') + "\\"
+                    + std::string(255, 'q') + "\\ab" + pick({ "cd", "\\ab", "" });
+            else if (chance(3))
                 line += "\\" + std::string(120, 'l') + "\\" + std::string(120, 'm') + "\\"
                     + std::string(120, 'n') + "\\" + std::string(200, 'o') + "ab";
             list.push_back(line);
@@ -284,5 +288,50 @@ TEST(OpenFolderLookupReference, AgreesWithThePlainReadingOfTheRules)
         std::string expected = transcript(scenario, Impl::Reference);
         ASSERT_EQ(transcript(scenario, Impl::Skipping), expected) << "round " << round;
         ASSERT_EQ(transcript(scenario, Impl::Reading), expected) << "round " << round;
+    }
+}
+
+// Lists of several read buffers, so that the halves, the cursor line and the first matches of
+// the passes fall in different runs of lines: texts in many names, gone folders that bring the
+// dialog, and a list replaced while a dialog is up.
+TEST(OpenFolderLookupReference, AgreesOnListsLongerThanOneRead)
+{
+    std::mt19937 random(15);
+    const std::vector<std::string> names = { "Documents", "xaby", "Cab", "temp", "src", "AB",
+        "build", "Music", "ab", "lab notes", "gone", "Photos" };
+    auto randomList = [&](size_t count) {
+        std::vector<std::string> list;
+        for (size_t i = 0; i < count; ++i) {
+            std::string line = random() % 2 ? "C:\\" : "D:\\";
+            line += names[random() % names.size()] + std::to_string(random() % 3);
+            if (random() % 4)
+                line += "\\" + names[random() % names.size()];
+            if (random() % 50 == 0)
+                line += "\\" + std::string(250, 'p') + "\\" + std::string(255, 'q') + "\\ab";
+            list.push_back(line);
+        }
+        return list;
+    };
+    const std::vector<std::string> texts = { "ab", "AB", "temp", "gone", "zz", "c:\\ab", "b n" };
+    for (int round = 0; round < 8; ++round) {
+        Scenario s;
+        s.list = randomList(15000 + random() % 10000);
+        for (const std::string& line : s.list) {
+            if (line.find("gone") != std::string::npos || line.size() > 512)
+                s.missing.push_back(line);
+        }
+        if (round % 4)
+            s.cursor = s.list[random() % s.list.size()];
+        for (int i = 0; i < 3; ++i)
+            s.lookups.push_back({ texts[random() % texts.size()], false });
+        for (int i = 0; i < 30; ++i)
+            s.answers.push_back(random() % 10 ? BoxAnswer::Ignore : BoxAnswer::Cancel);
+        if (round % 3 == 1) {
+            s.events[random() % 4] = 2;
+            s.replacement = randomList(20000);
+        }
+        std::string expected = transcript(s, Impl::Reference);
+        ASSERT_EQ(transcript(s, Impl::Skipping), expected) << "round " << round;
+        ASSERT_EQ(transcript(s, Impl::Reading), expected) << "round " << round;
     }
 }

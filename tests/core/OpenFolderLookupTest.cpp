@@ -60,8 +60,9 @@ protected:
     {
         writeFileAtomically(listPath(), test::crlfText(lines));
         for (const std::string& line : lines) {
-            if (std::find(missing.begin(), missing.end(), line) == missing.end())
-                std::filesystem::create_directories(*m_drives.hostPath(line));
+            std::optional<std::string> host = m_drives.hostPath(line);
+            if (host && std::find(missing.begin(), missing.end(), line) == missing.end())
+                std::filesystem::create_directories(*host);
         }
     }
 
@@ -133,6 +134,14 @@ TEST_F(OpenFolderLookupTest, SearchOrderRoundTheListFromTheCursor)
             "C:\\GONE", { "x" }, { "C:\\X1" } },
         { "another text also begins after the cursor", { "C:\\", "C:\\X", "C:\\M", "C:\\Y\\X" },
             "c:\\m", { "x" }, { "C:\\Y\\X" } },
+        { "an empty cursor is no cursor, even beside an empty line",
+            { "C:\\", "C:\\X\\A", "", "C:\\Y\\A" }, "", { "a" }, { "C:\\X\\A" } },
+        { "the name of a line holds the text after the path does",
+            { "C:\\", "C:\\temp\\b", "C:\\tempx\\atempb" }, "", { "temp" },
+            { "C:\\tempx\\atempb" } },
+        { "texts in many names: the exact name after the cursor first",
+            { "C:\\", "C:\\temp1", "C:\\atemp", "C:\\x\\TEMP", "C:\\tempb", "C:\\temp" },
+            "C:\\atemp", { "temp", "temp", "temp" }, { "C:\\x\\TEMP", "C:\\temp", "C:\\x\\TEMP" } },
         { "a folder listed twice opens every time",
             { "C:\\", "D:\\", "D:\\DUP", "D:\\", "D:\\DUP" }, "", { "dup", "dup", "dup" },
             { "D:\\DUP", "D:\\DUP", "D:\\DUP" } },

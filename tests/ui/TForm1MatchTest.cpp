@@ -28,17 +28,18 @@ public:
     // Shared: the worker's thread may still run a query while the fixture goes.
     static MatchQuery query(const std::shared_ptr<FakeMatches>& fake)
     {
-        return [fake](const std::string& text, std::size_t limit,
-                   const std::function<bool()>& stop) { return fake->run(text, limit, stop); };
+        return [fake](const std::string& text, std::size_t limit, std::stop_token stop) {
+            return fake->run(text, limit, stop);
+        };
     }
 
-    MatchAnswer run(const std::string& text, std::size_t limit, const std::function<bool()>& stop)
+    MatchAnswer run(const std::string& text, std::size_t limit, const std::stop_token& stop)
     {
         std::unique_lock lock(m_mutex);
         m_asked.push_back(text);
         m_limits.push_back(limit);
         if (text == m_gated) {
-            while (!stop())
+            while (!stop.stop_requested())
                 m_changed.wait_for(lock, std::chrono::milliseconds(5));
             m_gatedStopped = true;
         }
@@ -159,31 +160,6 @@ TEST_F(TForm1MatchTest, ANewerTextDropsTheOlderSearch)
     EXPECT_EQ(fake->asked(), (std::vector<std::string> { "te", "temp" }));
     QTest::qWait(FolderMatchList::PauseMs); // whatever the older search sent has arrived
     EXPECT_EQ(rows(), (QStringList { "C:\\TEMP", "D:\\TEMP" }));
-}
-
-TEST_F(TForm1MatchTest, EnterOnTheFirstMatchDoesWhatStartDoes)
-{
-    const std::string before = windir.read("tolmwin.ini");
-    form.ComboBox1->setEditText(QStringLiteral("temp"));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    const std::vector<RecordingCommandLine::Call> started = commands.calls();
-    const std::string afterStart = windir.read("tolmwin.ini");
-    ASSERT_EQ(started.size(), 1u);
-
-    windir.write("tolmwin.ini", before);
-    commands.clear();
-    form.RadioButton1Click(); // the recent folders as they were
-    field()->clear();
-    type("temp");
-    ASSERT_TRUE(waitForList());
-    key(Qt::Key_Down);
-    key(Qt::Key_Return);
-    EXPECT_EQ(commands.calls(), started);
-    EXPECT_EQ(windir.read("tolmwin.ini"), afterStart);
-    EXPECT_FALSE(listShown());
-    // Edit1Change ran: the text is the newest recent folder.
-    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("temp"));
-    EXPECT_TRUE(messages.boxes().empty());
 }
 
 TEST_F(TForm1MatchTest, DownDownEnterOpensTheSecondMatchTheExplorerWayWhenChecked)
@@ -319,6 +295,97 @@ TEST_F(TForm1MatchTest, TheListIsNamedAndItsCurrentMatchIsTheFocusedOne)
     EXPECT_TRUE(second->state().focused);
     EXPECT_TRUE(second->state().selected);
     EXPECT_FALSE(list->child(0)->state().focused);
+}
+
+} // namespace
+
+namespace {
+
+// The window's own search of a directory list.
+class TForm1ListMatchTest : public MainWindowFixture {
+protected:
+    TForm1ListMatchTest()
+    {
+        for (const char* folder : { "c/TEMP/old", "c/TEMPFILES", "d/TEMP" })
+            windir.dir.mkdirs(folder);
+        windir.write("tolmwin.dat",
+            "C:\\\r\nC:\\TEMP\r\nC:\\TEMP\\old\r\nC:\\TEMPFILES\r\nD:\\\r\nD:\\TEMP\r\n");
+    }
+
+    QLineEdit* field() { return form.ComboBox1->lineEdit(); }
+    FolderMatchList* matches() { return form.matchList(); }
+    // Types text into an empty field and waits for the search's answer.
+    void typeAndWait(const char* text)
+    {
+        QSignalSpy answered(matches()->worker(), &MatchWorker::answered);
+        field()->clear();
+        QTest::keyClicks(field(), QString::fromUtf8(text));
+        ASSERT_TRUE(answered.wait(5000));
+    }
+    std::vector<std::string> shown()
+    {
+        return matches()->isHidden() ? std::vector<std::string> {} : matches()->candidates();
+    }
+    void start() { QTest::mouseClick(form.Button1, Qt::LeftButton); }
+};
+
+TEST_F(TForm1ListMatchTest, TheMatchesComeInTheOrderStartOpensThem)
+{
+    typeAndWait("temp");
+    EXPECT_EQ(shown(),
+        (std::vector<std::string> { "C:\\TEMP", "D:\\TEMP", "C:\\TEMPFILES", "C:\\TEMP\\old" }));
+    EXPECT_EQ(matches()->item(0)->text(), QStringLiteral("C:\\TEMP"));
+
+    // After a Start the order begins after the folder it opened.
+    start();
+    ASSERT_EQ(commands.commandLines(), std::vector<std::string> { "explorer C:\\TEMP" });
+    typeAndWait("temp");
+    EXPECT_EQ(shown(),
+        (std::vector<std::string> { "D:\\TEMP", "C:\\TEMP", "C:\\TEMPFILES", "C:\\TEMP\\old" }));
+
+    // A text with a backslash matches whole paths only.
+    typeAndWait("temp\\o");
+    EXPECT_EQ(shown(), std::vector<std::string> { "C:\\TEMP\\old" });
+}
+
+TEST_F(TForm1ListMatchTest, EnterOnTheFirstMatchDoesWhatStartDoes)
+{
+    start(); // with no text: refused
+    field()->setText(QStringLiteral("temp"));
+    start(); // C:\TEMP, the cursor now
+    const std::string before = windir.read("tolmwin.ini");
+    commands.clear();
+    field()->setText(QStringLiteral("temp"));
+    start();
+    const std::vector<RecordingCommandLine::Call> started = commands.calls();
+    const std::string afterStart = windir.read("tolmwin.ini");
+    ASSERT_EQ(commands.commandLines(), std::vector<std::string> { "explorer D:\\TEMP" });
+
+    windir.write("tolmwin.ini", before);
+    commands.clear();
+    form.RadioButton1Click(); // the recent folders as they were
+    typeAndWait("temp");
+    ASSERT_FALSE(shown().empty());
+    QTest::keyClick(field(), Qt::Key_Down);
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(commands.calls(), started);
+    EXPECT_EQ(windir.read("tolmwin.ini"), afterStart);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("temp"));
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("temp"));
+    EXPECT_EQ(messages.texts(), std::vector<std::string> { "Enter folder to open first" });
+}
+
+TEST_F(TForm1ListMatchTest, NoListWithoutADirectoryListOrAMatch)
+{
+    typeAndWait("xyz");
+    EXPECT_TRUE(shown().empty());
+
+    std::remove(windir.file("tolmwin.dat").c_str());
+    typeAndWait("temp");
+    EXPECT_TRUE(shown().empty());
+    start();
+    EXPECT_EQ(messages.texts(), std::vector<std::string> { "You must scan your drives first " });
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "FolderQuery.h"
+
+#include "LineMatcher.h"
+#include "ListStream.h"
+#include "OpenFolderLookup.h"
+#include "WindowsDirectory.h"
+
+#include <array>
+#include <deque>
+#include <unordered_set>
+
+namespace tolm {
+
+// One run. The search order has two halves: After, the lines after the cursor line, and
+// Before, the first line round to the cursor line. The list is read once from the top, so the
+// lines before the cursor line come first and go to Before; once the cursor line has been read
+// the rest goes to After. Without a cursor everything is After; with a cursor that no line
+// equals, everything has gone to Before and After stays empty, which gives the same order.
+class FolderQuery::Collector {
+public:
+    Collector(std::string_view text, const std::optional<std::string>& cursor, size_t limit)
+        : m_limit(limit)
+        , m_lineContains(text, LineMatcher::Rule::LineContains, OpenFolderLookup::LineLimit)
+        , m_nameEquals(text, LineMatcher::Rule::NameEquals, OpenFolderLookup::LineLimit)
+        , m_nameContains(text, LineMatcher::Rule::NameContains, OpenFolderLookup::LineLimit)
+    {
+        if (cursor) {
+            m_cursor.emplace(*cursor, LineMatcher::Rule::LineEquals, OpenFolderLookup::LineLimit);
+            m_half = Before;
+        }
+    }
+
+    void read(std::string_view block)
+    {
+        if (m_half == Before && m_cursor) {
+            if (std::optional<LineMatcher::Found> found = m_cursor->find(block, block.data())) {
+                size_t upTo = size_t(found->next - block.data());
+                take(block.substr(0, upTo));
+                m_half = After;
+                block = block.substr(upTo);
+            }
+        }
+        take(block);
+    }
+
+    // Whether nothing that is still to be read can change the result: the first bucket of the
+    // order, and the one that the rest of the list goes to, is full.
+    bool complete() const { return m_half == After && full(m_buckets[0][After]); }
+
+    std::vector<Match> result()
+    {
+        // Decided on the stable strings of the buckets before any of them is moved.
+        std::unordered_set<std::string_view> listed;
+        std::vector<std::pair<std::string*, int>> order;
+        for (int pass = 0; pass < Passes && order.size() < m_limit; ++pass) {
+            for (Half half : { After, Before }) {
+                for (std::string& line : m_buckets[pass][half].lines) {
+                    if (order.size() == m_limit)
+                        break;
+                    if (listed.insert(line).second)
+                        order.emplace_back(&line, pass + 1);
+                }
+            }
+        }
+        std::vector<Match> matches;
+        matches.reserve(order.size());
+        for (auto& [line, pass] : order)
+            matches.push_back(Match { std::move(*line), pass });
+        return matches;
+    }
+
+private:
+    enum Half { After = 0, Before = 1 };
+    static constexpr int Passes = 3;
+
+    struct Bucket {
+        std::deque<std::string> lines; // stable, so that `seen` may point into it
+        std::unordered_set<std::string_view> seen; // kept only with a limit
+    };
+
+    bool full(const Bucket& bucket) const { return bucket.lines.size() >= m_limit; }
+
+    void take(std::string_view lines)
+    {
+        const char* from = lines.data();
+        // Every pass matches only lines that the loosest one matches, so one fast search of
+        // the run finds every candidate.
+        while (std::optional<LineMatcher::Found> found = m_lineContains.find(lines, from)) {
+            from = found->next;
+            int pass = m_nameEquals.matches(found->line) ? 0
+                : m_nameContains.matches(found->line)    ? 1
+                                                         : 2;
+            add(m_buckets[pass][m_half], found->line);
+        }
+    }
+
+    void add(Bucket& bucket, std::string_view line)
+    {
+        if (m_limit == NoLimit) {
+            bucket.lines.emplace_back(line); // doubles are dropped at the end
+            return;
+        }
+        // With a limit a full bucket takes nothing more, so a double must not take a place.
+        if (full(bucket) || bucket.seen.contains(line))
+            return;
+        bucket.seen.insert(bucket.lines.emplace_back(line));
+    }
+
+    size_t m_limit;
+    LineMatcher m_lineContains;
+    LineMatcher m_nameEquals;
+    LineMatcher m_nameContains;
+    std::optional<LineMatcher> m_cursor;
+    Half m_half = After;
+    std::array<std::array<Bucket, 2>, Passes> m_buckets;
+};
+
+FolderQuery::FolderQuery(std::string listPath)
+    : m_listPath(std::move(listPath))
+{ }
+
+FolderQuery FolderQuery::inWindowsDirectory()
+{
+    return FolderQuery(windowsFile("tolmwin.dat"));
+}
+
+FolderQuery::Result FolderQuery::run(std::string_view text,
+    const std::optional<std::string>& cursor, size_t limit, std::stop_token stop) const
+{
+    ListStream list(m_listPath);
+    if (!list.open())
+        return { Status::NoList, {} };
+    if (text.empty() || limit == 0)
+        return {};
+    Collector collector(text, cursor, limit);
+    std::string_view block;
+    while (!collector.complete() && list.nextBlock(block)) {
+        if (stop.stop_requested())
+            return { Status::Stopped, {} };
+        collector.read(block);
+    }
+    return { Status::Done, collector.result() };
+}
+
+} // namespace tolm

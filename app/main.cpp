@@ -1,41 +1,12 @@
 #include "CommandLineScan.h"
-#include "DriveMap.h"
-#include "DriveScanner.h"
-#include "SettingsFile.h"
-#include "StderrMessageBox.h"
-#include "TerminalTitle.h"
+#include "ScanCommand.h"
 #include "WindowedStart.h"
-#include "WindowsDirectory.h"
-
-namespace {
-
-// No window and no display: the scan words must work from a scheduler.
-int runCommandLineScan(const tolm::StartRequest& request)
-{
-    tolm::StderrMessageBox boxes;
-    try {
-        tolm::DriveScanner scanner(
-            tolm::DriveMap::fromEnvironment(), tolm::windowsDirectory(), boxes);
-        tolm::TerminalTitle title;
-        tolm::CommandLineScan scan(scanner, title);
-        scan.setSaveLastScan([](const std::string& letters) {
-            tolm::SettingsFile::inWindowsDirectory().SaveLastScan(letters);
-        });
-        scan.run(request);
-        return 0;
-    } catch (const std::exception& e) {
-        boxes.show(tolm::BoxKind::Error, e.what(), tolm::BoxButtons::Ok);
-        return 1;
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     tolm::StartRequest request
         = tolm::CommandLineScan::parse(tolm::commandLineArguments(argc, argv));
     if (request.isScan())
-        return runCommandLineScan(request);
+        return tolm::runScanCommand(request);
     return tolm::runWindowedStart(argc, argv);
 }

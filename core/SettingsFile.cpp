@@ -51,7 +51,7 @@ SettingsFile::Lines SettingsFile::freshLines()
 
 bool SettingsFile::load(std::string& bytes) const
 {
-    return readWholeFile(m_path, bytes);
+    return readWholeFile(m_path, bytes, FollowLinks::No);
 }
 
 std::string SettingsFile::loadOrThrow() const
@@ -148,9 +148,16 @@ void SettingsFile::UpdateRecentFolders(std::string_view entry, std::string_view 
     writeLines(lines);
 }
 
-void SettingsFile::SaveLastScan(std::string_view letters) const
+void SettingsFile::SaveLastScan(std::string_view letters, WhenMissing missing) const
 {
-    Lines lines = readLines(WriterLimit);
+    std::string bytes;
+    Lines lines;
+    if (load(bytes))
+        lines = parseLines<LineCount>(bytes, WriterLimit);
+    else if (missing == WhenMissing::Create && errno == ENOENT)
+        lines = freshLines();
+    else
+        lines = readLines(WriterLimit); // throws with the reason
     lines[LastScanLine - 1] = letters;
     writeLines(lines);
 }

@@ -81,8 +81,13 @@ public:
     // Stores cursor as line 3 and records entry in the ring of recent folders.
     void UpdateRecentFolders(std::string_view entry, std::string_view cursor) const;
 
-    // Stores the upper-cased letters of the last scan of all drives but some as line 5.
-    void SaveLastScan(std::string_view letters) const;
+    // What a writer does when there is no file yet.
+    enum class WhenMissing { Fail, Create };
+
+    // Stores the upper-cased letters of the last scan of all drives but some as line 5. With
+    // WhenMissing::Create (a command-line scan on a machine where the window never ran) a
+    // missing file is created with the fresh lines first.
+    void SaveLastScan(std::string_view letters, WhenMissing missing = WhenMissing::Fail) const;
 
     // The scan setup dialog: its reads when shown, and its Ok (lines 1 to 12 kept with 1024
     // bytes each, then "[Autoscan]", the exclusions and the delay as typed).

@@ -578,7 +578,13 @@ bool TForm1::startScanJob(const ScanRequest& request)
 std::int32_t TForm1::WinThread2ThreadProc(TWinThread*, TWinThreadParam)
 {
     ScanSink sink(*this);
-    ScanJob::run(m_scanRequest, m_scanner, sink);
+    m_scanError = nullptr;
+    try {
+        ScanJob::run(m_scanRequest, m_scanner, sink);
+    } catch (const IoError&) {
+        // A list that could not be written or put in place is reported, not swallowed.
+        m_scanError = std::current_exception();
+    }
     return 1;
 }
 
@@ -605,6 +611,8 @@ void TForm1::completeScan()
         ComboBox1->setEnabled(true);
         ComboBox1->setFocus();
     }
+    if (std::exception_ptr scanError = std::exchange(m_scanError, nullptr))
+        std::rethrow_exception(scanError);
     if (saveError)
         std::rethrow_exception(saveError);
 }

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -205,6 +206,7 @@ private:
     MainThreadMessageBox m_jobMessages;
     DriveScanner m_scanner;
     ScanRequest m_scanRequest;
+    std::exception_ptr m_scanError; // the job's failure, shown by its completion
     TForm5* m_form5 = nullptr;
     std::string m_findListPath; // set before WinThread1 starts, read by its job
     std::string m_findMask;

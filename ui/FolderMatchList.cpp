@@ -75,6 +75,14 @@ bool FolderMatchList::eventFilter(QObject*, QEvent* event)
     return false;
 }
 
+// Drawn as part of the field, which has the focus: in the colours of a focused list.
+void FolderMatchList::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QListWidget::initViewItemOption(option);
+    if (isActiveWindow())
+        option->state |= QStyle::State_Active;
+}
+
 bool FolderMatchList::recentListOpen() const
 {
     return m_field->view()->isVisible();

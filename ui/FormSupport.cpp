@@ -1,5 +1,7 @@
 #include "FormSupport.h"
 
+#include "AppIcon.h"
+
 #include <QPalette>
 #include <QRect>
 #include <QScreen>
@@ -21,13 +23,15 @@ QFont formFont(const QString& family, int pixelSize, bool bold)
     return font;
 }
 
-void useBlackText(QWidget* w)
+void useReadableText(QWidget* w)
 {
     QPalette palette = w->palette();
-    for (QPalette::ColorGroup group :
-        { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
-        palette.setColor(group, QPalette::Text, Qt::black);
-        palette.setColor(group, QPalette::WindowText, Qt::black);
+    for (QPalette::ColorRole role :
+        { QPalette::Text, QPalette::Base, QPalette::WindowText, QPalette::Window }) {
+        const QColor normal = palette.color(QPalette::Active, role);
+        for (QPalette::ColorGroup group :
+            { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            palette.setColor(group, role, normal);
     }
     w->setPalette(palette);
 }
@@ -43,6 +47,7 @@ void setUpSecondaryWindow(
 {
     w->setObjectName(name);
     w->setWindowTitle(caption);
+    w->setWindowIcon(appIcon());
     w->setFont(font);
     w->setAttribute(Qt::WA_QuitOnClose, false);
 }

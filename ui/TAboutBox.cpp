@@ -35,7 +35,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(formFont(QStringLiteral("MS Sans Serif"), 11, true));
-    useBlackText(label);
+    useReadableText(label);
     label->move(left, top);
     label->adjustSize();
     return label;

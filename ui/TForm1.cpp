@@ -223,9 +223,14 @@ void TForm1::layOut()
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(2);
     Panel1->setAutoFillBackground(true);
+    // The caption colours of the desktop the window was drawn for, both fixed: light grey on
+    // navy reads the same under any colour scheme.
     QPalette banner = Panel1->palette();
-    banner.setColor(QPalette::Window, banner.color(QPalette::Active, QPalette::Highlight));
-    banner.setColor(QPalette::WindowText, banner.color(QPalette::Inactive, QPalette::Midlight));
+    for (QPalette::ColorGroup group :
+        { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        banner.setColor(group, QPalette::Window, QColor(0x00, 0x00, 0x80));
+        banner.setColor(group, QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
+    }
     Panel1->setPalette(banner);
 
     ComboBox1->setGeometry(8, 40, 465, 21);

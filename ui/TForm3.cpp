@@ -21,7 +21,7 @@ QListWidget* makeList(QWidget* parent, const char* name, int left, int width)
     auto* list = new QListWidget(parent);
     list->setObjectName(QLatin1String(name));
     list->setFont(formFont(QStringLiteral("Times New Roman"), 13, true));
-    useBlackText(list);
+    useReadableText(list);
     list->setEnabled(false);
     list->setFocusPolicy(Qt::NoFocus);
     list->setSelectionMode(QAbstractItemView::NoSelection);

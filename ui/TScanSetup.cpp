@@ -1,5 +1,6 @@
 #include "TScanSetup.h"
 
+#include "AppIcon.h"
 #include "Autoscan.h"
 #include "FormSupport.h"
 #include "SettingsFile.h"
@@ -28,6 +29,7 @@ TScanSetup::TScanSetup(TForm1& form1)
     , m_form1(form1)
 {
     setObjectName(QStringLiteral("ScanSetup"));
+    setWindowIcon(appIcon());
     setWindowTitle(QStringLiteral("Tolm - ScanSetup"));
     setFixedSize(196, 164);
     setSizeGripEnabled(false);

@@ -61,7 +61,7 @@ TScanSetupHelp::TScanSetupHelp(QWidget* parent)
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::NoTextInteraction);
     Memo1->setEnabled(false);
-    useBlackText(Memo1);
+    useReadableText(Memo1);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 

@@ -1,5 +1,6 @@
 #include "WindowedStart.h"
 
+#include "AppIcon.h"
 #include "CommandLineScan.h"
 #include "DriveMap.h"
 #include "FormSupport.h"
@@ -46,6 +47,8 @@ int runWindowedStart(int& argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolmwin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tolmwin"));
+    // Message boxes too; every window sets its own as well.
+    QApplication::setWindowIcon(appIcon());
     // Only the main window's closing ends the program; the others are hidden, never closed.
     QApplication::setQuitOnLastWindowClosed(false);
 

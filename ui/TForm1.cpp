@@ -585,6 +585,8 @@ bool TForm1::startScanJob(const ScanRequest& request)
     if (WinThread2->ThreadCount() > 0)
         return false;
     m_scanRequest = request;
+    // Filesystems come and go while the program runs; the scanner's copy of the map follows.
+    m_drives.reread();
     WinThread2->Execute(0);
     return true;
 }

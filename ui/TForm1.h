@@ -77,6 +77,8 @@ public:
     void killJobs();
 
     void RadioButton1Click();
+    // Selects the Open Folder mode, running RadioButton1Click also when it is selected already.
+    void selectOpenFolder();
     void RadioButton3Click();
     void RadioButton2Click();
     void RadioButton7Click();
@@ -204,7 +206,6 @@ private:
     void flushStatus();
     void requestScan(const ScanRequest& request);
     void completeScan();
-    void selectOpenFolder();
 
     MessageBoxService& m_messages;
     TrayShell& m_trayShell;

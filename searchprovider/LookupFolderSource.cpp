@@ -20,26 +20,22 @@ LookupFolderSource::LookupFolderSource(const DriveMap& drives, CommandLineServic
 std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
     const std::string& text, size_t limit)
 {
-    const std::optional<std::string> cursor = m_settings.readCursor();
-    const FolderQuery query(m_listPath);
-    // Vanished folders are only found out after the read; then a longer read fills the gap.
-    for (size_t asked = limit;; asked *= 4) {
-        FolderQuery::Result result = query.run(text, cursor, asked);
-        if (result.status == FolderQuery::Status::NoList)
-            return std::nullopt;
-        std::vector<Match> found;
-        std::set<std::string> seen; // two drives may name nested directories
-        for (FolderQuery::Match& match : result.matches) {
-            std::optional<std::string> host = m_drives.hostPath(match.line);
-            if (!host || !isExistingFolder(*host) || !seen.insert(*host).second)
-                continue;
+    FolderQuery query(m_listPath);
+    query.setAccept([this](std::string_view line) {
+        std::optional<std::string> host = m_drives.hostPath(line);
+        return host && isExistingFolder(*host);
+    });
+    FolderQuery::Result result = query.run(text, m_settings.readCursor(), limit);
+    if (result.status == FolderQuery::Status::NoList)
+        return std::nullopt;
+    std::vector<Match> found;
+    std::set<std::string> seen; // two drives may name nested directories
+    for (FolderQuery::Match& match : result.matches) {
+        std::optional<std::string> host = m_drives.hostPath(match.line);
+        if (host && seen.insert(*host).second)
             found.push_back({ std::move(match.line), std::move(*host), match.pass });
-            if (found.size() == limit)
-                return found;
-        }
-        if (result.matches.size() < asked)
-            return found;
     }
+    return found;
 }
 
 bool LookupFolderSource::open(const std::string& hostPath, const std::string& text, bool explore)

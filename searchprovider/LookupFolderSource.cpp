@@ -21,9 +21,19 @@ std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
     const std::string& text, size_t limit)
 {
     FolderQuery query(m_listPath);
-    query.setAccept([this](std::string_view line) {
+    auto exists = [this](std::string_view line) {
         std::optional<std::string> host = m_drives.hostPath(line);
         return host && isExistingFolder(*host);
+    };
+    // A vanished folder leaves its place to the next match; but on a list that is mostly gone
+    // (a drive removed since the scan) checking every match would take the whole read, so after
+    // RefusalBudget refusals the rest pass unchecked here and are checked below instead.
+    size_t refused = 0;
+    query.setAccept([&](std::string_view line) {
+        if (refused >= RefusalBudget || exists(line))
+            return true;
+        ++refused;
+        return false;
     });
     FolderQuery::Result result = query.run(text, m_settings.readCursor(), limit);
     if (result.status == FolderQuery::Status::NoList)
@@ -32,7 +42,7 @@ std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
     std::set<std::string> seen; // two drives may name nested directories
     for (FolderQuery::Match& match : result.matches) {
         std::optional<std::string> host = m_drives.hostPath(match.line);
-        if (host && seen.insert(*host).second)
+        if (host && isExistingFolder(*host) && seen.insert(*host).second)
             found.push_back({ std::move(match.line), std::move(*host), match.pass });
     }
     return found;

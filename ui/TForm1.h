@@ -77,6 +77,8 @@ public:
     void killJobs();
 
     void RadioButton1Click();
+    // Selects the Open Folder mode, running RadioButton1Click also when it is selected already.
+    void selectOpenFolder();
     void RadioButton3Click();
     void RadioButton2Click();
     void RadioButton7Click();
@@ -198,7 +200,6 @@ private:
     void showNote(const char* text);
     void requestScan(const ScanRequest& request);
     void completeScan();
-    void selectOpenFolder();
 
     MessageBoxService& m_messages;
     CommandLineService& m_commands;

@@ -5,6 +5,7 @@
 #include "DriveMap.h"
 #include "FormSupport.h"
 #include "LogindSessionService.h"
+#include "OpenFolderModeService.h"
 #include "QtApplicationTitle.h"
 #include "QtDisplay.h"
 #include "QtMessageBox.h"
@@ -103,6 +104,8 @@ int runWindowedStart(int& argc, char** argv)
         Form1.Tray, &TrayMode::quitRequested, &application, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
     Form1.show();
+    OpenFolderModeService openFolderMode(Form1);
+    openFolderMode.publish();
     return application.exec();
 }
 

@@ -3,6 +3,7 @@
 
 #include "DriveMap.h"
 #include "FixtureTree.h"
+#include "PrivateBus.h"
 #include "RecordingProgram.h"
 #include "SystemCommandLine.h"
 
@@ -23,8 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sys/stat.h>
@@ -93,34 +92,6 @@ std::vector<std::string> recordedCalls(const test::RecordingProgram& program, si
     return calls;
 }
 
-// A dbus-daemon of our own for the length of the test; DBUS_SESSION_BUS_ADDRESS points at it.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        char address[512] = {}, pid[32] = {};
-        if (out && std::fgets(address, sizeof address, out) && std::fgets(pid, sizeof pid, out)) {
-            m_address = QString::fromUtf8(address).trimmed();
-            m_pid = std::atoi(pid);
-        }
-        if (out)
-            ::pclose(out);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8().constData(), 1);
-    }
-    ~PrivateBus()
-    {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGTERM);
-    }
-    bool started() const { return m_pid > 0 && !m_address.isEmpty(); }
-    const QString& address() const { return m_address; }
-
-private:
-    QString m_address;
-    int m_pid = 0;
-};
-
 } // namespace
 
 // A private bus with the fake file manager answering on a thread of its own, an application
@@ -131,7 +102,7 @@ class CommandLineFileManager : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        bus = new PrivateBus;
+        bus = new test::PrivateBus;
         app = new QApplication(argc, argv);
     }
     static void TearDownTestSuite()
@@ -165,7 +136,7 @@ protected:
         return QString::fromStdString(SystemCommandLine::fileUri(dir.root())) + encodedRest;
     }
 
-    static inline PrivateBus* bus = nullptr;
+    static inline test::PrivateBus* bus = nullptr;
     static inline int argc = 1;
     static inline char name[16] = "platform_tests";
     static inline char* argv[2] = { name, nullptr };

@@ -119,3 +119,38 @@ TEST(MountTable, FindsTheMountThatHoldsAPathAndTheMountsBelowADirectory)
     EXPECT_EQ(table.mountPointsBelow("/"),
         (std::vector<std::string> { "/data", "/data/tmp", "/database" }));
 }
+
+TEST(MountTable, ReadsThisProcessTableWithItsKinds)
+{
+    MountTable table = MountTable::read();
+    ASSERT_NE(table.containing("/"), nullptr);
+    const MountTable::Mount* proc = table.containing("/proc/self");
+    ASSERT_NE(proc, nullptr);
+    EXPECT_EQ(proc->fsType, "proc");
+    EXPECT_TRUE(MountTable::isPseudoFileSystem(proc->fsType));
+
+    struct Case {
+        const char* type;
+        bool pseudo, network;
+    } cases[] = {
+        { "ext4", false, false },
+        { "btrfs", false, false },
+        { "vfat", false, false },
+        { "tmpfs", true, false },
+        { "overlay", true, false },
+        { "cgroup2", true, false },
+        { "fuse.gvfsd-fuse", true, false },
+        { "squashfs", true, false },
+        { "erofs", true, false },
+        { "nfs4", false, true },
+        { "cifs", false, true },
+        { "smb3", false, true },
+        { "fuse.sshfs", false, true },
+        { "ceph", false, true },
+        { "fuse.rclone", false, true },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MountTable::isPseudoFileSystem(c.type), c.pseudo) << c.type;
+        EXPECT_EQ(MountTable::isNetworkFileSystem(c.type), c.network) << c.type;
+    }
+}

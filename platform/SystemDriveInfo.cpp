@@ -29,6 +29,11 @@ SystemDriveInfo::SystemDriveInfo(DriveMap drives)
     : m_drives(std::move(drives))
 { }
 
+void SystemDriveInfo::reread() const
+{
+    m_drives.reread();
+}
+
 std::optional<DriveSpace> SystemDriveInfo::space(char letter) const
 {
     std::optional<std::string> root = m_drives.root(letter);

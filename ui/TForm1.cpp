@@ -106,6 +106,14 @@ private:
 const char* const TForm1::scanRunningNote
     = " A scan is running already; start another one when it has ended.";
 
+const char* const TForm1::noTrayNote
+    = " The desktop has no notification area, so Tolm stays in its window.";
+
+bool TForm1::trayAvailable() const
+{
+    return m_trayShell.available();
+}
+
 const char* const TForm1::checkBox1Hint
     = "Opens the folder with the explorer instead of just opening the folder";
 
@@ -140,6 +148,7 @@ TForm1::TForm1(Services services)
     , DisableAutoscan1(PopupMenu1->addAction(QStringLiteral("Disable Autoscan")))
     , Tray(new TrayMode(*this))
     , m_messages(services.messages)
+    , m_trayShell(services.tray)
     , m_commands(services.commands)
     , m_drives(services.drives)
     , m_jobMessages(services.messages)
@@ -576,6 +585,8 @@ bool TForm1::startScanJob(const ScanRequest& request)
     if (WinThread2->ThreadCount() > 0)
         return false;
     m_scanRequest = request;
+    // Filesystems come and go while the program runs; the scanner's copy of the map follows.
+    m_drives.reread();
     WinThread2->Execute(0);
     return true;
 }

@@ -104,6 +104,7 @@ void TForm3::listbox1Change()
     clearLists();
     if (m_mainWindow)
         m_mainWindow->setEnabled(false);
+    m_driveInfo.reread();
     DiskFreeReport report(m_driveInfo);
     fill(ListBox5, report.driveColumn());
     fill(ListBox4, report.typeColumn());

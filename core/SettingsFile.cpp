@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace tolm {
 
@@ -96,6 +97,12 @@ std::optional<std::string> SettingsFile::readCursor() const
         }
     }
     return std::nullopt;
+}
+
+void SettingsFile::createWhenMissing() const
+{
+    if (::access(m_path.c_str(), F_OK) != 0 && errno == ENOENT)
+        writeLines(freshLines());
 }
 
 SettingsFile::RecentFolders SettingsFile::Edit1Change(MessageBoxService& boxes) const

@@ -2,9 +2,12 @@
 
 #include "AppIcon.h"
 
+#include <QKeySequence>
 #include <QPalette>
+#include <QPushButton>
 #include <QRect>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace tolm {
@@ -79,6 +82,12 @@ void presentWindow(QWidget* w)
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+void pressOnHelpKey(QPushButton* help)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), help->window());
+    QObject::connect(key, &QShortcut::activated, help, &QPushButton::click);
 }
 
 } // namespace tolm

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QPushButton;
 class QWidget;
 
 namespace tolm {
@@ -38,5 +39,8 @@ void centreOnScreen(QWidget* w);
 
 // Shows a window, or brings it forward when it is visible already.
 void presentWindow(QWidget* w);
+
+// F1 anywhere in help's window presses help, as the desktop's help key does.
+void pressOnHelpKey(QPushButton* help);
 
 } // namespace tolm

@@ -9,6 +9,7 @@
 #include "IoError.h"
 #include "MainThreadCall.h"
 #include "MessageBoxService.h"
+#include "NamedComboBoxAccessible.h"
 #include "OpenFolderLookup.h"
 #include "SettingsFile.h"
 #include "SystemDirectorySearch.h"
@@ -292,6 +293,24 @@ void TForm1::layOut()
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setAttribute(Qt::WA_TransparentForMouseEvents);
     StatusBar1->setFocusPolicy(Qt::NoFocus);
+
+    // Without names of their own the combo box would be read by its current text, and the
+    // text field, the frames and the picture not at all. Naming a widget may make its
+    // interface already, so the combo box's own comes first.
+    NamedComboBoxAccessible::install();
+    ComboBox1->setAccessibleName(QStringLiteral("Folder name or file mask"));
+    ComboBox1->setAccessibleDescription(QStringLiteral(
+        "The name, or part of the name, of the folder to open; in Find Files the file mask. "
+        "The list holds the recent folders."));
+    ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
+    ComboBox1->lineEdit()->setAccessibleDescription(ComboBox1->accessibleDescription());
+    Bevel1->setAccessibleName(QStringLiteral("Open and find"));
+    Bevel2->setAccessibleName(QStringLiteral("Scan"));
+    Bevel3->setAccessibleName(QStringLiteral("Options"));
+    Image1->setAccessibleName(QStringLiteral("Tolm"));
+    StatusBar1->setAccessibleName(QStringLiteral("Status"));
+    StatusBar1->setAccessibleDescription(QStringLiteral("What the chosen mode does"));
+    pressOnHelpKey(Button3);
 
     QWidget* order[] = { Button1, Button2, Button3, Button4, RadioButton1, RadioButton3,
         RadioButton2, RadioButton7, RadioButton4, RadioButton5, RadioButton8, ComboBox1, CheckBox1,

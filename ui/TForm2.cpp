@@ -22,6 +22,7 @@ TForm2::TForm2(QWidget* parent)
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setAccessibleName(QStringLiteral("Menu"));
     // A global menu bar would take the bar out of the window and shift the layout.
     MainMenu1->setNativeMenuBar(false);
     QMenu* file = MainMenu1->addMenu(QStringLiteral("&File"));
@@ -56,6 +57,7 @@ TForm2::TForm2(QWidget* parent)
     Memo1 = new QPlainTextEdit(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setAccessibleName(QStringLiteral("Help"));
     Memo1->setFont(formFont(QStringLiteral("Times New Roman"), 13));
     useReadableText(Memo1);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

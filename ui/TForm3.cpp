@@ -68,6 +68,22 @@ TForm3::TForm3(const DriveInfo& drives, QWidget* parent)
     ListBox3 = makeList(this, "ListBox3", 328, 129);
     ListBox1 = makeList(this, "ListBox1", 8, 449);
     ListBox1->resize(449, totalsLines * itemHeight + 2 * ListBox1->frameWidth());
+    // The columns have no headings on screen; a screen reader reads these.
+    const std::pair<QListWidget*, const char*> columns[] = {
+        { ListBox5, "Drive" },
+        { ListBox4, "Type" },
+        { ListBox2, "Capacity" },
+        { ListBox3, "Free space" },
+        { ListBox1, "Totals" },
+    };
+    for (const auto& [list, name] : columns)
+        list->setAccessibleName(QString::fromLatin1(name));
+    ListBox5->setAccessibleDescription(QStringLiteral("The drives C to Z that can be read"));
+    ListBox4->setAccessibleDescription(QStringLiteral("Fixed, Removable, Network or CDROM"));
+    ListBox2->setAccessibleDescription(QStringLiteral("Each drive's capacity in kilobytes"));
+    ListBox3->setAccessibleDescription(QStringLiteral("Each drive's free space in kilobytes"));
+    ListBox1->setAccessibleDescription(
+        QStringLiteral("Capacity and free space over the fixed drives"));
 
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);

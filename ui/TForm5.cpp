@@ -122,6 +122,14 @@ void TForm5::layOut()
     Panel3->setFont(formFont(QStringLiteral("MS Sans Serif"), 13));
     useReadableText(Panel3);
 
+    ListBox1->setAccessibleName(QStringLiteral("Files found"));
+    ListBox1->setAccessibleDescription(
+        QStringLiteral("Double click or Enter on an entry runs the option that is checked below"));
+    Panel1->setAccessibleName(QStringLiteral("Selected entry"));
+    Panel2->setAccessibleName(QStringLiteral("Find state"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Progress of the find"));
+    Panel3->setAccessibleName(QStringLiteral("Status"));
+
     for (QPushButton* button : { Button1, Button2, Button3 })
         button->setAutoDefault(false);
     QWidget* order[] = { Button1, Button2, CheckBox1, CheckBox3, CheckBox2, ListBox1, Button3 };

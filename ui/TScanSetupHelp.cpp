@@ -49,6 +49,7 @@ TScanSetupHelp::TScanSetupHelp(QWidget* parent)
         lines << QLatin1String(line);
     Memo1 = new QTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Scan setup help"));
     Memo1->setFont(font);
     Memo1->setFrameStyle(QFrame::NoFrame);
     Memo1->document()->setDocumentMargin(documentMargin);

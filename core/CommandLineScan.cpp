@@ -2,7 +2,6 @@
 
 #include "ApplicationTitle.h"
 #include "DriveScanner.h"
-#include "IoError.h"
 #include "ScanJob.h"
 #include "TextCompare.h"
 
@@ -35,10 +34,29 @@ void CommandLineScan::setSaveLastScan(std::function<void(const std::string&)> sa
     m_saveLastScan = std::move(save);
 }
 
-void CommandLineScan::run(const StartRequest& request)
+std::string CommandLineScan::busyText(const std::string& tempPath)
+{
+    return "Another scan is writing the directory list (" + tempPath
+        + "); nothing was changed. Try again when it has ended.";
+}
+
+int CommandLineScan::exitStatus(Result result)
+{
+    switch (result) {
+    case Result::Installed:
+        return 0;
+    case Result::Busy:
+        return ExitBusy;
+    case Result::NothingScanned:
+        break;
+    }
+    return ExitFailed;
+}
+
+CommandLineScan::Result CommandLineScan::run(const StartRequest& request)
 {
     if (!request.isScan())
-        return;
+        return Result::NothingScanned;
     const bool except = request.word == StartRequest::Word::ScanExcept;
     m_title.setTitle(ApplicationTitleText);
     if (except)
@@ -51,10 +69,16 @@ void CommandLineScan::run(const StartRequest& request)
         if ((++count & 255) == 0)
             m_title.showProgress(folder);
     });
+    m_scanner.setBusyMessage(busyText(m_scanner.tempPath()));
     struct Restore {
         DriveScanner& scanner;
         DriveScanner::StatusCallback& previous;
-        ~Restore() { scanner.setStatusCallback(std::move(previous)); }
+        ~Restore()
+        {
+            scanner.setStatusCallback(std::move(previous));
+            scanner.setBusyMessage(DriveScanner::BusyMessage);
+            scanner.abandonRun(); // a run that did not get as far as its replacement
+        }
     } restore { m_scanner, previous };
 
     m_scanner.beginRun();
@@ -64,15 +88,15 @@ void CommandLineScan::run(const StartRequest& request)
         m_title.setTitle(ScanJob::scanningToolTip(letter));
         if (except && ScanJob::excludes(request.excludedLetters, letter))
             continue;
-        m_scanner.ButtonXClick(drive, first); // Busy goes on with the next drive
+        // Another scan is writing the list: going on would only say so for every drive.
+        if (m_scanner.ButtonXClick(drive, first))
+            return Result::Busy;
     }
-    try {
-        m_scanner.FixTempFileSwap();
-    } catch (const IoError&) {
-        // The old list stays whole and the new one waits in the temporary list.
-    }
+    const bool installed = m_scanner.wroteBlock();
+    m_scanner.FixTempFileSwap();
     if (except && m_saveLastScan)
         m_saveLastScan(request.excludedLetters);
+    return installed ? Result::Installed : Result::NothingScanned;
 }
 
 } // namespace tolm

@@ -32,11 +32,28 @@ public:
     // last-scan letters; its IoError ends run() like any other.
     void setSaveLastScan(std::function<void(const std::string&)> save);
 
-    // Runs a scan request. A busy list file does not stop the scan; a failed replacement is
-    // not reported; an IoError (a full disk) ends the scan at that point and propagates.
-    void run(const StartRequest& request);
+    enum class Result {
+        Installed, // the new list is in place (and the letters stored for "scanexcept")
+        Busy, // another scan holds the temporary list: nothing was written
+        NothingScanned, // no drive could be scanned: the list was left as it was
+    };
+
+    // Runs a scan request. Throws IoError when the temporary list cannot be created or written
+    // (it is then removed) or the replacement fails (ListBusy while an append holds the list),
+    // or when the letters cannot be stored; JobKilled when a termination signal came. The list
+    // is replaced only by a run that ends Installed.
+    Result run(const StartRequest& request);
+
+    // The exit status of a command-line scan: 0 only when the list was installed.
+    static int exitStatus(Result result);
+    static constexpr int ExitFailed = 1;
+    static constexpr int ExitBusy = 75; // try again later, as sysexits' EX_TEMPFAIL
+    static int exitStatusForSignal(int signal) { return 128 + signal; }
 
     static constexpr const char* ApplicationTitleText = "Tolm for Windows 95";
+    static constexpr const char* NothingScannedText
+        = "No drive could be scanned; the directory list was left as it was.";
+    static std::string busyText(const std::string& tempPath);
 
 private:
     DriveScanner& m_scanner;

@@ -23,6 +23,7 @@ DriveScanner::DriveScanner(DriveMap drives, std::string windowsDirectory, Messag
     : m_drives(std::move(drives))
     , m_windowsDirectory(std::move(windowsDirectory))
     , m_boxes(boxes)
+    , m_busyMessage(BusyMessage)
 { }
 
 DriveScanner::DriveScanner(DriveScanner&&) noexcept = default;
@@ -56,18 +57,50 @@ bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
         return false; // not ready: the next drive starts the file instead
 
     const bool append = m_scanMode == ScanModeAppend;
-    const std::string target = append ? listPath() : tempPath();
-    ListFile file = first ? ListFile::create(target) : ListFile::openForAppend(target);
+    // A full run holds its temporary list from the first drive to the replacement, so that no
+    // other scan, in this process or another, can write into it between two drives.
+    ListFile appended;
+    ListFile* file = &m_temp;
+    if (append || (!first && !m_temp.isOpen())) {
+        appended = ListFile::openForAppend(append ? listPath() : tempPath());
+        file = &appended;
+    } else if (first) {
+        abandonRun();
+        m_temp = ListFile::create(tempPath());
+    }
     first = false;
-    if (!file.isOpen()) {
-        m_boxes.show(BoxKind::Error, BusyMessage, BoxButtons::Ok);
+    if (!file->isOpen()) {
+        if (file->status() != ListFile::Status::Busy)
+            throw IoError((file == &m_temp ? "Cannot create " : "Cannot append to ")
+                + (append ? listPath() : tempPath()) + ": " + std::strerror(file->error()));
+        m_boxes.show(BoxKind::Error, m_busyMessage, BoxButtons::Ok);
         return true;
     }
+    try {
+        writeBlock(*file, letter, *root, rootFolder);
+    } catch (...) {
+        if (file == &m_temp)
+            abandonRun(); // a failed or killed run leaves no temporary list behind
+        throw;
+    }
+    if (!append)
+        m_wroteBlock = true;
+    return false;
+}
 
+void DriveScanner::abandonRun()
+{
+    m_temp = ListFile();
+    m_wroteBlock = false;
+}
+
+void DriveScanner::writeBlock(
+    ListFile& file, char letter, const std::string& root, const Directory& rootFolder)
+{
     std::string line { letter, ':', '\\' };
     m_mountLines.clear();
     // The mount table names real paths; the drive's directory may be reached through a link.
-    const std::string realRoot = canonicalPath(*root);
+    const std::string realRoot = canonicalPath(root);
     if (!m_mounts)
         m_mounts = MountTable::read();
     for (const std::string& mountPoint : m_mounts->mountPointsBelow(realRoot)) {
@@ -86,9 +119,6 @@ bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
     // A kill that came after the last folder's entries still ends the block unfinished.
     killPoint();
     out.finish();
-    if (!append)
-        m_wroteBlock = true;
-    return false;
 }
 
 void DriveScanner::writeFolderLine(
@@ -174,7 +204,12 @@ void DriveScanner::FixTempFileSwap()
     if (!m_wroteBlock)
         return;
     m_wroteBlock = false;
-    ListFile::replace(tempPath(), listPath());
+    // Taken out of the run first: a replacement that fails removes the new list with it.
+    ListFile temp = std::move(m_temp);
+    if (temp.isOpen())
+        temp.install(listPath());
+    else
+        ListFile::replace(tempPath(), listPath());
 }
 
 } // namespace tolm

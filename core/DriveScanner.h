@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DriveMap.h"
+#include "ListFile.h"
 #include "MountTable.h"
 
 #include <cstdint>
@@ -50,22 +51,32 @@ public:
     // The scan mode only picks the target: the list itself for append, else the temporary list.
     void setScanMode(std::uint8_t mode) { m_scanMode = mode; }
 
+    // The text of the box that a busy target file brings (BusyMessage unless set).
+    void setBusyMessage(std::string text) { m_busyMessage = std::move(text); }
+
     // Starts a run (a scan job or the command-line scan): no block written yet, and the mount
     // table is read afresh by the run's first drive.
     void beginRun()
     {
-        m_wroteBlock = false;
+        abandonRun();
         m_mounts.reset();
     }
+
+    // Ends a run without its replacement: the temporary list that it holds is removed and let
+    // go. The scanner does this itself when a block fails; callers do it when they stop a run
+    // between drives.
+    void abandonRun();
 
     // True when this run has written a whole block to the temporary list.
     bool wroteBlock() const { return m_wroteBlock; }
 
-    // Scans drive number drive (1 A .. 26 Z, 33 a .. 58 z) into the target file: created anew
-    // when first is set (first is then cleared, whether or not that worked), else appended to.
-    // A drive that cannot be entered is skipped without a message. Returns true (Busy) when the
-    // target could not be opened, after the busy message has been answered. Throws IoError
-    // when a line cannot be written; the block is then cut off again.
+    // Scans drive number drive (1 A .. 26 Z, 33 a .. 58 z) into the target file. A full run's
+    // temporary list is created anew when first is set and then held until the replacement;
+    // an append always goes to the end of the list (first is cleared either way). A drive that
+    // cannot be entered is skipped without a message. Returns true (Busy) when another writer
+    // or a reader holds the target, after the busy message has been answered; nothing is then
+    // written. Throws IoError when the target cannot be opened for any other reason or a line
+    // cannot be written: the run's temporary list is then removed, or the list left as it was.
     bool ButtonXClick(std::uint8_t drive, bool& first);
 
     // After a run that wrote a block to the temporary list, replaces the list with it in one
@@ -80,6 +91,8 @@ public:
     static constexpr std::size_t maxLineLength = 258;
 
 private:
+    void writeBlock(
+        ListFile& file, char letter, const std::string& root, const Directory& rootFolder);
     // Writes the lines of every folder below folder, whose list line is line (restored on return).
     void ScanFolder(ListWriter& out, DescriptorBatch& closer, const Directory& folder,
         std::string& line, std::size_t depth, bool nearMount);
@@ -95,6 +108,8 @@ private:
     StatusCallback m_status;
     std::uint8_t m_scanMode = ScanModeNone;
     bool m_wroteBlock = false;
+    std::string m_busyMessage;
+    ListFile m_temp; // the run's temporary list, held from its creation to the replacement
 
     std::optional<MountTable> m_mounts; // read once per run
     std::vector<std::string> m_mountLines; // other filesystems below the drive, as list lines

@@ -23,6 +23,18 @@ bool ScanJob::excludes(std::string_view excluded, char letter)
 
 ScanJob::Outcome ScanJob::run(const ScanRequest& request, DriveScanner& scanner, Sink& sink)
 {
+    // However the job ends short of its replacement (an error, a kill between two drives), it
+    // lets go of its temporary list, which another scan may want next.
+    try {
+        return runDrives(request, scanner, sink);
+    } catch (...) {
+        scanner.abandonRun();
+        throw;
+    }
+}
+
+ScanJob::Outcome ScanJob::runDrives(const ScanRequest& request, DriveScanner& scanner, Sink& sink)
+{
     sink.ThreadSafetyON();
     scanner.setScanMode(request.mode);
     scanner.beginRun();
@@ -35,6 +47,7 @@ ScanJob::Outcome ScanJob::run(const ScanRequest& request, DriveScanner& scanner,
     auto stopsAt = [&](std::uint8_t drive) {
         if (!scanner.ButtonXClick(drive, first))
             return false;
+        scanner.abandonRun();
         sink.ThreadSafetyOFF();
         sink.stopAllScans();
         return true;

@@ -42,8 +42,12 @@ public:
 
     // Runs the job. Returns Stopped when a per-drive scan found its file busy: the busy state
     // has then been cleared and stopAllScans() called, and nothing more was scanned or replaced.
-    // Throws what the scanner throws (IoError, JobKilled).
+    // Throws what the scanner throws (IoError, JobKilled). A job that does not reach its
+    // replacement leaves no temporary list behind.
     static Outcome run(const ScanRequest& request, DriveScanner& scanner, Sink& sink);
+
+private:
+    static Outcome runDrives(const ScanRequest& request, DriveScanner& scanner, Sink& sink);
 };
 
 } // namespace tolm

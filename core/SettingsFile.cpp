@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace tolm {
 
@@ -51,7 +52,7 @@ SettingsFile::Lines SettingsFile::freshLines()
 
 bool SettingsFile::load(std::string& bytes) const
 {
-    return readWholeFile(m_path, bytes);
+    return readWholeFile(m_path, bytes, FollowLinks::No);
 }
 
 std::string SettingsFile::loadOrThrow() const
@@ -96,6 +97,12 @@ std::optional<std::string> SettingsFile::readCursor() const
         }
     }
     return std::nullopt;
+}
+
+void SettingsFile::createWhenMissing() const
+{
+    if (::access(m_path.c_str(), F_OK) != 0 && errno == ENOENT)
+        writeLines(freshLines());
 }
 
 SettingsFile::RecentFolders SettingsFile::Edit1Change(MessageBoxService& boxes) const
@@ -148,9 +155,16 @@ void SettingsFile::UpdateRecentFolders(std::string_view entry, std::string_view 
     writeLines(lines);
 }
 
-void SettingsFile::SaveLastScan(std::string_view letters) const
+void SettingsFile::SaveLastScan(std::string_view letters, WhenMissing missing) const
 {
-    Lines lines = readLines(WriterLimit);
+    std::string bytes;
+    Lines lines;
+    if (load(bytes))
+        lines = parseLines<LineCount>(bytes, WriterLimit);
+    else if (missing == WhenMissing::Create && errno == ENOENT)
+        lines = freshLines();
+    else
+        lines = readLines(WriterLimit); // throws with the reason
     lines[LastScanLine - 1] = letters;
     writeLines(lines);
 }

@@ -73,6 +73,10 @@ public:
     // when the file cannot be opened or holds no such line.
     std::optional<std::string> readCursor() const;
 
+    // Writes the fresh lines when there is no file yet, as the window's first Edit1Change would;
+    // an existing file, valid or not, stays as it is. Throws IoError when it cannot be written.
+    void createWhenMissing() const;
+
     // Creates the file when missing, replaces an invalid one (line 6 is not "[lastsearch]") and
     // says so through boxes, and hands back the recent-folders list. Throws IoError when the
     // fresh file cannot be written; never loops.
@@ -81,8 +85,13 @@ public:
     // Stores cursor as line 3 and records entry in the ring of recent folders.
     void UpdateRecentFolders(std::string_view entry, std::string_view cursor) const;
 
-    // Stores the upper-cased letters of the last scan of all drives but some as line 5.
-    void SaveLastScan(std::string_view letters) const;
+    // What a writer does when there is no file yet.
+    enum class WhenMissing { Fail, Create };
+
+    // Stores the upper-cased letters of the last scan of all drives but some as line 5. With
+    // WhenMissing::Create (a command-line scan on a machine where the window never ran) a
+    // missing file is created with the fresh lines first.
+    void SaveLastScan(std::string_view letters, WhenMissing missing = WhenMissing::Fail) const;
 
     // The scan setup dialog: its reads when shown, and its Ok (lines 1 to 12 kept with 1024
     // bytes each, then "[Autoscan]", the exclusions and the delay as typed).

@@ -46,10 +46,11 @@ void writeFileAtomically(const std::string& path, std::string_view bytes)
     }
 }
 
-bool readWholeFile(const std::string& path, std::string& out)
+bool readWholeFile(const std::string& path, std::string& out, FollowLinks follow)
 {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd
+        = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (follow == FollowLinks::No ? O_NOFOLLOW : 0));
     if (fd < 0)
         return false;
     char buffer[65536];

@@ -10,7 +10,11 @@ namespace tolm {
 // file untouched) on any failure, a full disk included.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
-// Reads a whole file. Returns false when it cannot be opened; throws IoError on a read error.
-bool readWholeFile(const std::string& path, std::string& out);
+enum class FollowLinks { Yes, No };
+
+// Reads a whole file. Returns false when it cannot be opened (with FollowLinks::No, also when
+// path is a symbolic link); throws IoError on a read error.
+bool readWholeFile(
+    const std::string& path, std::string& out, FollowLinks follow = FollowLinks::Yes);
 
 } // namespace tolm

@@ -22,6 +22,9 @@ public:
     virtual std::optional<DriveSpace> space(char letter) const = 0;
 
     virtual DriveType type(char letter) const = 0;
+
+    // Looks at the drives again before a report: drives come and go while the program runs.
+    virtual void reread() const { }
 };
 
 } // namespace tolm

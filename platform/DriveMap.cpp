@@ -48,7 +48,7 @@ DriveMap DriveMap::fromEnvironment()
     const char* text = std::getenv("TOLMWIN_DRIVES");
     if (text && *text)
         return fromSpecification(text);
-    return fromMountTable(MountTable::read());
+    return followingMountTable(MountTable::read());
 }
 
 DriveMap DriveMap::fromSpecification(std::string_view text)
@@ -75,10 +75,10 @@ DriveMap DriveMap::fromSpecification(std::string_view text)
     return map;
 }
 
-DriveMap DriveMap::fromMountTable(const MountTable& table)
+DriveMap::Roots DriveMap::rootsFromMountTable(const MountTable& table, const Roots* previous)
 {
-    DriveMap map;
-    map.set('C', "/");
+    Roots roots;
+    roots['C' - 'A'] = "/";
     // A mount adds nothing when a mapped one of the same filesystem already shows the part it
     // shows (a bind); another part of that filesystem (a btrfs subvolume as /home) is new.
     std::vector<const MountTable::Mount*> mapped;
@@ -109,16 +109,62 @@ DriveMap DriveMap::fromMountTable(const MountTable& table)
     std::stable_sort(candidates.begin(), candidates.end(),
         [](auto* a, auto* b) { return a->mountPoint < b->mountPoint; });
 
-    char letter = 'D';
+    std::vector<const MountTable::Mount*> drives;
     for (const MountTable::Mount* m : candidates) {
-        if (letter > 'Z')
-            break;
         if (alreadyShown(*m))
             continue;
         mapped.push_back(m);
-        map.set(letter++, m->mountPoint);
+        drives.push_back(m);
     }
+    // The letters that the previous map gave stay; the rest fill the free ones in order.
+    std::vector<const MountTable::Mount*> newcomers;
+    for (const MountTable::Mount* m : drives) {
+        size_t kept = 0;
+        for (size_t i = 'D' - 'A'; previous && i < previous->size() && !kept; ++i)
+            kept = (*previous)[i] == m->mountPoint ? i : 0;
+        if (kept)
+            roots[kept] = m->mountPoint;
+        else
+            newcomers.push_back(m);
+    }
+    size_t free = 'D' - 'A';
+    for (const MountTable::Mount* m : newcomers) {
+        while (free < roots.size() && !roots[free].empty())
+            ++free;
+        if (free == roots.size())
+            break;
+        roots[free] = m->mountPoint;
+    }
+    return roots;
+}
+
+DriveMap DriveMap::fromMountTable(const MountTable& table)
+{
+    DriveMap map;
+    map.m_roots = rootsFromMountTable(table, nullptr);
     return map;
+}
+
+DriveMap DriveMap::followingMountTable(const MountTable& table)
+{
+    DriveMap map;
+    map.m_followed = std::make_shared<Followed>();
+    map.m_followed->roots = rootsFromMountTable(table, nullptr);
+    return map;
+}
+
+void DriveMap::reread() const
+{
+    if (m_followed)
+        reread(MountTable::read());
+}
+
+void DriveMap::reread(const MountTable& table) const
+{
+    if (!m_followed)
+        return;
+    std::lock_guard lock(m_followed->mutex);
+    m_followed->roots = rootsFromMountTable(table, &m_followed->roots);
 }
 
 void DriveMap::set(char letter, std::string directory)
@@ -128,13 +174,26 @@ void DriveMap::set(char letter, std::string directory)
         return;
     while (directory.size() > 1 && directory.back() == '/')
         directory.pop_back();
+    if (m_followed) {
+        // A map set by hand follows the table no more, and its copies are not changed.
+        std::lock_guard lock(m_followed->mutex);
+        m_roots = m_followed->roots;
+    }
+    m_followed.reset();
     m_roots[size_t(index)] = std::move(directory);
 }
 
 std::optional<std::string> DriveMap::root(char letter) const
 {
     int index = letterIndex(letter);
-    if (index < 0 || m_roots[size_t(index)].empty())
+    if (index < 0)
+        return std::nullopt;
+    if (m_followed) {
+        std::lock_guard lock(m_followed->mutex);
+        const std::string& root = m_followed->roots[size_t(index)];
+        return root.empty() ? std::nullopt : std::optional<std::string>(root);
+    }
+    if (m_roots[size_t(index)].empty())
         return std::nullopt;
     return m_roots[size_t(index)];
 }

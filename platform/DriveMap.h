@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +15,8 @@ class MountTable;
 class DriveMap {
 public:
     // TOLMWIN_DRIVES ("C=/,D=/mnt/data") when set, else the mount table: C is "/" and D, E, ...
-    // the other mounted filesystems that hold user data, in mount-point order. Throws IoError
-    // when TOLMWIN_DRIVES is malformed.
+    // the other mounted filesystems that hold user data, in mount-point order, following the
+    // table (see reread). Throws IoError when TOLMWIN_DRIVES is malformed.
     static DriveMap fromEnvironment();
 
     // Parses the TOLMWIN_DRIVES form. Throws IoError with a message that names the fault.
@@ -23,6 +25,17 @@ public:
     // C is "/"; D onwards the real filesystems of the table, leaving out pseudo filesystems and
     // a second mount (a bind) of a filesystem already mapped.
     static DriveMap fromMountTable(const MountTable& table);
+
+    // As fromMountTable, and the map follows the table: reread() reads it again. Copies share
+    // what they follow, so that one reread reaches every holder of the map.
+    static DriveMap followingMountTable(const MountTable& table);
+
+    // For a map that follows the mount table, reads it again (or takes table): a letter whose
+    // filesystem is gone is left out, a newly mounted one takes the first free letter from D,
+    // and every other keeps its letter, so that the list's lines keep naming the same folders.
+    // Any other map stays as it is. Any thread; a reader sees the map before or after, whole.
+    void reread() const;
+    void reread(const MountTable& table) const;
 
     // Maps letter (either case) to an absolute directory; a trailing slash is dropped.
     void set(char letter, std::string directory);
@@ -37,7 +50,16 @@ public:
     std::optional<std::string> hostPath(std::string_view listLine) const;
 
 private:
-    std::array<std::string, 26> m_roots; // empty: no drive behind the letter
+    using Roots = std::array<std::string, 26>; // empty: no drive behind the letter
+    struct Followed {
+        std::mutex mutex;
+        Roots roots;
+    };
+
+    static Roots rootsFromMountTable(const MountTable& table, const Roots* previous);
+
+    Roots m_roots;
+    std::shared_ptr<Followed> m_followed; // set while the map follows the mount table
 };
 
 } // namespace tolm

@@ -31,8 +31,12 @@ public:
         return it == m_drives.end() ? DriveType::Fixed : it->second.type;
     }
 
+    void reread() const override { ++m_rereads; }
+    int rereads() const { return m_rereads; }
+
 private:
     std::map<char, Drive> m_drives;
+    mutable int m_rereads = 0;
 };
 
 } // namespace tolm

@@ -12,4 +12,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The list files are held by another writer (another scan, an append): nothing was changed, and
+// the same request may succeed later.
+class ListBusy : public IoError {
+public:
+    using IoError::IoError;
+};
+
 } // namespace tolm

@@ -9,8 +9,11 @@ namespace tolm {
 // One of the two list files (tolmwin.dat, tolmwin.tmp), opened with the sharing rules that keep
 // readers from half blocks and writers from each other, across processes too (advisory locks):
 // readers share the file; an append or a creation holds it alone; an append and the replacement
-// of the list exclude each other. No open ever waits: a held file fails at once as Busy.
-// Move-only; the destructor closes the file, and first cuts off a block left unfinished.
+// of the list exclude each other. No open ever waits: a held file fails at once as Busy. No open
+// follows a symbolic link at the file's name.
+// Move-only. A created file is held (locked) from its creation until install() or destruction,
+// and removed again when destroyed uninstalled; an append that is not finished leaves the file
+// as it was, whatever ends the process.
 class ListFile {
 public:
     enum class Status { Open, Missing, Busy, Failed };
@@ -26,12 +29,13 @@ public:
     // readers and the replacement do not stand in the way.
     static ListFile openForReading(const std::string& path);
 
-    // Creates the file anew (an existing one is emptied) for writing one block. Busy while
-    // another writer holds it.
+    // Creates the file anew (an existing one is emptied) and holds it for any number of blocks,
+    // until install() or destruction. Busy while another writer holds it.
     static ListFile create(const std::string& path);
 
-    // Opens an existing file for writing one block at its end. Missing when there is no file
-    // (none is created); Busy while a reader or another writer holds it.
+    // Opens an existing file for writing one block at its end. The block goes into a copy
+    // beside the file, which finish() renames over it. Missing when there is no file (none is
+    // created); Busy while a reader or another writer holds it.
     static ListFile openForAppend(const std::string& path);
 
     // Puts tempPath in the place of listPath with one rename, so the list is at every instant
@@ -39,8 +43,14 @@ public:
     // Throws IoError when a writer holds the list or tempPath, or when the rename fails.
     static void replace(const std::string& tempPath, const std::string& listPath);
 
+    // A created file: puts it in the place of listPath as replace() does, and lets it go.
+    // Throws IoError (ListBusy while an append holds the list); the file is then still held.
+    void install(const std::string& listPath);
+
     bool isOpen() const { return m_fd >= 0; }
     Status status() const { return m_status; }
+    // The errno of a Failed open, 0 otherwise.
+    int error() const { return m_error; }
 
     // The descriptor, for reading fast; owned by this object.
     int fd() const { return m_fd; }
@@ -49,19 +59,23 @@ public:
     // IoError (with the reason, a full disk included) when the bytes cannot all be written.
     void write(std::string_view bytes);
 
-    // Declares the block complete: the destructor keeps what was written. Throws IoError when
-    // the file cannot be closed cleanly.
+    // Declares the block complete. An append is renamed over the list and closed; a created
+    // file stays held for the next block. Throws IoError when that fails.
     void finish();
 
 private:
-    ListFile(int fd, off_t start);
-    static ListFile failed(Status status);
+    enum class Mode { Reading, Created, Appending };
+
+    static ListFile failed(Status status, int error = 0);
     void release() noexcept;
 
     int m_fd = -1;
     Status m_status = Status::Failed;
-    off_t m_start = 0; // size before this block, where an unfinished block is cut off
-    bool m_written = false;
+    int m_error = 0;
+    Mode m_mode = Mode::Reading;
+    int m_lockFd = -1; // an append: the list itself, locked while its copy is written
+    std::string m_path; // a created file: its name; an append: the copy's name
+    std::string m_target; // an append: the list that the copy replaces
 };
 
 } // namespace tolm

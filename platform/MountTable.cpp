@@ -3,67 +3,21 @@
 #include "AtomicFile.h"
 #include "IoError.h"
 
+#include <libmount.h>
+
 #include <algorithm>
-#include <array>
+#include <cstdio>
+#include <memory>
+#include <sys/sysmacros.h>
 
 namespace tolm {
 
 namespace {
 
-// mountinfo escapes blanks, tabs, newlines and backslashes as three octal digits.
-std::string unescape(std::string_view field)
+// A line that libmount cannot read is left out; the rest of the table still counts.
+int skipLine(libmnt_table*, const char*, int)
 {
-    std::string out;
-    out.reserve(field.size());
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            auto digit = [&](size_t k) { return field[k] >= '0' && field[k] <= '7'; };
-            if (digit(i + 1) && digit(i + 2) && digit(i + 3)) {
-                out += char(
-                    (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
-}
-
-std::vector<std::string_view> splitBlanks(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    size_t pos = 0;
-    while (pos < line.size()) {
-        while (pos < line.size() && line[pos] == ' ')
-            ++pos;
-        size_t end = line.find(' ', pos);
-        if (end == std::string_view::npos)
-            end = line.size();
-        if (end > pos)
-            fields.push_back(line.substr(pos, end - pos));
-        pos = end;
-    }
-    return fields;
-}
-
-bool parseDevice(std::string_view text, unsigned& major, unsigned& minor)
-{
-    size_t colon = text.find(':');
-    if (colon == std::string_view::npos)
-        return false;
-    auto number = [](std::string_view digits, unsigned& out) {
-        if (digits.empty())
-            return false;
-        out = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9')
-                return false;
-            out = out * 10 + unsigned(c - '0');
-        }
-        return true;
-    };
-    return number(text.substr(0, colon), major) && number(text.substr(colon + 1), minor);
+    return 1;
 }
 
 } // namespace
@@ -83,24 +37,33 @@ MountTable MountTable::read()
 MountTable MountTable::parse(std::string_view text)
 {
     MountTable table;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::vector<std::string_view> f = splitBlanks(text.substr(pos, end - pos));
-        pos = end + 1;
-        // id parent major:minor root mountpoint options [optional...] - fstype source superopts
-        auto dash = std::find(f.begin(), f.end(), std::string_view("-"));
-        if (f.size() < 6 || dash == f.end() || f.end() - dash < 3 || dash - f.begin() < 6)
+    if (text.empty())
+        return table;
+    std::unique_ptr<FILE, int (*)(FILE*)> stream(
+        ::fmemopen(const_cast<char*>(text.data()), text.size(), "r"), &std::fclose);
+    std::unique_ptr<libmnt_table, void (*)(libmnt_table*)> parsed(
+        mnt_new_table(), &mnt_unref_table);
+    std::unique_ptr<libmnt_iter, void (*)(libmnt_iter*)> iter(
+        mnt_new_iter(MNT_ITER_FORWARD), &mnt_free_iter);
+    if (!stream || !parsed || !iter)
+        return table;
+    mnt_table_set_parser_errcb(parsed.get(), &skipLine);
+    if (mnt_table_parse_stream(parsed.get(), stream.get(), "mountinfo") != 0)
+        return table;
+    auto text_of = [](const char* value) { return std::string(value ? value : ""); };
+    libmnt_fs* fs = nullptr;
+    while (mnt_table_next_fs(parsed.get(), iter.get(), &fs) == 0) {
+        // Only mountinfo lines carry a device number and a root; anything else is no mount here.
+        if (!mnt_fs_is_kernel(fs) || !mnt_fs_get_root(fs) || !mnt_fs_get_target(fs))
             continue;
         Mount m;
-        if (!parseDevice(f[2], m.major, m.minor))
-            continue;
-        m.root = unescape(f[3]);
-        m.mountPoint = unescape(f[4]);
-        m.fsType = unescape(dash[1]);
-        m.source = unescape(dash[2]);
+        m.mountPoint = text_of(mnt_fs_get_target(fs));
+        m.root = text_of(mnt_fs_get_root(fs));
+        m.fsType = text_of(mnt_fs_get_fstype(fs));
+        m.source = text_of(mnt_fs_get_source(fs));
+        dev_t device = mnt_fs_get_devno(fs);
+        m.major = major(device);
+        m.minor = minor(device);
         table.m_mounts.push_back(std::move(m));
     }
     return table;
@@ -138,12 +101,18 @@ std::vector<std::string> MountTable::mountPointsBelow(std::string_view root) con
 
 bool MountTable::isPseudoFileSystem(std::string_view fsType)
 {
-    static constexpr std::array<std::string_view, 32> pseudo = { "proc", "sysfs", "devtmpfs",
-        "devpts", "tmpfs", "ramfs", "cgroup", "cgroup2", "overlay", "squashfs", "securityfs",
-        "pstore", "bpf", "debugfs", "tracefs", "mqueue", "hugetlbfs", "configfs", "fusectl",
-        "autofs", "binfmt_misc", "efivarfs", "nsfs", "rpc_pipefs", "selinuxfs", "fuse.gvfsd-fuse",
-        "fuse.portal", "fuse.lxcfs", "nfsd", "aufs", "erofs", "zram" };
-    return std::find(pseudo.begin(), pseudo.end(), fsType) != pseudo.end();
+    const std::string type(fsType);
+    // Read-only images of software (snaps, live systems) are real filesystems to libmount, but
+    // hold no user data either.
+    return mnt_fstype_is_pseudofs(type.c_str()) == 1 || type == "squashfs" || type == "erofs";
+}
+
+bool MountTable::isNetworkFileSystem(std::string_view fsType)
+{
+    const std::string type(fsType);
+    // libmount knows the kernel's network filesystems and sshfs; these others it does not.
+    return mnt_fstype_is_netfs(type.c_str()) == 1 || type == "ceph" || type == "fuse.rclone"
+        || type == "fuse.s3fs" || type == "davfs" || type == "fuse.davfs";
 }
 
 } // namespace tolm

@@ -6,7 +6,7 @@
 
 namespace tolm {
 
-// The mounts of this process's namespace, as /proc/self/mountinfo lists them.
+// The mounts of this process's namespace, as /proc/self/mountinfo lists them, read by libmount.
 class MountTable {
 public:
     struct Mount {
@@ -21,7 +21,8 @@ public:
     // Reads /proc/self/mountinfo; an unreadable table gives an empty one.
     static MountTable read();
 
-    // Parses mountinfo text; malformed lines are left out.
+    // Parses mountinfo text; malformed lines are left out (libmount takes the format from the
+    // first line, so text that does not begin with a mountinfo line reads as empty).
     static MountTable parse(std::string_view text);
 
     const std::vector<Mount>& mounts() const { return m_mounts; }
@@ -33,9 +34,12 @@ public:
     // Mount points strictly below root, sorted; a walk of root must not descend into them.
     std::vector<std::string> mountPointsBelow(std::string_view root) const;
 
-    // True for proc, sysfs, tmpfs, cgroup, overlay, squashfs and the other filesystems that hold
-    // no user data.
+    // True for proc, sysfs, tmpfs, cgroup, overlay and the other filesystems that libmount
+    // counts as pseudo, and for software images (squashfs, erofs): none holds user data.
     static bool isPseudoFileSystem(std::string_view fsType);
+
+    // True for nfs, cifs, sshfs and the other filesystems of another machine.
+    static bool isNetworkFileSystem(std::string_view fsType);
 
     // True when path equals prefix or lies below it.
     static bool isAtOrBelow(std::string_view path, std::string_view prefix);

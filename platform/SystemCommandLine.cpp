@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QStringList>
 #include <QUrl>
 
@@ -69,8 +71,8 @@ std::vector<std::string> SystemCommandLine::fallbackArguments(
     return { m_options.xdgOpen, *host };
 }
 
-bool SystemCommandLine::showInFileManager(
-    ParsedCommandLine::Verb verb, const std::string& hostPath) const
+bool SystemCommandLine::showInFileManager(ParsedCommandLine::Verb verb, const std::string& hostPath,
+    std::vector<std::string> fallback) const
 {
     // Without an application object there is no event loop for the bus (a command-line run).
     if (!m_options.fileManagerOverDBus || !QCoreApplication::instance())
@@ -82,11 +84,23 @@ bool SystemCommandLine::showInFileManager(
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
         "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", method);
     call << QStringList { QString::fromStdString(fileUri(hostPath)) } << QString();
-    QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-    // A file manager that is slow to answer is still starting up with the folder; opening it
-    // once more through xdg-open would show it twice.
-    return reply.type() == QDBusMessage::ReplyMessage
-        || reply.errorName() == "org.freedesktop.DBus.Error.NoReply";
+    // One answer comes per call, the timeout's included, so xdg-open runs at most once; a reply
+    // that comes after the timeout is dropped by the bus library.
+    auto* watcher
+        = new QDBusPendingCallWatcher(bus.asyncCall(call, m_options.fileManagerTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+        [fallback = std::move(fallback)](QDBusPendingCallWatcher* done) {
+            done->deleteLater();
+            if (!done->isError())
+                return;
+            // No file manager on the bus is common enough to pass in silence.
+            if (done->error().type() != QDBusError::ServiceUnknown)
+                note("the file manager did not answer (" + done->error().name().toStdString()
+                    + "); trying " + fallback[0]);
+            if (!spawnDetached(fallback))
+                note("cannot start " + fallback[0]);
+        });
+    return true;
 }
 
 void SystemCommandLine::run(const std::string& commandLine, ShowMode)
@@ -104,7 +118,7 @@ void SystemCommandLine::run(const std::string& commandLine, ShowMode)
         return;
     }
     if (opener.empty() && parsed->verb != ParsedCommandLine::Verb::Start
-        && showInFileManager(parsed->verb, *m_hostPathOf(parsed->path)))
+        && showInFileManager(parsed->verb, *m_hostPathOf(parsed->path), argv))
         return;
     if (!spawnDetached(argv))
         note("cannot start " + argv[0]);

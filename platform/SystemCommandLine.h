@@ -17,6 +17,8 @@ namespace tolm {
 // which the path is one absolute argument (or a file:// URI), never read as an option:
 // TOLMWIN_OPENER VERB HOSTPATH when that variable is set, else the desktop's file manager over
 // D-Bus (org.freedesktop.FileManager1), else xdg-open. The show mode has no counterpart here.
+// The file manager is called without waiting: xdg-open takes over once it answers with an error
+// or not at all within the timeout, and never after it has answered.
 class SystemCommandLine : public CommandLineService {
 public:
     // The host path of a list path, or nothing when its drive is not mapped.
@@ -25,6 +27,7 @@ public:
     struct Options {
         bool fileManagerOverDBus = true;
         std::string xdgOpen = "xdg-open";
+        int fileManagerTimeoutMs = 5000;
     };
 
     explicit SystemCommandLine(HostPathOf hostPathOf);
@@ -48,7 +51,10 @@ public:
     static bool spawnDetached(const std::vector<std::string>& argv);
 
 private:
-    bool showInFileManager(ParsedCommandLine::Verb verb, const std::string& hostPath) const;
+    // Calls the file manager; its answer comes later, and xdg-open (argv) runs if it fails.
+    // False when no call could be made.
+    bool showInFileManager(ParsedCommandLine::Verb verb, const std::string& hostPath,
+        std::vector<std::string> fallback) const;
 
     HostPathOf m_hostPathOf;
     Options m_options;

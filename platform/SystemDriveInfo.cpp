@@ -13,14 +13,6 @@ namespace tolm {
 
 namespace {
 
-bool isRemote(std::string_view fsType)
-{
-    static constexpr std::array<std::string_view, 16> remote
-        = { "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "9p",
-              "fuse.sshfs", "sshfs", "davfs", "fuse.davfs", "fuse.rclone", "fuse.s3fs" };
-    return std::find(remote.begin(), remote.end(), fsType) != remote.end();
-}
-
 bool flagSet(const std::string& path)
 {
     std::string text;
@@ -36,6 +28,11 @@ bool flagSet(const std::string& path)
 SystemDriveInfo::SystemDriveInfo(DriveMap drives)
     : m_drives(std::move(drives))
 { }
+
+void SystemDriveInfo::reread() const
+{
+    m_drives.reread();
+}
 
 std::optional<DriveSpace> SystemDriveInfo::space(char letter) const
 {
@@ -61,7 +58,7 @@ DriveType SystemDriveInfo::typeOf(
         return DriveType::Fixed;
     if (mount->fsType == "iso9660" || mount->fsType == "udf")
         return DriveType::CdRom;
-    if (isRemote(mount->fsType) || mount->fsType.starts_with("nfs"))
+    if (MountTable::isNetworkFileSystem(mount->fsType))
         return DriveType::Remote;
     if (MountTable::isAtOrBelow(mount->mountPoint, "/media")
         || MountTable::isAtOrBelow(mount->mountPoint, "/run/media"))

@@ -17,6 +17,7 @@ public:
 
     std::optional<DriveSpace> space(char letter) const override;
     DriveType type(char letter) const override;
+    void reread() const override; // the drive map, when it follows the mount table
 
     // The type of a directory under a given mount table; sysBlock is the sysfs tree of block
     // devices by number (/sys/dev/block), where the removable flag lies.

@@ -44,6 +44,11 @@ void TraceTrayShell::popupMenu(QMenu& menu, QPoint pos)
     m_shell.popupMenu(menu, pos);
 }
 
+bool TraceTrayShell::available()
+{
+    return m_shell.available();
+}
+
 bool TraceTrayShell::requested()
 {
     const char* value = std::getenv("TOLMWIN_TRAY_TRACE");

@@ -18,6 +18,7 @@ public:
     QPoint cursorPos() override;
     void setForegroundApplication() override;
     void popupMenu(QMenu& menu, QPoint pos) override;
+    bool available() override;
 
     // Whether the environment asks for the trace.
     static bool requested();

@@ -59,6 +59,10 @@ public:
 
     // Opens menu at pos and returns when the user has chosen an entry or dismissed it.
     virtual void popupMenu(QMenu& menu, QPoint pos) = 0;
+
+    // Whether the desktop has a notification area now. Without one an added icon waits, unseen,
+    // until one appears.
+    virtual bool available() = 0;
 };
 
 } // namespace tolm

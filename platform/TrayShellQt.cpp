@@ -117,4 +117,9 @@ void TrayShellQt::popupMenu(QMenu& menu, QPoint pos)
     menu.exec(pos);
 }
 
+bool TrayShellQt::available()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 } // namespace tolm

@@ -20,6 +20,7 @@ public:
     QPoint cursorPos() override;
     void setForegroundApplication() override;
     void popupMenu(QMenu& menu, QPoint pos) override;
+    bool available() override;
 
     // The Qt icon that stands for an added icon, or null.
     QSystemTrayIcon* iconFor(const TrayWindow* window, std::uint32_t id) const;

@@ -105,4 +105,16 @@ void TrayShellRecorder::sendMouse(std::uint32_t mouseMessage)
     shown.hWnd->trayMessage(shown.uCallbackMessage, shown.uID, mouseMessage);
 }
 
+bool TrayShellRecorder::available()
+{
+    std::lock_guard lock(m_mutex);
+    return m_available;
+}
+
+void TrayShellRecorder::setAvailable(bool value)
+{
+    std::lock_guard lock(m_mutex);
+    m_available = value;
+}
+
 } // namespace tolm

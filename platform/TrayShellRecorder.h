@@ -23,6 +23,9 @@ public:
     QPoint cursorPos() override;
     void setForegroundApplication() override;
     void popupMenu(QMenu& menu, QPoint pos) override;
+    bool available() override;
+    // The desktop gains or loses its notification area (it has one unless told otherwise).
+    void setAvailable(bool value);
 
     // What happened, in order: "add TIP", "modify TIP", "delete", "foreground", "popup X,Y".
     std::vector<std::string> log() const;
@@ -41,6 +44,7 @@ private:
     TrayIconRecord m_shown;
     bool m_iconShown = false;
     QPoint m_cursor;
+    bool m_available = true;
 };
 
 } // namespace tolm

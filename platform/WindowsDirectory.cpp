@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace tolm {
 
@@ -14,6 +17,27 @@ std::string envOr(const char* name, const std::string& fallback)
 {
     const char* value = std::getenv(name);
     return value && *value ? std::string(value) : fallback;
+}
+
+// The XDG base directory rules: a relative XDG_DATA_HOME is ignored, and the home comes from
+// the password database when HOME is not set.
+std::string dataHome()
+{
+    std::string data = envOr("XDG_DATA_HOME", "");
+    if (!data.empty() && data.front() == '/')
+        return data;
+    std::string home = envOr("HOME", "");
+    if (home.empty()) {
+        std::vector<char> buffer(16384);
+        passwd entry {};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
+            && found->pw_dir && found->pw_dir[0] == '/')
+            home = found->pw_dir;
+    }
+    if (home.empty() || home.front() != '/')
+        throw IoError("Cannot find the home directory: set HOME, XDG_DATA_HOME or TOLMWIN_WINDIR");
+    return home + "/.local/share";
 }
 
 void makeDirectories(const std::string& path)
@@ -31,10 +55,8 @@ void makeDirectories(const std::string& path)
 std::string windowsDirectory()
 {
     std::string dir = envOr("TOLMWIN_WINDIR", "");
-    if (dir.empty()) {
-        std::string home = envOr("HOME", "/tmp");
-        dir = envOr("XDG_DATA_HOME", home + "/.local/share") + "/tolmwin";
-    }
+    if (dir.empty())
+        dir = dataHome() + "/tolmwin";
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     struct stat st;

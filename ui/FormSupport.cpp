@@ -1,8 +1,13 @@
 #include "FormSupport.h"
 
+#include "AppIcon.h"
+
+#include <QKeySequence>
 #include <QPalette>
+#include <QPushButton>
 #include <QRect>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace tolm {
@@ -21,13 +26,15 @@ QFont formFont(const QString& family, int pixelSize, bool bold)
     return font;
 }
 
-void useBlackText(QWidget* w)
+void useReadableText(QWidget* w)
 {
     QPalette palette = w->palette();
-    for (QPalette::ColorGroup group :
-        { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
-        palette.setColor(group, QPalette::Text, Qt::black);
-        palette.setColor(group, QPalette::WindowText, Qt::black);
+    for (QPalette::ColorRole role :
+        { QPalette::Text, QPalette::Base, QPalette::WindowText, QPalette::Window }) {
+        const QColor normal = palette.color(QPalette::Active, role);
+        for (QPalette::ColorGroup group :
+            { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            palette.setColor(group, role, normal);
     }
     w->setPalette(palette);
 }
@@ -43,6 +50,7 @@ void setUpSecondaryWindow(
 {
     w->setObjectName(name);
     w->setWindowTitle(caption);
+    w->setWindowIcon(appIcon());
     w->setFont(font);
     w->setAttribute(Qt::WA_QuitOnClose, false);
 }
@@ -74,6 +82,12 @@ void presentWindow(QWidget* w)
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+void pressOnHelpKey(QPushButton* help)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), help->window());
+    QObject::connect(key, &QShortcut::activated, help, &QPushButton::click);
 }
 
 } // namespace tolm

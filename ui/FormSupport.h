@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QPushButton;
 class QWidget;
 
 namespace tolm {
@@ -16,9 +17,10 @@ namespace tolm {
 // bold sans-serif screen font.
 QFont formFont(const QString& family, int pixelSize, bool bold = false);
 
-// Sets black text for every state of w, the disabled one included, so that a disabled control
-// used as a read-only display stays readable.
-void useBlackText(QWidget* w);
+// Shows w in its palette's normal text and background colours in every state, the disabled one
+// included, so that a disabled control used as a read-only display stays readable. Text and
+// background come from one palette, so any colour scheme, a dark one included, keeps them apart.
+void useReadableText(QWidget* w);
 
 // Window flags of a tool window: small caption with only a close box, kept above other windows.
 Qt::WindowFlags toolWindowFlags();
@@ -37,5 +39,8 @@ void centreOnScreen(QWidget* w);
 
 // Shows a window, or brings it forward when it is visible already.
 void presentWindow(QWidget* w);
+
+// F1 anywhere in help's window presses help, as the desktop's help key does.
+void pressOnHelpKey(QPushButton* help);
 
 } // namespace tolm

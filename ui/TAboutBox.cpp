@@ -35,7 +35,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(formFont(QStringLiteral("MS Sans Serif"), 11, true));
-    useBlackText(label);
+    useReadableText(label);
     label->move(left, top);
     label->adjustSize();
     return label;
@@ -62,6 +62,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     // A lowered outer and a raised inner bevel: an etched frame.
     Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Panel1->setGeometry(8, 8, 273, 217);
+    Panel1->setAccessibleName(QStringLiteral("About"));
     ProductName = makeLabel(Panel1, "ProductName", QStringLiteral("Tolm for  Windows 95"), 80, 16);
     Version = makeLabel(Panel1, "Version", QStringLiteral("1.2"), 127, 40);
 

@@ -9,6 +9,7 @@
 #include "IoError.h"
 #include "MainThreadCall.h"
 #include "MessageBoxService.h"
+#include "NamedComboBoxAccessible.h"
 #include "OpenFolderLookup.h"
 #include "SettingsFile.h"
 #include "SystemDirectorySearch.h"
@@ -106,6 +107,14 @@ private:
 const char* const TForm1::scanRunningNote
     = " A scan is running already; start another one when it has ended.";
 
+const char* const TForm1::noTrayNote
+    = " The desktop has no notification area, so Tolm stays in its window.";
+
+bool TForm1::trayAvailable() const
+{
+    return m_trayShell.available();
+}
+
 const char* const TForm1::checkBox1Hint
     = "Opens the folder with the explorer instead of just opening the folder";
 
@@ -140,6 +149,7 @@ TForm1::TForm1(Services services)
     , DisableAutoscan1(PopupMenu1->addAction(QStringLiteral("Disable Autoscan")))
     , Tray(new TrayMode(*this))
     , m_messages(services.messages)
+    , m_trayShell(services.tray)
     , m_commands(services.commands)
     , m_drives(services.drives)
     , m_jobMessages(services.messages)
@@ -223,9 +233,14 @@ void TForm1::layOut()
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(2);
     Panel1->setAutoFillBackground(true);
+    // The caption colours of the desktop the window was drawn for, both fixed: light grey on
+    // navy reads the same under any colour scheme.
     QPalette banner = Panel1->palette();
-    banner.setColor(QPalette::Window, banner.color(QPalette::Active, QPalette::Highlight));
-    banner.setColor(QPalette::WindowText, banner.color(QPalette::Inactive, QPalette::Midlight));
+    for (QPalette::ColorGroup group :
+        { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        banner.setColor(group, QPalette::Window, QColor(0x00, 0x00, 0x80));
+        banner.setColor(group, QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
+    }
     Panel1->setPalette(banner);
 
     ComboBox1->setGeometry(8, 40, 465, 21);
@@ -278,6 +293,24 @@ void TForm1::layOut()
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setAttribute(Qt::WA_TransparentForMouseEvents);
     StatusBar1->setFocusPolicy(Qt::NoFocus);
+
+    // Without names of their own the combo box would be read by its current text, and the
+    // text field, the frames and the picture not at all. Naming a widget may make its
+    // interface already, so the combo box's own comes first.
+    NamedComboBoxAccessible::install();
+    ComboBox1->setAccessibleName(QStringLiteral("Folder name or file mask"));
+    ComboBox1->setAccessibleDescription(QStringLiteral(
+        "The name, or part of the name, of the folder to open; in Find Files the file mask. "
+        "The list holds the recent folders."));
+    ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
+    ComboBox1->lineEdit()->setAccessibleDescription(ComboBox1->accessibleDescription());
+    Bevel1->setAccessibleName(QStringLiteral("Open and find"));
+    Bevel2->setAccessibleName(QStringLiteral("Scan"));
+    Bevel3->setAccessibleName(QStringLiteral("Options"));
+    Image1->setAccessibleName(QStringLiteral("Tolm"));
+    StatusBar1->setAccessibleName(QStringLiteral("Status"));
+    StatusBar1->setAccessibleDescription(QStringLiteral("What the chosen mode does"));
+    pressOnHelpKey(Button3);
 
     QWidget* order[] = { Button1, Button2, Button3, Button4, RadioButton1, RadioButton3,
         RadioButton2, RadioButton7, RadioButton4, RadioButton5, RadioButton8, ComboBox1, CheckBox1,
@@ -571,6 +604,8 @@ bool TForm1::startScanJob(const ScanRequest& request)
     if (WinThread2->ThreadCount() > 0)
         return false;
     m_scanRequest = request;
+    // Filesystems come and go while the program runs; the scanner's copy of the map follows.
+    m_drives.reread();
     WinThread2->Execute(0);
     return true;
 }
@@ -578,7 +613,13 @@ bool TForm1::startScanJob(const ScanRequest& request)
 std::int32_t TForm1::WinThread2ThreadProc(TWinThread*, TWinThreadParam)
 {
     ScanSink sink(*this);
-    ScanJob::run(m_scanRequest, m_scanner, sink);
+    m_scanError = nullptr;
+    try {
+        ScanJob::run(m_scanRequest, m_scanner, sink);
+    } catch (const IoError&) {
+        // A list that could not be written or put in place is reported, not swallowed.
+        m_scanError = std::current_exception();
+    }
     return 1;
 }
 
@@ -605,6 +646,8 @@ void TForm1::completeScan()
         ComboBox1->setEnabled(true);
         ComboBox1->setFocus();
     }
+    if (std::exception_ptr scanError = std::exchange(m_scanError, nullptr))
+        std::rethrow_exception(scanError);
     if (saveError)
         std::rethrow_exception(saveError);
 }

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -76,6 +77,8 @@ public:
     void killJobs();
 
     void RadioButton1Click();
+    // Selects the Open Folder mode, running RadioButton1Click also when it is selected already.
+    void selectOpenFolder();
     void RadioButton3Click();
     void RadioButton2Click();
     void RadioButton7Click();
@@ -129,6 +132,13 @@ public:
 
     // The note shown when a scan is asked for while one runs.
     static const char* const scanRunningNote;
+    // The note shown when the program should go to the tray but the desktop has none.
+    static const char* const noTrayNote;
+
+    // Whether the desktop has a notification area now.
+    bool trayAvailable() const;
+    // Shows a note in the status bar that a job's status texts leave standing for a while.
+    void showNote(const char* text);
 
     // Sets the status bar's text. Callable from any thread; a worker does not wait, and of
     // several texts sent quickly only the last is shown.
@@ -194,17 +204,17 @@ private:
     bool refuseEmptyText(const char* message);
     void showError(const std::string& text);
     void flushStatus();
-    void showNote(const char* text);
     void requestScan(const ScanRequest& request);
     void completeScan();
-    void selectOpenFolder();
 
     MessageBoxService& m_messages;
+    TrayShell& m_trayShell;
     CommandLineService& m_commands;
     const DriveMap& m_drives;
     MainThreadMessageBox m_jobMessages;
     DriveScanner m_scanner;
     ScanRequest m_scanRequest;
+    std::exception_ptr m_scanError; // the job's failure, shown by its completion
     TForm5* m_form5 = nullptr;
     std::string m_findListPath; // set before WinThread1 starts, read by its job
     std::string m_findMask;

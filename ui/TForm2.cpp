@@ -22,6 +22,7 @@ TForm2::TForm2(QWidget* parent)
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setAccessibleName(QStringLiteral("Menu"));
     // A global menu bar would take the bar out of the window and shift the layout.
     MainMenu1->setNativeMenuBar(false);
     QMenu* file = MainMenu1->addMenu(QStringLiteral("&File"));
@@ -50,14 +51,15 @@ TForm2::TForm2(QWidget* parent)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setAlignment(Qt::AlignCenter);
     Panel1->setFont(formFont(QStringLiteral("Times New Roman"), 19));
-    useBlackText(Panel1);
+    useReadableText(Panel1);
     Panel1->setGeometry(3, 6, 449, 25);
 
     Memo1 = new QPlainTextEdit(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setAccessibleName(QStringLiteral("Help"));
     Memo1->setFont(formFont(QStringLiteral("Times New Roman"), 13));
-    useBlackText(Memo1);
+    useReadableText(Memo1);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -21,7 +21,7 @@ QListWidget* makeList(QWidget* parent, const char* name, int left, int width)
     auto* list = new QListWidget(parent);
     list->setObjectName(QLatin1String(name));
     list->setFont(formFont(QStringLiteral("Times New Roman"), 13, true));
-    useBlackText(list);
+    useReadableText(list);
     list->setEnabled(false);
     list->setFocusPolicy(Qt::NoFocus);
     list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -68,6 +68,22 @@ TForm3::TForm3(const DriveInfo& drives, QWidget* parent)
     ListBox3 = makeList(this, "ListBox3", 328, 129);
     ListBox1 = makeList(this, "ListBox1", 8, 449);
     ListBox1->resize(449, totalsLines * itemHeight + 2 * ListBox1->frameWidth());
+    // The columns have no headings on screen; a screen reader reads these.
+    const std::pair<QListWidget*, const char*> columns[] = {
+        { ListBox5, "Drive" },
+        { ListBox4, "Type" },
+        { ListBox2, "Capacity" },
+        { ListBox3, "Free space" },
+        { ListBox1, "Totals" },
+    };
+    for (const auto& [list, name] : columns)
+        list->setAccessibleName(QString::fromLatin1(name));
+    ListBox5->setAccessibleDescription(QStringLiteral("The drives C to Z that can be read"));
+    ListBox4->setAccessibleDescription(QStringLiteral("Fixed, Removable, Network or CDROM"));
+    ListBox2->setAccessibleDescription(QStringLiteral("Each drive's capacity in kilobytes"));
+    ListBox3->setAccessibleDescription(QStringLiteral("Each drive's free space in kilobytes"));
+    ListBox1->setAccessibleDescription(
+        QStringLiteral("Capacity and free space over the fixed drives"));
 
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
@@ -104,6 +120,7 @@ void TForm3::listbox1Change()
     clearLists();
     if (m_mainWindow)
         m_mainWindow->setEnabled(false);
+    m_driveInfo.reread();
     DiskFreeReport report(m_driveInfo);
     fill(ListBox5, report.driveColumn());
     fill(ListBox4, report.typeColumn());

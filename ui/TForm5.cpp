@@ -58,6 +58,13 @@ TForm5::TForm5(CommandLineService& commands, MessageBoxService& messages, QWidge
     setUpSecondaryWindow(this, QStringLiteral("Form5"),
         QStringLiteral("Tolm for Windows 95 FileFind"), formFont(QStringLiteral("System"), 13));
     setFixedSize(clientWidth, clientHeight);
+    const std::pair<QWidget*, const char*> names[] = { { ListBox1, "ListBox1" },
+        { Panel1, "Panel1" }, { GroupBox1, "GroupBox1" }, { CheckBox1, "CheckBox1" },
+        { CheckBox3, "CheckBox3" }, { CheckBox2, "CheckBox2" }, { Panel2, "Panel2" },
+        { ProgressBar1, "ProgressBar1" }, { Label1, "Label1" }, { Button3, "Button3" },
+        { Button2, "Button2" }, { Button1, "Button1" }, { Panel3, "Panel3" } };
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
     layOut();
 
     ListBox1->setModel(results);
@@ -90,15 +97,15 @@ void TForm5::layOut()
     ListBox1->setGeometry(8, 8, 561, 177);
     ListBox1->setFont(listFont);
     ListBox1->setRowHeight(ItemHeight);
-    useBlackText(ListBox1);
+    useReadableText(ListBox1);
     Panel1->setGeometry(8, 192, 561, 33);
     Panel1->setFont(listFont);
-    useBlackText(Panel1);
+    useReadableText(Panel1);
 
     GroupBox1->setGeometry(208, 224, 361, 89);
     CheckBox1->setGeometry(16, 16, 265, 17);
     CheckBox1->setFont(formFont(QStringLiteral("System"), 13, true));
-    useBlackText(CheckBox1);
+    useReadableText(CheckBox1);
     CheckBox3->setGeometry(16, 40, 337, 17);
     CheckBox2->setGeometry(16, 64, 289, 17);
 
@@ -113,7 +120,15 @@ void TForm5::layOut()
     Button1->setGeometry(480, 320, 89, 25);
     Panel3->setGeometry(0, 352, 577, 17);
     Panel3->setFont(formFont(QStringLiteral("MS Sans Serif"), 13));
-    useBlackText(Panel3);
+    useReadableText(Panel3);
+
+    ListBox1->setAccessibleName(QStringLiteral("Files found"));
+    ListBox1->setAccessibleDescription(
+        QStringLiteral("Double click or Enter on an entry runs the option that is checked below"));
+    Panel1->setAccessibleName(QStringLiteral("Selected entry"));
+    Panel2->setAccessibleName(QStringLiteral("Find state"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Progress of the find"));
+    Panel3->setAccessibleName(QStringLiteral("Status"));
 
     for (QPushButton* button : { Button1, Button2, Button3 })
         button->setAutoDefault(false);

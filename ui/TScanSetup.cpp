@@ -1,5 +1,6 @@
 #include "TScanSetup.h"
 
+#include "AppIcon.h"
 #include "Autoscan.h"
 #include "FormSupport.h"
 #include "SettingsFile.h"
@@ -28,6 +29,7 @@ TScanSetup::TScanSetup(TForm1& form1)
     , m_form1(form1)
 {
     setObjectName(QStringLiteral("ScanSetup"));
+    setWindowIcon(appIcon());
     setWindowTitle(QStringLiteral("Tolm - ScanSetup"));
     setFixedSize(196, 164);
     setSizeGripEnabled(false);
@@ -44,6 +46,11 @@ TScanSetup::TScanSetup(TForm1& form1)
     Edit1->setMaxLength(32767);
     Edit2->setMaxLength(32767);
     Button2->setDefault(true);
+    Edit1->setAccessibleName(QStringLiteral("Drives to exclude in disk scan"));
+    Edit1->setAccessibleDescription(
+        QStringLiteral("The letters of the drives that autoscan skips"));
+    Edit2->setAccessibleName(QStringLiteral("Delay in minutes between scanning"));
+    pressOnHelpKey(Button3);
 
     QWidget::setTabOrder(Button1, Button2);
     QWidget::setTabOrder(Button2, Edit1);

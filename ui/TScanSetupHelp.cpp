@@ -49,6 +49,7 @@ TScanSetupHelp::TScanSetupHelp(QWidget* parent)
         lines << QLatin1String(line);
     Memo1 = new QTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Scan setup help"));
     Memo1->setFont(font);
     Memo1->setFrameStyle(QFrame::NoFrame);
     Memo1->document()->setDocumentMargin(documentMargin);
@@ -61,7 +62,7 @@ TScanSetupHelp::TScanSetupHelp(QWidget* parent)
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::NoTextInteraction);
     Memo1->setEnabled(false);
-    useBlackText(Memo1);
+    useReadableText(Memo1);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 

@@ -96,6 +96,14 @@ void TrayMode::setAutoscanInterval(int milliseconds)
 
 void TrayMode::leaveForTray()
 {
+    // Without a notification area nothing would bring a hidden window back: it stays, and the
+    // next way to the tray, once the desktop has one, hides it. The icon is active either way
+    // and appears with the notification area.
+    if (!m_form1.trayAvailable()) {
+        m_form1.show();
+        m_form1.showNote(TForm1::noTrayNote);
+        return;
+    }
     // Hiding the main window takes its taskbar entry away too.
     m_form1.hide();
     QCoreApplication::processEvents();
@@ -118,7 +126,8 @@ void TrayMode::goToTray()
 
 void TrayMode::startInTray()
 {
-    m_form1.hide();
+    if (m_form1.trayAvailable())
+        m_form1.hide();
     m_form1.CheckBox2->setChecked(true);
     m_form1.TrayIcon1->setActive(true);
     m_form1.Timer1->setEnabled(true);

@@ -1,9 +1,11 @@
 #include "WindowedStart.h"
 
+#include "AppIcon.h"
 #include "CommandLineScan.h"
 #include "DriveMap.h"
 #include "FormSupport.h"
 #include "LogindSessionService.h"
+#include "OpenFolderModeService.h"
 #include "QtApplicationTitle.h"
 #include "QtDisplay.h"
 #include "QtMessageBox.h"
@@ -46,6 +48,8 @@ int runWindowedStart(int& argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolmwin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tolmwin"));
+    // Message boxes too; every window sets its own as well.
+    QApplication::setWindowIcon(appIcon());
     // Only the main window's closing ends the program; the others are hidden, never closed.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -100,6 +104,8 @@ int runWindowedStart(int& argc, char** argv)
         Form1.Tray, &TrayMode::quitRequested, &application, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
     Form1.show();
+    OpenFolderModeService openFolderMode(Form1);
+    openFolderMode.publish();
     return application.exec();
 }
 

@@ -59,7 +59,7 @@ struct TWinThread::Slot {
     bool killAsked = false; // by KillAll, while the job ran
     bool killed = false; // the job left through the kill
     bool joined = false;
-    bool delivering = false; // its ThreadTerminate is running on the owner's thread
+    bool delivering = false; // its ThreadTerminate or ThreadException runs on the owner's thread
 };
 
 class TWinThread::InternalLock {
@@ -460,21 +460,43 @@ std::uint32_t TWinThread::WaitFor()
 
 std::uint32_t TWinThread::WaitFor(std::int32_t Milliseconds)
 {
-    InternalLock lock(*this);
-    if (m_workers.empty())
-        return WaitFailed;
-    const std::vector<std::shared_ptr<Slot>> workers = m_workers;
-    const auto allEnded = [&] {
-        return std::all_of(workers.begin(), workers.end(), [](const auto& w) { return w->ended; });
-    };
-    std::unique_lock state(m_stateMutex);
-    if (Milliseconds < 0) {
-        m_stateCv.wait(state, allEnded);
-        return WaitObject0;
+    std::vector<std::shared_ptr<Slot>> workers;
+    {
+        // Only for the reading: a job may need the lock to end.
+        InternalLock lock(*this);
+        workers = m_workers;
     }
-    return m_stateCv.wait_for(state, std::chrono::milliseconds(Milliseconds), allEnded)
-        ? WaitObject0
-        : WaitTimeout;
+    if (workers.empty())
+        return WaitFailed;
+    const bool onOwner = onOwnerThread();
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    const auto allEnded = [&] {
+        // A job whose ThreadException runs further up this stack cannot end before we return.
+        return std::all_of(workers.begin(), workers.end(),
+            [&](const auto& w) { return w->ended || (onOwner && w->delivering); });
+    };
+    for (;;) {
+        {
+            std::unique_lock state(m_stateMutex);
+            if (allEnded())
+                return WaitObject0;
+            if (Milliseconds >= 0 && std::chrono::steady_clock::now() >= deadline)
+                return WaitTimeout;
+            if (!onOwner) {
+                // The owner's thread serves the jobs' deliveries: the end is worth waiting for.
+                if (Milliseconds < 0)
+                    m_stateCv.wait(state, allEnded);
+                else
+                    m_stateCv.wait_until(state, deadline, allEnded);
+                continue;
+            }
+        }
+        // A job that raises or sends SafeExecCode waits for this thread.
+        servePendingDeliveries();
+        std::unique_lock state(m_stateMutex);
+        m_stateCv.wait_for(state, kKillPoll, allEnded);
+    }
 }
 
 void TWinThread::SendSafeExecCode(std::int32_t Param)

@@ -58,6 +58,19 @@ using TSafeExecCode = std::function<void(std::int32_t Param)>;
 // when it leaves ThreadProc through JobKilled, or raises after its kill was asked; a job that
 // returns has ended by itself and gets its ThreadTerminate.
 //
+// A worker's states; ThreadCount counts it in all of them but the last:
+//
+//   started --released--> running --returns-------------------------------> ended
+//      |                     |--raises--> delivering ThreadException -----> ended
+//      |                     '--KillAll--> killed: unwinds ---------------> ended
+//      '--failed start--> unlisted; its job never runs
+//   ended --> delivering ThreadTerminate (a killed job: only with CallOnKill) --> unlisted
+//
+// started: waits until Execute has its watcher too. delivering: the worker's thread (for
+// ThreadException) or its watcher (for ThreadTerminate) waits for the owner's thread to run
+// the handler. WaitFor waits until ended, KillAll until unlisted; on the owner's thread both
+// run the pending deliveries meanwhile.
+//
 // Bind the events before the first Execute: the component's threads read them.
 class TWinThread : public QObject {
 public:
@@ -93,7 +106,10 @@ public:
     bool KillAll();
 
     // Waits until every listed worker has ended: WaitObject0; WaitTimeout when the time is up;
-    // WaitFailed when no worker is listed. A negative time means no limit.
+    // WaitFailed when no worker is listed. A negative time means no limit. Holds no lock while
+    // it waits. On the owner's thread it runs this component's pending deliveries meanwhile, and
+    // a worker whose ThreadException is running further up the caller's own stack is not waited
+    // for.
     std::uint32_t WaitFor();
     std::uint32_t WaitFor(std::int32_t Milliseconds);
 

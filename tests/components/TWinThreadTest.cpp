@@ -15,9 +15,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tolm;
@@ -34,6 +36,14 @@ void spinUntilKilled(const std::atomic<bool>* release = nullptr)
         killPoint();
         usleep(100);
     }
+}
+
+// WaitFor on a thread that is not the owner's, which therefore serves nothing meanwhile.
+std::uint32_t waitForElsewhere(TWinThread& wt)
+{
+    std::uint32_t result = 0;
+    std::thread([&] { result = wt.WaitFor(); }).join();
+    return result;
 }
 
 class WinThreadTest : public ::testing::Test {
@@ -208,7 +218,7 @@ TEST_F(WinThreadTest, KillAllOnTheMainThreadDeliversAPendingThreadTerminateOfAJo
 {
     wt.ThreadProc = [](TWinThread*, TWinThreadParam) { return 0; };
     const THandle handle = wt.Execute(3);
-    EXPECT_EQ(wt.WaitFor(), TWinThread::WaitObject0); // ended; its watcher now waits for us
+    EXPECT_EQ(waitForElsewhere(wt), TWinThread::WaitObject0); // its watcher now waits for us
     EXPECT_TRUE(wt.KillAll());
     EXPECT_EQ(wt.ThreadCount(), 0);
     ASSERT_EQ(terminated.size(), 1u);
@@ -397,10 +407,83 @@ TEST_F(WinThreadTest, WaitForReportsEndTimeOutAndNothingToWaitFor)
     EXPECT_EQ(wt.WaitFor(0), TWinThread::WaitTimeout);
     EXPECT_EQ(wt.WaitFor(20), TWinThread::WaitTimeout);
     release = true;
-    EXPECT_EQ(wt.WaitFor(), TWinThread::WaitObject0);
+    EXPECT_EQ(waitForElsewhere(wt), TWinThread::WaitObject0);
     // Ended but still listed until its ThreadTerminate has run.
     EXPECT_EQ(wt.WaitFor(0), TWinThread::WaitObject0);
     serveUntil([&] { return wt.ThreadCount() == 0; });
+}
+
+// What a job may do that needs the component's lock or its owner's thread.
+struct NeedOfAJob {
+    const char* name;
+    std::function<void(TWinThread&)> job;
+    std::vector<std::string> served; // what the owner's thread runs meanwhile
+};
+
+void PrintTo(const NeedOfAJob& need, std::ostream* out)
+{
+    *out << need.name;
+}
+
+class WaitForOnTheOwnerThreadTest : public WinThreadTest,
+                                    public ::testing::WithParamInterface<NeedOfAJob> { };
+
+TEST_P(WaitForOnTheOwnerThreadTest, LetsAJobThatNeedsTheLockOrTheOwnerEnd)
+{
+    std::vector<std::string> served;
+    wt.ThreadException = [&](TWinThread*, const TWinThreadInfo&, const std::exception& e) {
+        served.push_back(std::string("exception: ") + e.what());
+    };
+    wt.SafeExecCode
+        = [&](std::int32_t param) { served.push_back("safe exec " + std::to_string(param)); };
+    std::atomic<bool> waiting = false;
+    wt.ThreadProc = [&](TWinThread* sender, TWinThreadParam) {
+        waitUntil([&] { return waiting.load(); });
+        GetParam().job(*sender);
+        return 0;
+    };
+    const THandle handle = wt.Execute(0);
+    waiting = true;
+    EXPECT_EQ(wt.WaitFor(), TWinThread::WaitObject0);
+    EXPECT_EQ(served, GetParam().served);
+    serveUntil([&] { return wt.ThreadCount() == 0; });
+    ASSERT_EQ(terminated.size(), 1u);
+    EXPECT_EQ(terminated[0].Handle, handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Needs, WaitForOnTheOwnerThreadTest,
+    ::testing::Values(NeedOfAJob { "Lock",
+                          [](TWinThread& wt) {
+                              usleep(5000); // lets the owner get into its wait first
+                              wt.Lock();
+                              wt.Unlock();
+                          },
+                          {} },
+        NeedOfAJob { "ThreadException", [](TWinThread&) { throw IoError("Disk full"); },
+            { "exception: Disk full" } },
+        NeedOfAJob {
+            "SafeExecCode", [](TWinThread& wt) { wt.SendSafeExecCode(4); }, { "safe exec 4" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WinThreadTest, WaitForInsideThreadExceptionDoesNotWaitForTheJobThatRaised)
+{
+    std::atomic<bool> release = false;
+    wt.ThreadProc = [&](TWinThread*, TWinThreadParam info) -> std::int32_t {
+        if (info.Param == 1)
+            throw IoError("Disk full");
+        waitUntil([&] { return release.load(); });
+        return 0;
+    };
+    std::optional<std::uint32_t> result;
+    wt.ThreadException = [&](TWinThread*, const TWinThreadInfo&, const std::exception&) {
+        release = true;
+        result = wt.WaitFor(); // the job that raised waits for this very handler
+    };
+    wt.Execute(2);
+    wt.Execute(1);
+    serveUntil([&] { return result.has_value() && wt.ThreadCount() == 0; });
+    EXPECT_EQ(*result, TWinThread::WaitObject0);
+    EXPECT_EQ(terminated.size(), 2u);
 }
 
 TEST_F(WinThreadTest, SafeExecCodeRunsOnTheMainThreadWhileTheSenderWaits)
@@ -432,7 +515,7 @@ TEST(WinThreadDestructionTest, DeliversNoThreadTerminateAndDoesNotWaitForTheMain
         wt.ThreadProc = [](TWinThread*, TWinThreadParam) { return 0; };
         wt.Execute(0);
         wt.Execute(1);
-        EXPECT_EQ(wt.WaitFor(), TWinThread::WaitObject0);
+        EXPECT_EQ(waitForElsewhere(wt), TWinThread::WaitObject0);
     } // the watchers wait for the main thread, which is here
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, 0);

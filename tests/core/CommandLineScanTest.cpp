@@ -1,6 +1,7 @@
 #include "CommandLineScan.h"
 #include "DriveScanner.h"
 #include "FixtureTree.h"
+#include "IoError.h"
 #include "ListFile.h"
 #include "RecordingMessageBox.h"
 #include "RecordingTitle.h"
@@ -46,11 +47,11 @@ namespace {
 
 class CommandLineScanTest : public ::testing::Test {
 protected:
-    void run(const Lines& args)
+    CommandLineScan::Result run(const Lines& args)
     {
         CommandLineScan scan(scanner, title);
         scan.setSaveLastScan([this](const std::string& letters) { saved.push_back(letters); });
-        scan.run(CommandLineScan::parse(args));
+        return scan.run(CommandLineScan::parse(args));
     }
     Lines list() { return crlfLines(fileContent(scanner.listPath())); }
 
@@ -110,13 +111,30 @@ TEST_F(CommandLineScanTest, ExcludingEveryDriveLeavesBothFilesAsTheyWere)
     EXPECT_EQ(saved, Lines { "CDE" });
 }
 
-TEST_F(CommandLineScanTest, ABusyTemporaryListGoesOnWithEveryDriveAndKeepsTheOldList)
+TEST_F(CommandLineScanTest, ABusyTemporaryListStopsAtOnceSaysSoOnceAndWritesNothing)
 {
     windir.touch("tolmwin.dat", "C:\\\r\n");
     ListFile otherScan = ListFile::create(scanner.tempPath());
-    run({ "scanall" });
-    EXPECT_EQ(boxes.texts(), Lines(3, "File Busy !!.")) << "one message per drive C, D, E";
+    otherScan.write("X:\\\r\n");
+    EXPECT_EQ(run({ "scanexcept", "q" }), CommandLineScan::Result::Busy);
+    EXPECT_EQ(
+        CommandLineScan::exitStatus(CommandLineScan::Result::Busy), CommandLineScan::ExitBusy);
+    EXPECT_EQ(boxes.texts(), Lines { CommandLineScan::busyText(scanner.tempPath()) });
     EXPECT_EQ(list(), Lines { "C:\\" });
+    EXPECT_EQ(fileContent(scanner.tempPath()), "X:\\\r\n") << "the other scan's list is untouched";
+    EXPECT_TRUE(saved.empty()) << "no scan, no letters";
+}
+
+TEST_F(CommandLineScanTest, ExitsZeroOnlyWhenTheListWasInstalled)
+{
+    EXPECT_EQ(run({ "scanexcept", "CDE" }), CommandLineScan::Result::NothingScanned);
+    EXPECT_NE(CommandLineScan::exitStatus(CommandLineScan::Result::NothingScanned), 0);
+    EXPECT_EQ(run({ "scanall" }), CommandLineScan::Result::Installed);
+    EXPECT_EQ(CommandLineScan::exitStatus(CommandLineScan::Result::Installed), 0);
+    // The replacement refused while an append holds the list: an error, the new list gone.
+    ListFile append = ListFile::openForAppend(scanner.listPath());
+    EXPECT_THROW(run({ "scanall" }), ListBusy);
+    EXPECT_FALSE(fileExists(scanner.tempPath()));
 }
 
 TEST_F(CommandLineScanTest, TheTrayWordAndOtherWordsScanNothing)

@@ -195,13 +195,14 @@ TEST_F(DriveScannerTest, BusyTargetShowsTheBusyMessageAndWritesNothing)
     DriveScanner s = scanner("C=" + c.root());
     s.setScanMode(DriveScanner::ScanModeAppend);
     bool first = false;
-    EXPECT_TRUE(s.ButtonXClick(C, first)) << "append to a missing list";
-    EXPECT_FALSE(fileExists(s.listPath()));
-
     windir.touch("tolmwin.dat", "C:\\\r\n");
     {
         ListFile reader = ListFile::openForReading(s.listPath());
         EXPECT_TRUE(s.ButtonXClick(C, first)) << "append while a reader holds the list";
+    }
+    {
+        ListFile append = ListFile::openForAppend(s.listPath());
+        EXPECT_TRUE(s.ButtonXClick(C, first)) << "append while another append runs";
     }
     EXPECT_EQ(list(), Lines { "C:\\" });
     ASSERT_EQ(boxes.boxes().size(), 2u);
@@ -321,7 +322,7 @@ TEST_F(DriveScannerTest, AKillThatLandsInTheLastFolderStillUnwindsAndInstallsNot
     EXPECT_THROW(s.FixTempFileSwap(), JobKilled);
     setThreadKillFlag(nullptr);
     EXPECT_EQ(list(), Lines { "C:\\old" });
-    EXPECT_EQ(fileContent(s.tempPath()), "") << "the unfinished block is cut off";
+    EXPECT_FALSE(fileExists(s.tempPath())) << "the killed run's temporary list is gone";
 }
 
 TEST_F(DriveScannerTest, ALowLimitOfOpenFilesStillScansAShallowTreeWhole)

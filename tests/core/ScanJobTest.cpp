@@ -2,10 +2,15 @@
 
 #include "DriveMap.h"
 #include "DriveScanner.h"
+#include "IoError.h"
+#include "ListFile.h"
 #include "RecordingMessageBox.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace tolm;
@@ -158,23 +163,60 @@ TEST_F(ScanJobTest, AppendOfALowerCaseLetterAddsABlockNamedByThatLetter)
 
 TEST_F(ScanJobTest, ABusyListStopsTheJobWithoutItsRemainingDrives)
 {
-    // Appending needs an existing list.
+    dir.write("win/tolmwin.dat", "C:\\\r\n");
+    ListFile reader = ListFile::openForReading(dir / "win/tolmwin.dat");
     EXPECT_EQ(run(DriveScanner::ScanModeAppend, "", 'D' - 64), ScanJob::Outcome::Stopped);
     EXPECT_EQ(boxes.texts(), std::vector<std::string> { "File Busy !!." });
     EXPECT_EQ(sink.events,
         (std::vector<std::string> { "on", "tip Tolm Scanning Drive D.", "off", "stop" }));
-    EXPECT_EQ(dir.read("win/tolmwin.dat"), "<missing>");
+    EXPECT_EQ(dir.read("win/tolmwin.dat"), "C:\\\r\n");
 }
 
 TEST_F(ScanJobTest, ABusyTemporaryListStopsAFullScanAndKeepsTheList)
 {
     dir.write("win/tolmwin.dat", "C:\\\r\n");
-    dir.mkdirs("win/tolmwin.tmp"); // cannot be created as a file
+    ListFile otherScan = ListFile::create(dir / "win/tolmwin.tmp");
     EXPECT_EQ(run(DriveScanner::ScanModeAll), ScanJob::Outcome::Stopped);
     EXPECT_EQ(sink.events,
         (std::vector<std::string> { "on", "tip Tolm Scanning Drive C.", "off", "stop" }));
     EXPECT_EQ(boxes.texts(), std::vector<std::string> { "File Busy !!." });
     EXPECT_EQ(dir.read("win/tolmwin.dat"), "C:\\\r\n");
+}
+
+TEST_F(ScanJobTest, ATemporaryListThatCannotBeCreatedIsAnErrorWithItsReason)
+{
+    // Not busy: a directory in the way, a planted link, a Windows directory that is a file.
+    dir.write("win/tolmwin.dat", "C:\\\r\n");
+    dir.write("target", "precious");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* reason;
+    } cases[] = {
+        { "directory", [&] { dir.mkdirs("win/tolmwin.tmp"); }, "Is a directory" },
+        { "link",
+            [&] {
+                std::filesystem::remove_all(dir / "win/tolmwin.tmp");
+                std::filesystem::create_symlink(dir / "target", dir / "win/tolmwin.tmp");
+            },
+            "symbolic links" },
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        sink.events.clear();
+        std::string message;
+        try {
+            run(DriveScanner::ScanModeAll);
+        } catch (const IoError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find("Cannot create " + (dir / "win/tolmwin.tmp")), std::string::npos)
+            << c.what << ": " << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << c.what << ": " << message;
+        EXPECT_TRUE(boxes.texts().empty()) << c.what << ": not File Busy";
+        EXPECT_EQ(dir.read("win/tolmwin.dat"), "C:\\\r\n") << c.what;
+    }
+    EXPECT_EQ(dir.read("target"), "precious") << "a planted link's target is never written";
 }
 
 TEST_F(ScanJobTest, AnUnknownModeOnlySetsTheBusyState)

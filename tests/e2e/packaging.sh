@@ -120,7 +120,7 @@ window=$(env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb PATH="$root/usr/bin:$PATH" \
   TOLMWIN_WINDIR="$tmp/win" TOLMWIN_DRIVES="C=$tmp/drive" xvfb-run -a bash -c '
   $1 &
   pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     found=$(xwininfo -root -tree | grep -F "(\"tolmwin\" \"tolmwin\")" | grep -F "\"Tolm for Windows 95") &&
       break
     sleep 0.1

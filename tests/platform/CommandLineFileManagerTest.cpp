@@ -3,32 +3,44 @@
 
 #include "DriveMap.h"
 #include "FixtureTree.h"
+#include "PrivateBus.h"
 #include "RecordingProgram.h"
 #include "SystemCommandLine.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace tolm;
 
 namespace {
 
-class FakeFileManager : public QObject {
+// Answers every call, fails every call, or leaves every call unanswered.
+class FakeFileManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 public:
+    enum class Answer { Reply, Fail, Never };
+
+    void setAnswer(Answer answer) { m_answer = answer; }
+
     QStringList calls() const
     {
         QMutexLocker lock(&m_mutex);
@@ -48,88 +60,142 @@ public Q_SLOTS:
 private:
     void record(const QString& method, const QStringList& uris, const QString& startupId)
     {
-        QMutexLocker lock(&m_mutex);
-        m_calls << method + " " + uris.join("|") + " [" + startupId + "]";
+        {
+            QMutexLocker lock(&m_mutex);
+            m_calls << method + " " + uris.join("|") + " [" + startupId + "]";
+        }
+        if (m_answer == Answer::Fail)
+            sendErrorReply(QDBusError::Failed, "cannot show that");
+        else if (m_answer == Answer::Never)
+            setDelayedReply(true);
     }
 
     mutable QMutex m_mutex;
     QStringList m_calls;
+    std::atomic<Answer> m_answer = Answer::Reply;
 };
 
-// A dbus-daemon of our own for the length of the test; DBUS_SESSION_BUS_ADDRESS points at it.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        char address[512] = {}, pid[32] = {};
-        if (out && std::fgets(address, sizeof address, out) && std::fgets(pid, sizeof pid, out)) {
-            m_address = QString::fromUtf8(address).trimmed();
-            m_pid = std::atoi(pid);
-        }
-        if (out)
-            ::pclose(out);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8().constData(), 1);
-    }
-    ~PrivateBus()
-    {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGTERM);
-    }
-    bool started() const { return m_pid > 0 && !m_address.isEmpty(); }
-    const QString& address() const { return m_address; }
+// Runs the event loop until done() holds (or a generous deadline passes): the file manager's
+// answers, and so xdg-open, come through it.
+bool processEventsUntil(const std::function<bool()>& done)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
-private:
-    QString m_address;
-    int m_pid = 0;
-};
+std::vector<std::string> recordedCalls(const test::RecordingProgram& program, size_t count)
+{
+    std::vector<std::string> calls;
+    processEventsUntil([&] { return (calls = program.waitForCalls(0)).size() >= count; });
+    return calls;
+}
 
 } // namespace
 
-TEST(CommandLineFileManager, FoldersAndSelectedFilesGoToFileManager1)
-{
-    PrivateBus bus;
-    ASSERT_TRUE(bus.started());
-    int argc = 1;
-    char name[] = "platform_tests";
-    char* argv[] = { name, nullptr };
-    QCoreApplication app(argc, argv);
+// A private bus with the fake file manager answering on a thread of its own, an application
+// object with its event loop, and a drive C over a fixture tree.
+// One bus and one application for the suite: the program's session bus connection, once
+// made, stays for the process.
+class CommandLineFileManager : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        bus = new test::PrivateBus;
+        app = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        delete bus;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus->started());
+        serverThread.start();
+        fake.moveToThread(&serverThread);
+        server.emplace(QDBusConnection::connectToBus(bus->address(), "fake-file-manager"));
+        ASSERT_TRUE(server->registerService("org.freedesktop.FileManager1"));
+        ASSERT_TRUE(server->registerObject(
+            "/org/freedesktop/FileManager1", &fake, QDBusConnection::ExportAllSlots));
+        drives.set('C', dir.root());
+        ::setenv("TOLMWIN_OPENER", "", 1); // set but empty counts as unset
+    }
+    void TearDown() override
+    {
+        ::unsetenv("TOLMWIN_OPENER");
+        server.reset();
+        QDBusConnection::disconnectFromBus("fake-file-manager");
+        serverThread.quit();
+        serverThread.wait();
+    }
+    // The URI of the drive's root, followed by an encoded rest as it is.
+    QString uri(const char* encodedRest) const
+    {
+        return QString::fromStdString(SystemCommandLine::fileUri(dir.root())) + encodedRest;
+    }
 
-    // The fake answers on a thread of its own while the service's call blocks this one.
+    static inline test::PrivateBus* bus = nullptr;
+    static inline int argc = 1;
+    static inline char name[16] = "platform_tests";
+    static inline char* argv[2] = { name, nullptr };
+    static inline QApplication* app = nullptr;
     QThread serverThread;
-    serverThread.start();
     FakeFileManager fake;
-    fake.moveToThread(&serverThread);
-    QDBusConnection server = QDBusConnection::connectToBus(bus.address(), "fake-file-manager");
-    ASSERT_TRUE(server.registerService("org.freedesktop.FileManager1"));
-    ASSERT_TRUE(server.registerObject(
-        "/org/freedesktop/FileManager1", &fake, QDBusConnection::ExportAllSlots));
-
+    std::optional<QDBusConnection> server;
     test::FixtureTree dir;
     DriveMap drives;
-    drives.set('C', dir.root());
-    test::RecordingProgram xdgOpen(dir, "xdg-open");
-    ::setenv("TOLMWIN_OPENER", "", 1); // set but empty counts as unset
+    test::RecordingProgram xdgOpen { dir, "xdg-open" };
+};
+
+TEST_F(CommandLineFileManager, FoldersAndSelectedFilesGoToFileManager1ElseToXdgOpenOnce)
+{
     SystemCommandLine service(drives, { true, xdgOpen.path() });
     service.run("explorer C:\\a b", ShowMode::Normal);
     service.run("explorer /e,C:\\-x;y", ShowMode::Normal);
     service.run("explorer /select,C:\\d\\f.txt, /e, C:\\d\\f.txt", ShowMode::Normal);
-    ::unsetenv("TOLMWIN_OPENER");
-
-    QString root = QString::fromStdString(SystemCommandLine::fileUri(dir.root()));
+    ASSERT_TRUE(processEventsUntil([&] { return fake.calls().size() == 3; }));
     EXPECT_EQ(fake.calls(),
-        (QStringList { "ShowFolders " + root + "/a%20b []", "ShowFolders " + root + "/-x%3By []",
-            "ShowItems " + root + "/d/f.txt []" }));
+        (QStringList { "ShowFolders " + uri("/a%20b") + " []",
+            "ShowFolders " + uri("/-x%3By") + " []", "ShowItems " + uri("/d/f.txt") + " []" }));
 
-    // Without a file manager on the bus, xdg-open takes the folder (of a selected file).
-    server.unregisterObject("/org/freedesktop/FileManager1");
-    server.unregisterService("org.freedesktop.FileManager1");
+    // A file manager that answers with an error: xdg-open takes the folder of the file, once
+    // (the three answered calls before it started nothing).
+    fake.setAnswer(FakeFileManager::Answer::Fail);
     service.run("explorer /select,C:\\d\\f.txt", ShowMode::Normal);
-    EXPECT_EQ(xdgOpen.waitForCalls(1), (std::vector<std::string> { "1|" + dir.root() + "/d" }));
-    EXPECT_EQ(fake.calls().size(), 3);
-    QDBusConnection::disconnectFromBus("fake-file-manager");
-    serverThread.quit();
-    serverThread.wait();
+    EXPECT_EQ(recordedCalls(xdgOpen, 1), (std::vector<std::string> { "1|" + dir.root() + "/d" }));
+
+    // Without a file manager on the bus, xdg-open takes the folder.
+    server->unregisterObject("/org/freedesktop/FileManager1");
+    server->unregisterService("org.freedesktop.FileManager1");
+    service.run("explorer C:\\a b", ShowMode::Normal);
+    EXPECT_EQ(recordedCalls(xdgOpen, 2),
+        (std::vector<std::string> { "1|" + dir.root() + "/d", "1|" + dir.root() + "/a b" }));
+    EXPECT_EQ(fake.calls().size(), 4);
+}
+
+// The call that hung the window: the file manager takes it and never answers.
+TEST_F(CommandLineFileManager,
+    AFileManagerThatNeverAnswersLeavesTheWindowTakingKeysAndXdgOpenTakesOver)
+{
+    fake.setAnswer(FakeFileManager::Answer::Never);
+    QLineEdit edit;
+    edit.show();
+    SystemCommandLine service(drives, { true, xdgOpen.path(), 3000 });
+    service.run("explorer C:\\a b", ShowMode::Normal);
+    ASSERT_TRUE(processEventsUntil([&] { return fake.calls().size() == 1; }));
+
+    // The file manager holds the call; keys still reach the window through the event loop.
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, {}, "a"));
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, {}, "b"));
+    ASSERT_TRUE(processEventsUntil([&] { return edit.text() == "ab"; }));
+    EXPECT_TRUE(xdgOpen.waitForCalls(0).empty())
+        << "xdg-open ran before the file manager timed out";
+
+    // No answer within the timeout: xdg-open shows the folder, and only xdg-open.
+    EXPECT_EQ(recordedCalls(xdgOpen, 1), (std::vector<std::string> { "1|" + dir.root() + "/a b" }));
+    EXPECT_EQ(fake.calls().size(), 1);
 }
 
 #include "CommandLineFileManagerTest.moc"

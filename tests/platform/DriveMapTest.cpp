@@ -106,6 +106,40 @@ TEST(DriveMap, MapsAnotherSubvolumeOfTheRootFileSystemAsItsOwnDrive)
     EXPECT_EQ(map.root('E'), std::nullopt) << "a bind of a part that D shows already";
 }
 
+// Drives come and go while the program runs: a reread leaves a gone filesystem out, gives a new
+// one a free letter and keeps every other letter where it was, in every copy of the map.
+TEST(DriveMap, TheDefaultMapFollowsTheMountTable)
+{
+    const std::string root = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    const std::string a = "2 1 8:2 / /mnt/a rw - ext4 /dev/sda2 rw\n";
+    const std::string b = "3 1 8:3 / /mnt/b rw - ext4 /dev/sda3 rw\n";
+    const std::string c = "4 1 8:4 / /mnt/c rw - ext4 /dev/sda4 rw\n";
+    DriveMap map = DriveMap::followingMountTable(MountTable::parse(root + a + b));
+    const DriveMap copy = map; // as the scanner and the report hold it
+    EXPECT_EQ(copy.root('D'), "/mnt/a");
+    EXPECT_EQ(copy.root('E'), "/mnt/b");
+
+    map.reread(MountTable::parse(root + b)); // /mnt/a unmounted, its folder still there
+    EXPECT_EQ(copy.root('D'), std::nullopt);
+    EXPECT_EQ(copy.root('E'), "/mnt/b");
+    EXPECT_EQ(copy.hostPath("D:\\x"), std::nullopt);
+
+    map.reread(MountTable::parse(root + c + b)); // a new one takes the free letter
+    EXPECT_EQ(copy.root('D'), "/mnt/c");
+    EXPECT_EQ(copy.root('E'), "/mnt/b");
+    EXPECT_EQ(copy.root('C'), "/");
+
+    // A map set by hand follows nothing, and changing it leaves its copies alone.
+    DriveMap fixed = copy;
+    fixed.set('F', "/srv");
+    fixed.reread(MountTable::parse(root));
+    EXPECT_EQ(fixed.root('E'), "/mnt/b");
+    EXPECT_EQ(copy.root('F'), std::nullopt);
+    DriveMap given = DriveMap::fromMountTable(MountTable::parse(root + a));
+    given.reread(MountTable::parse(root));
+    EXPECT_EQ(given.root('D'), "/mnt/a");
+}
+
 TEST(MountTable, FindsTheMountThatHoldsAPathAndTheMountsBelowADirectory)
 {
     MountTable table = MountTable::parse("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
@@ -118,4 +152,39 @@ TEST(MountTable, FindsTheMountThatHoldsAPathAndTheMountsBelowADirectory)
     EXPECT_EQ(table.mountPointsBelow("/data"), std::vector<std::string> { "/data/tmp" });
     EXPECT_EQ(table.mountPointsBelow("/"),
         (std::vector<std::string> { "/data", "/data/tmp", "/database" }));
+}
+
+TEST(MountTable, ReadsThisProcessTableWithItsKinds)
+{
+    MountTable table = MountTable::read();
+    ASSERT_NE(table.containing("/"), nullptr);
+    const MountTable::Mount* proc = table.containing("/proc/self");
+    ASSERT_NE(proc, nullptr);
+    EXPECT_EQ(proc->fsType, "proc");
+    EXPECT_TRUE(MountTable::isPseudoFileSystem(proc->fsType));
+
+    struct Case {
+        const char* type;
+        bool pseudo, network;
+    } cases[] = {
+        { "ext4", false, false },
+        { "btrfs", false, false },
+        { "vfat", false, false },
+        { "tmpfs", true, false },
+        { "overlay", true, false },
+        { "cgroup2", true, false },
+        { "fuse.gvfsd-fuse", true, false },
+        { "squashfs", true, false },
+        { "erofs", true, false },
+        { "nfs4", false, true },
+        { "cifs", false, true },
+        { "smb3", false, true },
+        { "fuse.sshfs", false, true },
+        { "ceph", false, true },
+        { "fuse.rclone", false, true },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MountTable::isPseudoFileSystem(c.type), c.pseudo) << c.type;
+        EXPECT_EQ(MountTable::isNetworkFileSystem(c.type), c.network) << c.type;
+    }
 }

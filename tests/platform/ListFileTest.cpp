@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,17 +112,85 @@ TEST_F(ListFileTest, AppendNeedsAnExistingFileAndCreatesNone)
     EXPECT_FALSE(fileExists(missing));
 }
 
-TEST_F(ListFileTest, CreateEmptiesAnOldFileAndFinishedBlocksStay)
+TEST_F(ListFileTest, ACreatedFileIsHeldUntilInstalledAndRemovedWhenLetGoUninstalled)
 {
     tree.touch("tolmwin.tmp", "stale stale stale\r\n");
+    {
+        ListFile file = ListFile::create(temp);
+        ASSERT_TRUE(file.isOpen());
+        file.write("C:\\\r\n");
+        file.finish();
+        EXPECT_EQ(ListFile::create(temp).status(), Status::Busy) << "held between blocks";
+        EXPECT_EQ(ListFile::openForAppend(temp).status(), Status::Busy);
+        file.write("D:\\\r\n");
+        file.finish();
+        EXPECT_EQ(fileContent(temp), "C:\\\r\nD:\\\r\n");
+    }
+    EXPECT_FALSE(fileExists(temp)) << "a run that never installed its list leaves none";
+
     ListFile file = ListFile::create(temp);
-    ASSERT_TRUE(file.isOpen());
-    file.write("C:\\\r\n");
+    file.write("E:\\\r\n");
     file.finish();
-    ListFile more = ListFile::openForAppend(temp);
-    more.write("D:\\\r\n");
-    more.finish();
-    EXPECT_EQ(fileContent(temp), "C:\\\r\nD:\\\r\n");
+    {
+        ListFile append = ListFile::openForAppend(list);
+        EXPECT_THROW(file.install(list), ListBusy);
+    }
+    file.install(list);
+    EXPECT_EQ(fileContent(list), "E:\\\r\n");
+    EXPECT_FALSE(fileExists(temp));
+    EXPECT_TRUE(ListFile::openForReading(list).isOpen()) << "let go once installed";
+}
+
+TEST_F(ListFileTest, NoOpenFollowsALinkPlantedAtTheName)
+{
+    std::string target = tree.touch("target", "precious\r\n");
+    for (const std::string& name : { list, temp }) {
+        ::unlink(name.c_str());
+        ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+    }
+    EXPECT_EQ(ListFile::create(temp).status(), Status::Failed);
+    EXPECT_EQ(ListFile::create(temp).error(), ELOOP);
+    EXPECT_EQ(ListFile::openForAppend(list).status(), Status::Failed);
+    EXPECT_EQ(ListFile::openForReading(list).status(), Status::Failed);
+    EXPECT_EQ(fileContent(target), "precious\r\n");
+}
+
+TEST_F(ListFileTest, AnAppendKilledAtAnyPointLeavesWholeBlocks)
+{
+    // The child appends a block of many lines and is killed at once, at a different moment
+    // each round; the list is always the old blocks, with or without the whole new one.
+    const std::string block = [] {
+        std::string b = "D:\\\r\n";
+        for (int i = 0; i < 2000; ++i)
+            b += "D:\\folder-" + std::to_string(i) + "\r\n";
+        return b;
+    }();
+    std::string expected = fileContent(list);
+    int whole = 0;
+    for (int round = 0; round < 40; ++round) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ListFile file = ListFile::openForAppend(list);
+            for (std::size_t at = 0; at < block.size(); at += 97)
+                file.write(std::string_view(block).substr(at, 97));
+            file.finish();
+            ::_exit(0);
+        }
+        ::usleep(useconds_t(round * 150));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::string now = fileContent(list);
+        if (now == expected + block) {
+            expected = now;
+            ++whole;
+        } else {
+            ASSERT_EQ(now, expected) << "round " << round;
+        }
+    }
+    EXPECT_TRUE(ListFile::openForAppend(list).isOpen()) << "no lock outlives its process";
+    EXPECT_FALSE(fileExists(list + ".new")) << "the next append removed the killed one's copy";
+    RecordProperty("whole_appends", whole);
 }
 
 TEST_F(ListFileTest, AnUnfinishedBlockIsCutOff)

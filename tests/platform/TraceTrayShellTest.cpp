@@ -21,6 +21,7 @@ public:
     QPoint cursorPos() override { return { 3, 4 }; }
     void setForegroundApplication() override { ++foreground; }
     void popupMenu(QMenu&, QPoint) override { }
+    bool available() override { return false; }
 
     std::vector<std::string> tips;
     int foreground = 0;
@@ -45,6 +46,7 @@ TEST(TraceTrayShell, WritesEachIconOperationAndPassesEverythingOn)
         EXPECT_TRUE(trace.notifyIcon(TrayOperation::Delete, record));
         EXPECT_EQ(trace.cursorPos(), QPoint(3, 4));
         trace.setForegroundApplication();
+        EXPECT_FALSE(trace.available());
     }
     std::fclose(out);
     std::string text(buffer, size);

@@ -99,24 +99,27 @@ TEST_F(TForm1ScanTest, AppendTakesTheFirstCharacterAsTyped)
 
 TEST_F(TForm1ScanTest, ABusyListStopsTheJobWithoutItsCompletion)
 {
-    // Nothing to append to: the scanner reports the list busy.
-    startIn(form.RadioButton5, "D");
-    ASSERT_TRUE(jobEnded());
+    // A reader holds the list: the scanner reports it busy.
+    windir.write("tolmwin.dat", "C:\\\r\n");
+    {
+        ListFile reader = ListFile::openForReading(windir.file("tolmwin.dat"));
+        startIn(form.RadioButton5, "D");
+        ASSERT_TRUE(jobEnded());
+    }
     EXPECT_EQ(messages.texts(), std::vector<std::string> { "File Busy !!." });
     EXPECT_TRUE(busyControlsEnabled(true));
     EXPECT_TRUE(form.RadioButton5->isChecked());
     EXPECT_EQ(form.trayToolTip(), "Tolm Scanning Drive D.");
-    EXPECT_EQ(windir.read("tolmwin.dat"), "<missing>");
+    EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\n");
 
     // The stop ends the job's state: the next request starts and completes.
-    windir.write("tolmwin.dat", "C:\\\r\n");
     gate.open();
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     ASSERT_TRUE(jobEnded());
     EXPECT_TRUE(form.RadioButton1->isChecked());
 }
 
-TEST_F(TForm1ScanTest, AFailedReplacementEndsTheJobSilentlyAndTheCompletionStillRuns)
+TEST_F(TForm1ScanTest, AFailedReplacementIsReportedWithItsReasonAndTheCompletionStillRuns)
 {
     windir.write("tolmwin.dat", "C:\\\r\nC:\\Old\r\n");
     startIn(form.RadioButton8);
@@ -128,11 +131,26 @@ TEST_F(TForm1ScanTest, AFailedReplacementEndsTheJobSilentlyAndTheCompletionStill
         gate.open();
         ASSERT_TRUE(jobEnded());
     }
-    EXPECT_TRUE(messages.boxes().empty());
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
+    EXPECT_NE(messages.boxes()[0].text.find("being appended to"), std::string::npos);
     EXPECT_TRUE(form.RadioButton1->isChecked());
     EXPECT_TRUE(busyControlsEnabled(true));
     EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nC:\\Old\r\n");
-    EXPECT_NE(windir.read("tolmwin.tmp").find("C:\\Music\r\n"), std::string::npos);
+    EXPECT_EQ(windir.read("tolmwin.tmp"), "<missing>") << "the failed run leaves no list behind";
+}
+
+TEST_F(TForm1ScanTest, AppendingWithoutAListIsAnErrorNotFileBusy)
+{
+    gate.open();
+    startIn(form.RadioButton5, "D");
+    ASSERT_TRUE(jobEnded());
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
+    EXPECT_NE(messages.boxes()[0].text.find("No such file"), std::string::npos)
+        << messages.boxes()[0].text;
+    EXPECT_TRUE(busyControlsEnabled(true));
+    EXPECT_EQ(windir.read("tolmwin.dat"), "<missing>");
 }
 
 TEST_F(TForm1ScanTest, ClosingTheWindowStopsARunningJobAndKeepsTheList)

@@ -158,4 +158,5 @@ TEST_F(TForm3Test, ASecondShowingIsAFreshReport)
         QStringList({ "Total capacity of all fixed local drives:                2 Kb.",
             "Total amount free on all fixed local drives:         1 Kb." }));
     EXPECT_EQ(form.height(), 3 * 15 + 110);
+    EXPECT_EQ(drives.rereads(), 2); // each report looks at the drives as they are now
 }

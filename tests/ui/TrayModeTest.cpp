@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tolm;
 
 namespace {
@@ -403,6 +405,35 @@ TEST_F(TrayModeTest, TheMenuActsWhileTheReportDisablesTheMainWindow)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(exit).center());
     EXPECT_EQ(quit.count(), 1);
     report.hide();
+}
+
+// A desktop without a notification area: the window stays with a note, and goes once one appears.
+TEST_F(TrayModeTest, WithoutANotificationAreaTheWindowStays)
+{
+    const QString note = QString::fromLatin1(TForm1::noTrayNote);
+    struct Case {
+        const char* name;
+        std::function<void()> goToTray;
+    } cases[] = {
+        { "Exit", [this] { exitToTray("30"); } },
+        { "start in the tray", [this] { startInTray("30"); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tray.setAvailable(false);
+        c.goToTray();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.statusText(), note);
+        EXPECT_TRUE(form.TrayIcon1->Active()); // it appears with the notification area
+        EXPECT_TRUE(form.Timer1->Enabled());
+        EXPECT_TRUE(form.CheckBox2->isChecked());
+
+        tray.setAvailable(true);
+        exitToTray("30");
+        EXPECT_TRUE(form.isHidden());
+        form.show();
+    }
+    EXPECT_TRUE(messages.boxes().empty());
 }
 
 } // namespace

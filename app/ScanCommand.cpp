@@ -1,0 +1,47 @@
+#include "ScanCommand.h"
+
+#include "CommandLineScan.h"
+#include "DriveMap.h"
+#include "DriveScanner.h"
+#include "IoError.h"
+#include "KillPoint.h"
+#include "SettingsFile.h"
+#include "StderrMessageBox.h"
+#include "TerminalTitle.h"
+#include "TerminationSignals.h"
+#include "WindowsDirectory.h"
+
+namespace tolm {
+
+int runScanCommand(const StartRequest& request)
+{
+    StderrMessageBox boxes;
+    // Installed first and gone last: the scanner, the title and the temporary list all unwind
+    // and clean up before the status is returned.
+    TerminationSignals signals;
+    auto fail = [&boxes](const std::exception& e, int status) {
+        boxes.show(BoxKind::Error, e.what(), BoxButtons::Ok);
+        return status;
+    };
+    try {
+        DriveScanner scanner(DriveMap::fromEnvironment(), windowsDirectory(), boxes);
+        TerminalTitle title;
+        CommandLineScan scan(scanner, title);
+        scan.setSaveLastScan([](const std::string& letters) {
+            SettingsFile::inWindowsDirectory().SaveLastScan(
+                letters, SettingsFile::WhenMissing::Create);
+        });
+        CommandLineScan::Result result = scan.run(request);
+        if (result == CommandLineScan::Result::NothingScanned)
+            boxes.show(BoxKind::Error, CommandLineScan::NothingScannedText, BoxButtons::Ok);
+        return CommandLineScan::exitStatus(result);
+    } catch (const JobKilled&) {
+        return CommandLineScan::exitStatusForSignal(TerminationSignals::received());
+    } catch (const ListBusy& e) {
+        return fail(e, CommandLineScan::ExitBusy);
+    } catch (const std::exception& e) {
+        return fail(e, CommandLineScan::ExitFailed);
+    }
+}
+
+} // namespace tolm

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolm {
+
+// What the search provider asks of the lookup and of the opening of a folder, so that it keeps
+// only the bus side: the desktop's search shows exactly what Start would open.
+class FolderSource {
+public:
+    struct Match {
+        std::string line; // the list line, C:\a\b
+        std::string hostPath;
+        int pass; // 1 exact name, 2 part of the name, 3 part of the path
+    };
+
+    virtual ~FolderSource() = default;
+
+    // The first limit folders that match text, in the lookup's order, each once, from the
+    // lookup cursor on. Nothing when there is no list. Reads, never writes.
+    virtual std::optional<std::vector<Match>> matches(const std::string& text, size_t limit) = 0;
+
+    // Opens the folder whose host path is hostPath, as the lookup opens a match for text: only
+    // a listed, existing folder; then the recent folders and the cursor. False when nothing
+    // was opened.
+    virtual bool open(const std::string& hostPath, const std::string& text, bool explore) = 0;
+};
+
+} // namespace tolm

@@ -1,0 +1,94 @@
+#include "SearchProvider.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace tolm {
+
+SearchProvider::SearchProvider(FolderSource& source, PresentWindow presentWindow,
+    std::chrono::milliseconds idleTime, QObject* parent)
+    : QObject(parent)
+    , m_source(source)
+    , m_presentWindow(std::move(presentWindow))
+{
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idleTime);
+    connect(&m_idle, &QTimer::timeout, this, &SearchProvider::idle);
+    m_idle.start();
+}
+
+// A read or write error ends the one call; the desktop's search has no place for a message.
+void SearchProvider::report(const std::exception& error)
+{
+    std::fprintf(stderr, "tolmwin search-provider: %s\n", error.what());
+}
+
+void SearchProvider::touch()
+{
+    m_idle.start();
+}
+
+QString SearchProvider::textOf(const QStringList& terms)
+{
+    return terms.join(QLatin1Char(' '));
+}
+
+std::vector<SearchProvider::Result> SearchProvider::search(const QString& text)
+{
+    touch();
+    std::vector<Result> results;
+    m_lastText.clear();
+    if (text.isEmpty())
+        return results;
+    const std::string typed = text.toStdString();
+    std::optional<std::vector<FolderSource::Match>> matches;
+    try {
+        matches = m_source.matches(typed, ResultLimit);
+    } catch (const std::exception& error) {
+        report(error);
+    }
+    if (!matches)
+        return results;
+    for (const FolderSource::Match& match : *matches) {
+        QString id = QString::fromStdString(match.hostPath);
+        if (id.toStdString() != match.hostPath)
+            continue;
+        m_lastText.insert(id, text);
+        results.push_back({ id, nameOf(id), match.pass });
+    }
+    return results;
+}
+
+QString SearchProvider::nameOf(const QString& id)
+{
+    qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
+    QString name = id.mid(slash + 1);
+    return name.isEmpty() ? id : name;
+}
+
+bool SearchProvider::activate(const QString& id, const QString& text, bool explore)
+{
+    touch();
+    if (text.isEmpty())
+        return false;
+    try {
+        return m_source.open(id.toStdString(), text.toStdString(), explore);
+    } catch (const std::exception& error) {
+        report(error);
+        return false;
+    }
+}
+
+QString SearchProvider::lastTextFor(const QString& id) const
+{
+    return m_lastText.value(id, nameOf(id));
+}
+
+void SearchProvider::launchSearch(const QString& text)
+{
+    touch();
+    if (m_presentWindow)
+        m_presentWindow(text);
+}
+
+} // namespace tolm

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "FolderSource.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <vector>
+
+namespace tolm {
+
+// What both desktop searches get from Tolm, apart from their bus formats: the folders that the
+// lookup would open for a text, and their opening. Every call restarts the idle countdown;
+// when it runs out, idle() is emitted (the process then ends, and the bus starts it again).
+class SearchProvider : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr size_t ResultLimit = 20;
+
+    struct Result {
+        QString id; // the host path
+        QString name; // the folder's name
+        int pass = 0;
+    };
+
+    // Brings up the main window in the Open Folder mode with text in its combo box.
+    using PresentWindow = std::function<void(const QString& text)>;
+
+    // source must outlive the provider.
+    SearchProvider(FolderSource& source, PresentWindow presentWindow,
+        std::chrono::milliseconds idleTime, QObject* parent = nullptr);
+
+    // The lookup text of a desktop's search terms: the terms joined by single blanks.
+    static QString textOf(const QStringList& terms);
+
+    // The first folders that match text, in the lookup's order; none for an empty text, no list
+    // or no match. A host path that is not UTF-8 cannot travel as a D-Bus string and is left out.
+    std::vector<Result> search(const QString& text);
+
+    // The name of the folder that a result id names.
+    static QString nameOf(const QString& id);
+
+    // Opens the folder of a result id as the lookup would for text. False when nothing opened.
+    bool activate(const QString& id, const QString& text, bool explore);
+
+    // The text of the last search that gave id (a KRunner Run carries no text), else the
+    // folder's name.
+    QString lastTextFor(const QString& id) const;
+
+    void launchSearch(const QString& text);
+
+Q_SIGNALS:
+    void idle();
+
+private:
+    void touch();
+    static void report(const std::exception& error);
+
+    FolderSource& m_source;
+    PresentWindow m_presentWindow;
+    QTimer m_idle;
+    QHash<QString, QString> m_lastText;
+};
+
+} // namespace tolm

@@ -1,0 +1,66 @@
+#include "WindowLauncher.h"
+
+#include "SystemCommandLine.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+namespace tolm {
+
+WindowLauncher::WindowLauncher(QString program, QObject* parent)
+    : QObject(parent)
+    , m_program(std::move(program))
+    , m_watcher(QString::fromLatin1(ServiceName), QDBusConnection::sessionBus(),
+          QDBusServiceWatcher::WatchForRegistration)
+{
+    using namespace std::chrono_literals;
+    m_patience.setSingleShot(true);
+    m_patience.setInterval(30s); // a first start on a cold disk, with the settings file
+    connect(&m_patience, &QTimer::timeout, this, &WindowLauncher::giveUp);
+    connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        if (!m_pending)
+            return;
+        m_patience.stop();
+        send(*std::exchange(m_pending, std::nullopt));
+    });
+}
+
+void WindowLauncher::present(const QString& text)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.interface() && bus.interface()->isServiceRegistered(QString::fromLatin1(ServiceName))) {
+        send(text);
+        return;
+    }
+    bool starting = m_pending.has_value();
+    m_pending = text; // the newest text wins when the window is already on its way
+    if (starting)
+        return;
+    if (!SystemCommandLine::spawnDetached({ m_program.toStdString() })) {
+        std::fprintf(stderr, "tolmwin search-provider: cannot start %s\n", qPrintable(m_program));
+        m_pending.reset();
+        return;
+    }
+    m_patience.start();
+}
+
+void WindowLauncher::send(const QString& text)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(ServiceName),
+        QString::fromLatin1(ObjectPath), QString::fromLatin1(Interface),
+        QStringLiteral("OpenFolderMode"));
+    call << text;
+    QDBusConnection::sessionBus().asyncCall(call);
+}
+
+void WindowLauncher::giveUp()
+{
+    std::fprintf(stderr, "tolmwin search-provider: the window did not come onto the bus\n");
+    m_pending.reset();
+}
+
+} // namespace tolm

@@ -18,8 +18,10 @@ namespace tolm {
 // equals, everything has gone to Before and After stays empty, which gives the same order.
 class FolderQuery::Collector {
 public:
-    Collector(std::string_view text, const std::optional<std::string>& cursor, size_t limit)
+    Collector(std::string_view text, const std::optional<std::string>& cursor, size_t limit,
+        const Accept& accept)
         : m_limit(limit)
+        , m_accept(accept)
         , m_lineContains(text, LineMatcher::Rule::LineContains, OpenFolderLookup::LineLimit)
         , m_nameEquals(text, LineMatcher::Rule::NameEquals, OpenFolderLookup::LineLimit)
         , m_nameContains(text, LineMatcher::Rule::NameContains, OpenFolderLookup::LineLimit)
@@ -97,16 +99,18 @@ private:
     void add(Bucket& bucket, std::string_view line)
     {
         if (m_limit == NoLimit) {
-            bucket.lines.emplace_back(line); // doubles are dropped at the end
+            if (!m_accept || m_accept(line))
+                bucket.lines.emplace_back(line); // doubles are dropped at the end
             return;
         }
         // With a limit a full bucket takes nothing more, so a double must not take a place.
-        if (full(bucket) || bucket.seen.contains(line))
+        if (full(bucket) || bucket.seen.contains(line) || (m_accept && !m_accept(line)))
             return;
         bucket.seen.insert(bucket.lines.emplace_back(line));
     }
 
     size_t m_limit;
+    const Accept& m_accept;
     LineMatcher m_lineContains;
     LineMatcher m_nameEquals;
     LineMatcher m_nameContains;
@@ -132,7 +136,7 @@ FolderQuery::Result FolderQuery::run(std::string_view text,
         return { Status::NoList, {} };
     if (text.empty() || limit == 0)
         return {};
-    Collector collector(text, cursor, limit);
+    Collector collector(text, cursor, limit, m_accept);
     std::string_view block;
     while (!collector.complete() && list.nextBlock(block)) {
         if (stop.stop_requested())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stop_token>
@@ -57,10 +58,17 @@ public:
     Result run(std::string_view text, const std::optional<std::string>& cursor,
         size_t limit = NoLimit, std::stop_token stop = {}) const;
 
+    // Leaves out every matching line for which accept is false (a folder that no longer
+    // exists, say) before it can take one of the limit's places. accept runs on the thread of
+    // run(), for the matching lines only, and never again once the limit's places are full.
+    using Accept = std::function<bool(std::string_view line)>;
+    void setAccept(Accept accept) { m_accept = std::move(accept); }
+
 private:
     class Collector;
 
     std::string m_listPath;
+    Accept m_accept;
 };
 
 } // namespace tolm

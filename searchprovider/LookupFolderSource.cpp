@@ -20,26 +20,32 @@ LookupFolderSource::LookupFolderSource(const DriveMap& drives, CommandLineServic
 std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
     const std::string& text, size_t limit)
 {
-    const std::optional<std::string> cursor = m_settings.readCursor();
-    const FolderQuery query(m_listPath);
-    // Vanished folders are only found out after the read; then a longer read fills the gap.
-    for (size_t asked = limit;; asked *= 4) {
-        FolderQuery::Result result = query.run(text, cursor, asked);
-        if (result.status == FolderQuery::Status::NoList)
-            return std::nullopt;
-        std::vector<Match> found;
-        std::set<std::string> seen; // two drives may name nested directories
-        for (FolderQuery::Match& match : result.matches) {
-            std::optional<std::string> host = m_drives.hostPath(match.line);
-            if (!host || !isExistingFolder(*host) || !seen.insert(*host).second)
-                continue;
+    FolderQuery query(m_listPath);
+    auto exists = [this](std::string_view line) {
+        std::optional<std::string> host = m_drives.hostPath(line);
+        return host && isExistingFolder(*host);
+    };
+    // A vanished folder leaves its place to the next match; but on a list that is mostly gone
+    // (a drive removed since the scan) checking every match would take the whole read, so after
+    // RefusalBudget refusals the rest pass unchecked here and are checked below instead.
+    size_t refused = 0;
+    query.setAccept([&](std::string_view line) {
+        if (refused >= RefusalBudget || exists(line))
+            return true;
+        ++refused;
+        return false;
+    });
+    FolderQuery::Result result = query.run(text, m_settings.readCursor(), limit);
+    if (result.status == FolderQuery::Status::NoList)
+        return std::nullopt;
+    std::vector<Match> found;
+    std::set<std::string> seen; // two drives may name nested directories
+    for (FolderQuery::Match& match : result.matches) {
+        std::optional<std::string> host = m_drives.hostPath(match.line);
+        if (host && isExistingFolder(*host) && seen.insert(*host).second)
             found.push_back({ std::move(match.line), std::move(*host), match.pass });
-            if (found.size() == limit)
-                return found;
-        }
-        if (result.matches.size() < asked)
-            return found;
     }
+    return found;
 }
 
 bool LookupFolderSource::open(const std::string& hostPath, const std::string& text, bool explore)

@@ -15,6 +15,9 @@ class DriveMap;
 // The folders of the directory list as the open-folder lookup finds and opens them.
 class LookupFolderSource : public FolderSource {
 public:
+    // How many vanished folders one search passes over before it stops looking at the disk.
+    static constexpr size_t RefusalBudget = 200;
+
     // drives and commands must outlive the source.
     LookupFolderSource(const DriveMap& drives, CommandLineService& commands, std::string listPath,
         SettingsFile settings);

@@ -42,10 +42,12 @@ FolderMatchList::FolderMatchList(QComboBox* field, std::function<bool()> allowed
     connect(m_field->lineEdit(), &QLineEdit::textEdited, this, &FolderMatchList::textEdited);
     connect(
         this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(row(item)); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    auto focus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || (now != m_field && !m_field->isAncestorOf(now)))
             dismiss();
     });
+    // The window takes its widgets down one by one, and focus moves meanwhile.
+    connect(m_field, &QObject::destroyed, this, [focus] { QObject::disconnect(focus); });
     // The recent-folders drop-down and this list never show together.
     m_field->view()->window()->installEventFilter(this);
 }

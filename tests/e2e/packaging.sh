@@ -22,6 +22,8 @@ icons=(scalable/apps/tolmwin.svg 16x16/apps/tolmwin.png 22x22/apps/tolmwin.png
 files=(bin/tolmwin share/applications/tolmwin.desktop share/tolmwin/tolmwin-tray.desktop
        share/man/man1/tolmwin.1.gz share/doc/tolmwin/copyright share/doc/tolmwin/changelog.gz
        share/metainfo/org.tolm.tolmwin.metainfo.xml lib/systemd/user/tolmwin-scan.service
+       share/bash-completion/completions/tolmwin share/zsh/vendor-completions/_tolmwin
+       share/fish/vendor_completions.d/tolmwin.fish
        lib/systemd/user/tolmwin-scan.timer "${icons[@]/#/share/icons/hicolor/}")
 
 # --- cmake --install into a prefix ---
@@ -63,7 +65,8 @@ warnings=$(MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null) || fail "man -l
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
 page=$(MANWIDTH=80 man -l "$man" 2>/dev/null)
 for topic in scanall scanexcept tray TOLMWIN_WINDIR TOLMWIN_DRIVES TOLMWIN_OPENER \
-  tolmwin.dat tolmwin.tmp tolmwin.ini 'EXIT STATUS' 'OPENER VERB PATH'; do
+  tolmwin.dat tolmwin.tmp tolmwin.ini 'EXIT STATUS' 'OPENER VERB PATH' 'TERMINAL WORDS' \
+  'query [-0] TEXT' 'init bash|zsh|fish'; do
   grep -qF -- "$topic" <<<"$page" || fail "manual page says nothing of $topic"
 done
 
@@ -129,3 +132,16 @@ window=$(env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb PATH="$root/usr/bin:$PATH" \
   echo "$found"' _ "$command" 2>/dev/null) || true
 [ -n "$window" ] || fail "the launcher's command \"$command\" showed no window of class tolmwin"
 echo "packaging: ok"
+
+# The packaged terminal words: cd prints the folder, and the function of init changes into it.
+cd_out=$(env -u DISPLAY -u WAYLAND_DISPLAY TOLMWIN_WINDIR="$tmp/win" TOLMWIN_DRIVES="C=$tmp/drive" \
+  "$root/usr/bin/tolmwin" cd live 2>&1) || fail "packaged tolmwin cd exited $?: $cd_out"
+[ "$cd_out" = "$tmp/drive/Music/Live" ] || fail "packaged tolmwin cd printed: $cd_out"
+here=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY TOLMWIN_WINDIR="$tmp/win" \
+  TOLMWIN_DRIVES="C=$tmp/drive" T="$root/usr/bin/tolmwin" \
+  bash -c 'eval "$("$T" init bash)" && tcd music && pwd' 2>&1) || fail "tcd in bash: $here"
+[ "$here" = "$tmp/drive/Music" ] || fail "tcd music landed in: $here"
+# The installed bash completion completes the words.
+words=$(bash -c '. "$1"; COMP_WORDS=(tolmwin qu); COMP_CWORD=1; _tolmwin; echo "${COMPREPLY[*]}"' \
+  _ "$prefix/share/bash-completion/completions/tolmwin")
+[ "$words" = query ] || fail "bash completion of qu gave: $words"

@@ -14,6 +14,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
+#include <QFileInfo>
 #include <QMutex>
 #include <QThread>
 
@@ -256,6 +257,18 @@ TEST_F(SearchProviderBus, VanishedAndStaleFoldersAreNeverOpened)
     activate(host("c/TEMP"), { "temp" });
     EXPECT_EQ(m_opener.waitForCalls(1),
         (std::vector<std::string> { "2|folder|" + m_tree.path("c/TEMP") }));
+
+    // A list that is mostly gone: still no vanished folder among the results.
+    std::vector<std::string> stale { "C:\\", "C:\\TEMP" };
+    for (int i = 0; i < 300; ++i)
+        stale.push_back("C:\\gone\\temp" + std::to_string(i));
+    stale.push_back("C:\\TEMPFILES");
+    writeList(stale);
+    QStringList ids = initial({ "temp" });
+    ASSERT_FALSE(ids.isEmpty());
+    EXPECT_EQ(ids[0], host("c/TEMP"));
+    for (const QString& id : ids)
+        EXPECT_TRUE(QFileInfo(id).isDir()) << id.toStdString();
 }
 
 TEST_F(SearchProviderBus, AFolderNameThatLooksLikeShellOrAnOptionIsOnePath)

@@ -1,0 +1,16 @@
+# Writes OUTPUT, a source file that holds the completion scripts of packaging/completions as
+# ShellInit::completion(), so that "tolmwin init" prints what the package installs.
+set(body "// Generated from packaging/completions by app/ShellCompletions.cmake.\n")
+string(APPEND body "#include \"ShellInit.h\"\n\nnamespace tolm {\n\n")
+string(APPEND body "std::string_view ShellInit::completion(TerminalCommand::Shell shell)\n{\n")
+string(APPEND body "    switch (shell) {\n")
+foreach(pair "Bash;tolmwin.bash" "Zsh;_tolmwin" "Fish;tolmwin.fish")
+  list(GET pair 0 shell)
+  list(GET pair 1 file)
+  file(READ ${SOURCE_DIR}/${file} script)
+  string(APPEND body "    case TerminalCommand::Shell::${shell}:\n")
+  string(APPEND body "        return R\"tolm_completion(${script})tolm_completion\";\n")
+endforeach()
+string(APPEND body "    }\n    return {};\n}\n\n} // namespace tolm\n")
+file(WRITE ${OUTPUT}.new "${body}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)

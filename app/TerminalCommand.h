@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolm {
+
+// A command line of the words a terminal user types (--help, --version, open, cd, query, find,
+// init), taken apart. Options stand before the text; "--" ends them, and after the first word of
+// the text every word is text.
+struct TerminalCommand {
+    enum class Word { Help, Version, Open, Cd, Query, Find, Init, Usage };
+    enum class Shell { Bash, Zsh, Fish };
+
+    Word word = Word::Usage;
+    std::string text; // open, cd, query: the words joined by single blanks; find: the mask
+    bool explore = false; // open --explore
+    bool nulTerminated = false; // query -0, find -0
+    Shell shell = Shell::Bash; // init
+    std::string functionName = "tcd"; // init --cmd
+    std::string problem; // Usage: what is wrong with the command line
+
+    // Nothing when the first argument is none of the words (the other words and the window take
+    // it); Usage with a problem for a word used wrongly. args come after the program name.
+    static std::optional<TerminalCommand> parse(const std::vector<std::string>& args);
+
+    // The usage of every word, the files and the environment, for --help.
+    static std::string usage();
+};
+
+} // namespace tolm

@@ -1,0 +1,41 @@
+#include "TerminalOutput.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace tolm {
+
+TerminalOutput::TerminalOutput(bool nulTerminated, std::FILE* out, std::FILE* err)
+    : m_nul(nulTerminated)
+    , m_out(out)
+    , m_err(err)
+{ }
+
+void TerminalOutput::result(std::string_view path)
+{
+    std::fwrite(path.data(), 1, path.size(), m_out);
+    std::fputc(m_nul ? '\0' : '\n', m_out);
+}
+
+void TerminalOutput::message(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), m_err);
+    std::fputc('\n', m_err);
+    std::fflush(m_err);
+}
+
+bool TerminalOutput::finish()
+{
+    if (std::fflush(m_out) == 0 && !std::ferror(m_out))
+        return true;
+    message(std::string("tolmwin: cannot write the results: ") + std::strerror(errno));
+    return false;
+}
+
+std::string TerminalOutput::noSuchThing(std::string_view text)
+{
+    return "No Such Thing As " + std::string(text) + ".";
+}
+
+} // namespace tolm

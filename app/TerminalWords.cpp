@@ -1,0 +1,79 @@
+#include "TerminalWords.h"
+
+#include "DriveMap.h"
+#include "ShellInit.h"
+#include "TerminalCommand.h"
+#include "TerminalFind.h"
+#include "TerminalLookup.h"
+#include "TerminalOutput.h"
+#include "WindowsDirectory.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace tolm {
+
+namespace {
+
+// The program as the shell code should run it: this very binary, wherever it lies.
+std::string thisProgram()
+{
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("tolmwin") : self.string();
+}
+
+int runWord(const TerminalCommand& command, TerminalOutput& output)
+{
+    using Word = TerminalCommand::Word;
+    switch (command.word) {
+    case Word::Help:
+        std::fputs(TerminalCommand::usage().c_str(), stdout);
+        return output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
+    case Word::Version:
+        std::fputs("tolmwin " TOLMWIN_VERSION "\n", stdout);
+        return output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
+    case Word::Usage:
+        output.message("tolmwin: " + command.problem + "\n");
+        std::fputs(TerminalCommand::usage().c_str(), stderr);
+        return TerminalOutput::Trouble;
+    case Word::Init:
+        std::fputs(
+            ShellInit::code(command.shell, command.functionName, thisProgram()).c_str(), stdout);
+        return output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
+    case Word::Open:
+    case Word::Cd:
+    case Word::Query:
+    case Word::Find:
+        break;
+    }
+    const DriveMap drives = DriveMap::fromEnvironment();
+    const std::string directory = windowsDirectory();
+    if (command.word == Word::Find)
+        return TerminalFind(drives, output, joinPath(directory, "tolmwin.dat")).run(command.text);
+    TerminalLookup lookup(drives, output, directory);
+    if (command.word == Word::Query)
+        return lookup.query(command.text);
+    using Action = TerminalLookup::Action;
+    Action action = command.word == Word::Cd ? Action::Cd
+        : command.explore                    ? Action::Explore
+                                             : Action::Open;
+    return lookup.next(command.text, action);
+}
+
+} // namespace
+
+int TerminalWords::run(const TerminalCommand& command)
+{
+    TerminalOutput output(command.nulTerminated);
+    try {
+        return runWord(command, output);
+    } catch (const std::exception& error) {
+        output.finish();
+        output.message(std::string("tolmwin: error: ") + error.what());
+        return TerminalOutput::Trouble;
+    }
+}
+
+} // namespace tolm

@@ -1,0 +1,16 @@
+# fish completion for tolmwin
+complete -c tolmwin -f
+complete -c tolmwin -n __fish_use_subcommand -a open -d 'open the next matching folder'
+complete -c tolmwin -n __fish_use_subcommand -a cd -d 'print the next matching folder'
+complete -c tolmwin -n __fish_use_subcommand -a query -d 'print every matching folder'
+complete -c tolmwin -n __fish_use_subcommand -a find -d 'print the files that match a mask'
+complete -c tolmwin -n __fish_use_subcommand -a init -d 'print shell code for a cd function'
+complete -c tolmwin -n __fish_use_subcommand -a scanall -d 'scan every drive'
+complete -c tolmwin -n __fish_use_subcommand -a scanexcept -d 'scan every drive but some'
+complete -c tolmwin -n __fish_use_subcommand -a tray -d 'start in the system tray'
+complete -c tolmwin -n __fish_use_subcommand -l help -s h -d 'print the help'
+complete -c tolmwin -n __fish_use_subcommand -l version -d 'print the version'
+complete -c tolmwin -n '__fish_seen_subcommand_from open' -l explore -d 'a two-pane view'
+complete -c tolmwin -n '__fish_seen_subcommand_from query find' -s 0 -d 'end each path with NUL'
+complete -c tolmwin -n '__fish_seen_subcommand_from init; and not __fish_seen_subcommand_from bash zsh fish' -a 'bash zsh fish'
+complete -c tolmwin -n '__fish_seen_subcommand_from init' -l cmd -x -d 'the name of the function'

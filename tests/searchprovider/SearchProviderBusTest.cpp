@@ -224,8 +224,14 @@ TEST_F(SearchProviderBus, KRunnerMatchesRankByPassAndRunOpensWithTheChosenView)
     ASSERT_EQ(lines.size(), 15u);
     EXPECT_EQ(lines[2], "C:\\TEMPFILES");
     EXPECT_EQ(lines[11], "temp"); // the query that gave the match
-    call(KRunner, "Run", { ids[1], QString() });
-    EXPECT_EQ(m_opener.waitForCalls(2).at(1), "2|folder|" + m_tree.path("d/TEMP"));
+    // Once KRunner has closed, a Run has no query: the folder's name stands for it.
+    call(KRunner, "Teardown", {});
+    call(KRunner, "Run", { ids[2], QString() });
+    EXPECT_EQ(m_opener.waitForCalls(2).at(1), "2|folder|" + m_tree.path("c/TEMPFILES"));
+    lines = settingsLines();
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[10], "temp");
+    EXPECT_EQ(lines[11], "TEMPFILES");
 }
 
 TEST_F(SearchProviderBus, NoTextNoListAndNoMatchGiveNothing)
@@ -276,7 +282,10 @@ TEST_F(SearchProviderBus, AFolderNameThatLooksLikeShellOrAnOptionIsOnePath)
     start();
     const std::string name = "-x $(touch hit) `touch hit2`";
     m_tree.mkdirp("c/" + name);
-    writeList({ "C:\\", "C:\\" + name });
+    // Not UTF-8: no D-Bus string can carry it, so it is left out rather than sent mangled.
+    const std::string latin1 = "-x $(touch caf\xe9)";
+    m_tree.mkdirp("c/" + latin1);
+    writeList({ "C:\\", "C:\\" + latin1, "C:\\" + name });
     const QString id = host("c/" + name);
     EXPECT_EQ(initial({ "$(touch" }), QStringList { id });
     EXPECT_EQ(metas({ id }).value(0).value("name").toString(), QString::fromStdString(name));

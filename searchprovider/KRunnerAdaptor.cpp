@@ -90,4 +90,9 @@ void KRunnerAdaptor::Run(const QString& matchId, const QString& actionId)
         matchId, m_provider->lastTextFor(matchId), actionId == QLatin1String(ExploreAction));
 }
 
+void KRunnerAdaptor::Teardown()
+{
+    m_provider->forgetTexts();
+}
+
 } // namespace tolm

@@ -54,6 +54,8 @@ public Q_SLOTS:
     tolm::RemoteActions Actions();
     tolm::RemoteMatches Match(const QString& query);
     void Run(const QString& matchId, const QString& actionId);
+    // KRunner has closed: the texts of its matches are forgotten.
+    void Teardown();
 
 private:
     SearchProvider* m_provider;

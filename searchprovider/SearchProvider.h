@@ -52,6 +52,7 @@ public:
     // The text of the last search that gave id (a KRunner Run carries no text), else the
     // folder's name.
     QString lastTextFor(const QString& id) const;
+    void forgetTexts() { m_lastText.clear(); }
 
     void launchSearch(const QString& text);
 

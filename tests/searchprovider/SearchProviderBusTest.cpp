@@ -224,8 +224,14 @@ TEST_F(SearchProviderBus, KRunnerMatchesRankByPassAndRunOpensWithTheChosenView)
     ASSERT_EQ(lines.size(), 15u);
     EXPECT_EQ(lines[2], "C:\\TEMPFILES");
     EXPECT_EQ(lines[11], "temp"); // the query that gave the match
-    call(KRunner, "Run", { ids[1], QString() });
-    EXPECT_EQ(m_opener.waitForCalls(2).at(1), "2|folder|" + m_tree.path("d/TEMP"));
+    // Once KRunner has closed, a Run has no query: the folder's name stands for it.
+    call(KRunner, "Teardown", {});
+    call(KRunner, "Run", { ids[2], QString() });
+    EXPECT_EQ(m_opener.waitForCalls(2).at(1), "2|folder|" + m_tree.path("c/TEMPFILES"));
+    lines = settingsLines();
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[10], "temp");
+    EXPECT_EQ(lines[11], "TEMPFILES");
 }
 
 TEST_F(SearchProviderBus, NoTextNoListAndNoMatchGiveNothing)

@@ -2,8 +2,11 @@
 // 600,000 files built under /tmp (and reused): the job for "*.txt" against
 // find ROOT -iname '*.txt' > file, the job for "*.*" against find ROOT > file, and the time until
 // the "*.*" find's million results are all shown in the results window, with the longest stall
-// of the window's event loop meanwhile. Prints the ratios. Not run by ./test.
+// of the window's event loop meanwhile; and the job for "*.txt" against fdfind -H --no-ignore
+// -g '*.txt' (Debian's fd-find). Prints the ratios. Not run by ./test.
 //   bench/find.sh [tree root]
+//   bench_find ROOT job MASK [THREADS [RUNS]]   the job alone, for strace, the peak memory
+//                                               and scaling (the time of the last run)
 #include "DriveMap.h"
 #include "DriveScanner.h"
 #include "FindJob.h"
@@ -61,14 +64,10 @@ void buildTree(const fs::path& root)
 
 double seconds(const std::function<void()>& run)
 {
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+    auto start = std::chrono::steady_clock::now();
+    run();
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
 }
 
 void shell(const std::string& command)
@@ -90,6 +89,8 @@ public:
     void resetProgress() override { }
     void addResult(std::string_view entry) override
     {
+        if (!keep)
+            return;
         m_bytes.append(entry);
         m_ends.push_back(m_bytes.size());
     }
@@ -105,6 +106,7 @@ public:
         m_ends.clear();
     }
     std::uint64_t count() const { return m_count; }
+    bool keep = true;
 
 private:
     std::string m_bytes;
@@ -126,10 +128,14 @@ int main(int argc, char** argv)
     RecordingMessageBox boxes;
     DriveScanner scanner(drives, work.string(), boxes);
     scanner.setScanMode(DriveScanner::ScanModeDriveC);
-    scanner.beginRun();
-    bool first = true;
-    scanner.ButtonXClick(3, first);
-    scanner.FixTempFileSwap();
+    // The job alone reuses the list of an earlier run, so that its counts are its own.
+    const bool jobAlone = argc > 3 && std::string(argv[2]) == "job";
+    if (!jobAlone || !fs::exists(scanner.listPath())) {
+        scanner.beginRun();
+        bool first = true;
+        scanner.ButtonXClick(3, first);
+        scanner.FixTempFileSwap();
+    }
     const std::string listPath = scanner.listPath();
     const std::uint64_t lines = FindJob::countLines(listPath).value_or(0);
 
@@ -143,19 +149,53 @@ int main(int argc, char** argv)
     const std::string tree = (root / "tree").string();
     const std::string out = (work / "find.out").string();
 
-    std::printf("tree: %llu folders listed\n", static_cast<unsigned long long>(lines));
+    if (jobAlone) {
+        // One job alone, its results only counted: for strace and the peak memory.
+        CollectingSink counter;
+        counter.keep = false;
+        const unsigned threads
+            = argc > 4 ? unsigned(std::stoul(argv[4])) : FindJob::defaultSearchThreads();
+        double took = 0;
+        for (int round = 0; round < (argc > 5 ? std::stoi(argv[5]) : 1); ++round) {
+            ListFile list;
+            took = seconds([&] {
+                FindJob(drives, search, counter, FindJob::DefaultCapacity, threads)
+                    .run(listPath, argv[3], list);
+            });
+        }
+        std::printf("%llu folders, %llu entries, %.3f s on %u threads\n",
+            static_cast<unsigned long long>(lines),
+            static_cast<unsigned long long>(counter.count()), took, threads);
+        return 0;
+    }
+
+    std::printf("tree: %llu folders listed; %u search threads\n",
+        static_cast<unsigned long long>(lines), FindJob::defaultSearchThreads());
     runJob("*.*"); // warm the caches for everyone
     shell("find " + tree + " > " + out);
+    shell("fdfind -H --no-ignore -g '*.txt' " + tree + " > " + out);
 
-    const double jobTxt = seconds([&] { runJob("*.txt"); });
-    const std::uint64_t txtCount = sink.count();
-    const double findTxt = seconds([&] { shell("find " + tree + " -iname '*.txt' > " + out); });
-    const double jobAll = seconds([&] { runJob("*.*"); });
-    const std::uint64_t allCount = sink.count();
-    const double findAll = seconds([&] { shell("find " + tree + " > " + out); });
+    // Turn about, so that a busy moment of the machine does not fall on one side only.
+    double jobTxt = 1e9, fdTxt = 1e9, findTxt = 1e9, jobAll = 1e9, findAll = 1e9;
+    std::uint64_t txtCount = 0, allCount = 0;
+    for (int round = 0; round < 5; ++round) {
+        jobTxt = std::min(jobTxt, seconds([&] { runJob("*.txt"); }));
+        txtCount = sink.count();
+        fdTxt = std::min(fdTxt,
+            seconds([&] { shell("fdfind -H --no-ignore -g '*.txt' " + tree + " > " + out); }));
+        findTxt = std::min(
+            findTxt, seconds([&] { shell("find " + tree + " -iname '*.txt' > " + out); }));
+    }
+    for (int round = 0; round < 3; ++round) {
+        jobAll = std::min(jobAll, seconds([&] { runJob("*.*"); }));
+        allCount = sink.count();
+        findAll = std::min(findAll, seconds([&] { shell("find " + tree + " > " + out); }));
+    }
 
-    std::printf("*.txt: job %.3f s (%llu entries), find -iname %.3f s, ratio %.2f\n", jobTxt,
-        static_cast<unsigned long long>(txtCount), findTxt, jobTxt / findTxt);
+    std::printf("*.txt: job %.3f s (%llu entries), fdfind -H --no-ignore -g %.3f s, ratio %.2f "
+                "(aim at most 0.8, stretch 0.5)\n",
+        jobTxt, static_cast<unsigned long long>(txtCount), fdTxt, jobTxt / fdTxt);
+    std::printf("*.txt: find -iname %.3f s, ratio %.2f\n", findTxt, jobTxt / findTxt);
     std::printf("*.*:   job %.3f s (%llu entries), find %.3f s, ratio %.2f\n", jobAll,
         static_cast<unsigned long long>(allCount), findAll, jobAll / findAll);
 

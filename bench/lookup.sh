@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-/tmp/tolm-bench-lookup}
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release --target bench_lookup >/dev/null
+# The benchmarks build with the tests, in a release tree of their own.
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+cmake --build build-bench --target bench_lookup >/dev/null
 trap 'rm -rf "$work"' EXIT
-build-release/bench/bench_lookup "$work" "${2:-10000000}"
+build-bench/bench/bench_lookup "$work" "${2:-10000000}"

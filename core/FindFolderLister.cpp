@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::size_t ChunkLines = 64;
 constexpr std::size_t ChunksPerThread = 8;
+constexpr std::chrono::milliseconds WholeChunkWait { 10 };
 
 } // namespace
 
@@ -36,9 +37,9 @@ FindFolderLister::FindFolderLister(const DriveMap& drives, DirectorySearch& sear
     // lister. Their own kill token is the lister's, so a wait inside a search ends either way.
     m_killLink = std::make_unique<std::stop_callback<std::function<void()>>>(
         threadKillToken(), [this] { m_stop.request_stop(); });
-    const unsigned count = std::max(1u, threads);
-    m_serving = count;
-    for (unsigned i = 0; i < count; ++i)
+    m_threadCount = std::max(1u, threads);
+    m_serving = m_threadCount;
+    for (unsigned i = 0; i < m_threadCount; ++i)
         m_threads.emplace_back([this, stop = m_stop.get_token()] {
             serve(stop);
             m_serving.fetch_sub(1, std::memory_order_release);
@@ -61,13 +62,13 @@ FindFolderLister::~FindFolderLister()
 
 void FindFolderLister::readAhead()
 {
-    const std::size_t limit = ChunksPerThread * m_threads.size();
+    const std::size_t limit = ChunksPerThread * m_threadCount;
     while (!m_listEnded && m_ahead.size() < limit) {
         auto chunk = std::make_unique<Chunk>();
         try {
             std::string_view line;
             while (chunk->folders.size() < ChunkLines && m_list.next(line))
-                chunk->folders.push_back(Folder { std::string(line), {}, {}, false });
+                chunk->folders.push_back(Folder { std::string(line), {}, {} });
             m_listEnded = chunk->folders.size() < ChunkLines;
         } catch (const JobKilled&) {
             throw;
@@ -75,14 +76,12 @@ void FindFolderLister::readAhead()
             chunk->readError = std::current_exception();
             m_listEnded = true;
         }
-        if (chunk->folders.empty()) {
-            chunk->done = true;
-        } else {
+        if (!chunk->folders.empty()) {
             {
                 std::lock_guard lock(m_mutex);
                 m_work.push_back(chunk.get());
             }
-            m_changed.notify_all();
+            m_workReady.notify_one();
         }
         m_ahead.push_back(std::move(chunk));
     }
@@ -91,67 +90,77 @@ void FindFolderLister::readAhead()
 const FindFolderLister::Folder* FindFolderLister::next()
 {
     for (;;) {
+        if (!m_ahead.empty() && m_nextFolder == m_ahead.front()->folders.size()) {
+            // The job is done with the chunk: the threads finished with it before it began.
+            if (m_ahead.front()->readError)
+                std::rethrow_exception(m_ahead.front()->readError);
+            m_ahead.pop_front();
+            m_nextFolder = 0;
+        }
         readAhead();
         if (m_ahead.empty())
             return nullptr;
         Chunk& chunk = *m_ahead.front();
         if (m_nextFolder < chunk.folders.size()) {
-            Folder& folder = chunk.folders[m_nextFolder];
-            {
+            auto searched = [&] { return chunk.listed.load() > m_nextFolder; };
+            if (!searched()) {
+                // Wake for the whole chunk rather than each folder; but not for long, so that a
+                // folder that hangs (a dead network mount) does not hold back those before it.
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, threadKillToken(), [&] { return folder.listed; });
+                const std::size_t whole = chunk.folders.size();
+                m_waitChunk = &chunk;
+                m_waitFor = whole;
+                if (!m_chunkDone.wait_for(lock, threadKillToken(), WholeChunkWait,
+                        [&] { return chunk.listed.load() == whole; })) {
+                    m_waitFor = m_nextFolder + 1;
+                    m_chunkDone.wait(lock, threadKillToken(), searched);
+                }
+                m_waitChunk = nullptr;
             }
             killPoint();
-            ++m_nextFolder;
-            return &folder;
+            return &chunk.folders[m_nextFolder++];
         }
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, threadKillToken(), [&] { return chunk.done; });
-        }
-        killPoint();
-        if (chunk.readError)
-            std::rethrow_exception(chunk.readError);
-        m_ahead.pop_front();
-        m_nextFolder = 0;
     }
 }
 
 void FindFolderLister::serve(std::stop_token stop)
 {
     setThreadKillToken(stop);
+    std::unique_ptr<DirectorySearch::Session> session = m_search.session(m_threadCount);
     for (;;) {
         Chunk* chunk;
         {
             std::unique_lock lock(m_mutex);
-            if (!m_changed.wait(lock, stop, [&] { return !m_work.empty(); }))
+            if (!m_workReady.wait(lock, stop, [&] { return !m_work.empty(); }))
                 return;
             chunk = m_work.front();
             m_work.pop_front();
         }
-        for (Folder& folder : chunk->folders) {
+        // Once the last folder is marked searched the job may drop the chunk: no look at it
+        // after that.
+        const std::size_t count = chunk->folders.size();
+        for (std::size_t i = 0; i < count; ++i) {
             try {
                 if (!stop.stop_requested())
-                    list(folder, stop);
+                    list(*session, chunk->folders[i], stop);
             } catch (const JobKilled&) {
             } catch (...) {
                 // A search that fails contributes what it found before.
             }
-            {
-                std::lock_guard lock(m_mutex);
-                folder.listed = true;
+            // Sequentially consistent with the job's m_waitChunk and m_waitFor and its look at
+            // `listed`: either the job sees this folder searched, or this thread sees it wait.
+            chunk->listed.store(i + 1);
+            if (m_waitChunk.load() == chunk && i + 1 >= m_waitFor.load()) {
+                {
+                    std::lock_guard lock(m_mutex);
+                }
+                m_chunkDone.notify_one();
             }
-            m_changed.notify_all();
         }
-        {
-            std::lock_guard lock(m_mutex);
-            chunk->done = true;
-        }
-        m_changed.notify_all();
     }
 }
 
-void FindFolderLister::list(Folder& folder, std::stop_token stop)
+void FindFolderLister::list(DirectorySearch::Session& session, Folder& folder, std::stop_token stop)
 {
     if (m_mask.matchesNothing())
         return;
@@ -159,7 +168,7 @@ void FindFolderLister::list(Folder& folder, std::stop_token stop)
     if (!hostPath)
         return;
     const bool root = folder.line.size() == RootLineLength;
-    m_search.search(*hostPath, root, [&](std::string_view name) {
+    session.search(*hostPath, root, [&](std::string_view name) {
         if (m_mask.matches(name) && fitsInListLine(name)) {
             folder.names.append(name);
             folder.ends.push_back(static_cast<std::uint32_t>(folder.names.size()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DirectorySearch.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -16,14 +18,17 @@
 
 namespace tolm {
 
-class DirectorySearch;
 class DriveMap;
 class LineReader;
 class WildcardMask;
 
 // Searches the folders of the directory list for the find job a little ahead of it, on a few
 // threads, so that the system lists several folders at once, and hands them to the job one by
-// one in the list's order. Reading the list stays on the job's thread.
+// one in the list's order. Reading the list stays on the job's thread. The folders go to the
+// threads in chunks of consecutive lines, with one wake-up per chunk; the job, when it catches
+// up with them, is woken once the chunk is searched, or after a short while for each folder. Each
+// thread searches its chunk in one session (DirectorySearch::session), so a folder below the one
+// before it is opened relative to it.
 class FindFolderLister {
 public:
     // One folder line and the names in it that match the mask and can be written as entries,
@@ -32,7 +37,6 @@ public:
         std::string line;
         std::string names; // back to back
         std::vector<std::uint32_t> ends; // where each name ends in names
-        bool listed = false; // guarded by the lister's mutex until handed out
 
         std::string_view name(std::size_t i) const;
     };
@@ -55,12 +59,13 @@ private:
     struct Chunk {
         std::vector<Folder> folders;
         std::exception_ptr readError; // after the folders
-        bool done = false; // guarded by the mutex: no thread touches the chunk any more
+        // How many of the folders have been searched; no thread touches those any more.
+        std::atomic<std::size_t> listed { 0 };
     };
 
     void readAhead();
     void serve(std::stop_token stop);
-    void list(Folder& folder, std::stop_token stop);
+    void list(DirectorySearch::Session& session, Folder& folder, std::stop_token stop);
 
     const DriveMap& m_drives;
     DirectorySearch& m_search;
@@ -73,11 +78,18 @@ private:
     std::size_t m_nextFolder = 0; // in m_ahead.front()
 
     std::mutex m_mutex;
-    std::condition_variable_any m_changed;
+    std::condition_variable_any m_workReady; // for the threads
+    std::condition_variable_any m_chunkDone; // for the job
     std::deque<Chunk*> m_work; // guarded by m_mutex: chunks for the threads to list
+    // Set by the job, under the mutex, while it waits: the chunk and the number of its folders
+    // searched that it waits for. Only a thread that brings that about takes the mutex to wake
+    // it.
+    std::atomic<const Chunk*> m_waitChunk { nullptr };
+    std::atomic<std::size_t> m_waitFor { 0 };
 
     std::stop_source m_stop;
     std::unique_ptr<std::stop_callback<std::function<void()>>> m_killLink;
+    unsigned m_threadCount;
     std::atomic<unsigned> m_serving { 0 }; // threads that have not left serve() yet
     std::vector<std::jthread> m_threads;
 };

@@ -13,6 +13,9 @@
 #include "ListLine.h"
 #include "WildcardMask.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace tolm {
 
 namespace {
@@ -34,6 +37,11 @@ FindJob::FindJob(const DriveMap& drives, DirectorySearch& search, FindSink& sink
     , m_capacity(capacity)
     , m_searchThreads(searchThreads)
 { }
+
+unsigned FindJob::defaultSearchThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
+}
 
 std::optional<std::uint64_t> FindJob::countLines(const std::string& listPath)
 {

@@ -25,13 +25,13 @@ public:
     static constexpr const char* BusyText = "File Busy";
     static constexpr const char* TooManyText = "Too Many Files";
 
-    // Folders are listed on a few threads at once: listing is a system call per folder or two,
-    // and the system serves several side by side.
-    static constexpr unsigned DefaultSearchThreads = 4;
+    // Folders are listed on several threads at once: listing is a few system calls per folder,
+    // and the system serves many side by side. One thread per core, 2 to 16.
+    static unsigned defaultSearchThreads();
 
     // search must be safe to call from several threads.
     FindJob(const DriveMap& drives, DirectorySearch& search, FindSink& sink,
-        std::uint64_t capacity = DefaultCapacity, unsigned searchThreads = DefaultSearchThreads);
+        std::uint64_t capacity = DefaultCapacity, unsigned searchThreads = defaultSearchThreads());
 
     // The lines of the list at listPath, or nothing when it cannot be opened for reading. Holds
     // one line in memory at a time; throws IoError on a read error.

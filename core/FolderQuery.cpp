@@ -2,6 +2,7 @@
 
 #include "LineMatcher.h"
 #include "ListStream.h"
+#include "LookupHits.h"
 #include "OpenFolderLookup.h"
 #include "WindowsDirectory.h"
 
@@ -22,11 +23,10 @@ public:
         const Accept& accept)
         : m_limit(limit)
         , m_accept(accept)
-        , m_lineContains(text, LineMatcher::Rule::LineContains, OpenFolderLookup::LineLimit)
-        , m_nameEquals(text, LineMatcher::Rule::NameEquals, OpenFolderLookup::LineLimit)
-        , m_nameContains(text, LineMatcher::Rule::NameContains, OpenFolderLookup::LineLimit)
+        , m_hits(text, OpenFolderLookup::LineLimit)
     {
-        if (cursor) {
+        // An empty cursor is none, as for the lookup.
+        if (cursor && !cursor->empty()) {
             m_cursor.emplace(*cursor, LineMatcher::Rule::LineEquals, OpenFolderLookup::LineLimit);
             m_half = Before;
         }
@@ -86,13 +86,14 @@ private:
     {
         const char* from = lines.data();
         // Every pass matches only lines that the loosest one matches, so one fast search of
-        // the run finds every candidate.
-        while (std::optional<LineMatcher::Found> found = m_lineContains.find(lines, from)) {
-            from = found->next;
-            int pass = m_nameEquals.matches(found->line) ? 0
-                : m_nameContains.matches(found->line)    ? 1
-                                                         : 2;
-            add(m_buckets[pass][m_half], found->line);
+        // the run finds every candidate, and judges it for every pass there.
+        while (
+            std::optional<LookupHits::Hit> hit = m_hits.find(lines, from, LookupHits::AllPasses)) {
+            from = hit->next;
+            int pass = (hit->passes & LookupHits::NameEquals) ? 0
+                : (hit->passes & LookupHits::NameContains)    ? 1
+                                                              : 2;
+            add(m_buckets[pass][m_half], hit->line);
         }
     }
 
@@ -111,9 +112,7 @@ private:
 
     size_t m_limit;
     const Accept& m_accept;
-    LineMatcher m_lineContains;
-    LineMatcher m_nameEquals;
-    LineMatcher m_nameContains;
+    LookupHits m_hits;
     std::optional<LineMatcher> m_cursor;
     Half m_half = After;
     std::array<std::array<Bucket, 2>, Passes> m_buckets;

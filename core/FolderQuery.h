@@ -52,9 +52,9 @@ public:
     static FolderQuery inWindowsDirectory();
 
     // The matches for text (an empty text matches nothing), the first limit of them at most.
-    // cursor is the lookup cursor (SettingsFile::readCursor()), none to start at the top. stop
-    // is looked at for every run of lines read (a quarter of a megabyte) and ends the read
-    // early with Stopped. Throws IoError when a read of the list fails.
+    // cursor is the lookup cursor (SettingsFile::readCursor()), none or empty to start at the
+    // top. stop is looked at for every run of lines read (a quarter of a megabyte) and ends the
+    // read early with Stopped. Throws IoError when a read of the list fails.
     Result run(std::string_view text, const std::optional<std::string>& cursor,
         size_t limit = NoLimit, std::stop_token stop = {}) const;
 

@@ -10,6 +10,10 @@ DescriptorBatch::DescriptorBatch()
     : m_capacity(capacityForLimit())
 { }
 
+DescriptorBatch::DescriptorBatch(std::size_t capacity)
+    : m_capacity(std::clamp<std::size_t>(capacity, 1, maxCapacity))
+{ }
+
 std::size_t DescriptorBatch::capacityForLimit()
 {
     rlimit limit {};

@@ -13,6 +13,8 @@ public:
     // Holds at most capacityForLimit() descriptors, so that a low limit of open files leaves
     // room for the walk itself.
     DescriptorBatch();
+    // Holds at most capacity descriptors (between 1 and maxCapacity).
+    explicit DescriptorBatch(std::size_t capacity);
     DescriptorBatch(const DescriptorBatch&) = delete;
     DescriptorBatch& operator=(const DescriptorBatch&) = delete;
     ~DescriptorBatch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,22 @@ public:
     // was reported stays reported.
     virtual bool search(const std::string& hostPath, bool driveRoot, const EntryCallback& onEntry)
         = 0;
+
+    // A run of searches on one thread, best in the list's order, with the contract of search().
+    // A backend may keep the folders above the last one searched open, to open the next one
+    // relative to them, and close folders in batches.
+    class Session {
+    public:
+        virtual ~Session() = default;
+        virtual bool search(
+            const std::string& hostPath, bool driveRoot, const EntryCallback& onEntry)
+            = 0;
+    };
+
+    // A new session, used by one thread at a time. sharers is the number of sessions that run
+    // at once, which share the process's limit of open files. By default each search of the
+    // session is a plain search().
+    virtual std::unique_ptr<Session> session(unsigned sharers);
 };
 
 } // namespace tolm

@@ -1,9 +1,15 @@
 #include "SystemDirectorySearch.h"
 
+#include "DescriptorBatch.h"
 #include "Directory.h"
 #include "DirectoryReader.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <mutex>
+#include <sys/resource.h>
+#include <vector>
 
 namespace tolm {
 
@@ -25,6 +31,125 @@ Directory openFolder(const std::string& hostPath, bool driveRoot)
     return driveRoot ? Directory::open(hostPath) : Directory::openAt(Directory(), hostPath.c_str());
 }
 
+// Reports the entries of an open folder as search() does.
+void list(const Directory& folder, bool driveRoot, const DirectorySearch::EntryCallback& onEntry)
+{
+    // The system lists "." and ".." wherever its hash order puts them; they are reported first,
+    // as the user expects of every folder.
+    if (!driveRoot && (!onEntry(".") || !onEntry("..")))
+        return;
+    thread_local std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    DirectoryReader reader(folder, buffer.get(), BufferSize);
+    DirectoryReader::Entry entry;
+    while (reader.next(entry)) {
+        if (!isDotOrDotDot(entry.name) && !onEntry(entry.name))
+            break;
+    }
+}
+
+// The length of ancestor's part of path when path lies below the folder ancestor, else 0.
+std::size_t prefixBelow(const std::string& path, const std::string& ancestor)
+{
+    if (path.size() <= ancestor.size() || !path.starts_with(ancestor))
+        return 0;
+    if (ancestor.back() == '/')
+        return ancestor.size();
+    return path[ancestor.size()] == '/' ? ancestor.size() + 1 : 0;
+}
+
+// A quarter of the limit of open files, for the folders that the sessions keep or hold.
+std::size_t quarterOfLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return std::max<std::size_t>(4, std::size_t(limit.rlim_cur / 4));
+    return 256;
+}
+
+} // namespace
+
+// The descriptors that the sessions are done with, closed together: folders opened at about the
+// same time by several threads get neighbouring numbers, which one close_range closes, while
+// each thread on its own holds numbers with gaps. Closes what it holds when the last session
+// ends.
+class SystemDirectorySearch::SharedCloser {
+public:
+    explicit SharedCloser(std::size_t capacity)
+        : m_batch(capacity)
+    { }
+    void add(const int* fds, std::size_t count)
+    {
+        std::lock_guard lock(m_mutex);
+        for (std::size_t i = 0; i < count; ++i)
+            m_batch.add(fds[i]);
+    }
+
+private:
+    std::mutex m_mutex;
+    DescriptorBatch m_batch;
+};
+
+namespace {
+
+class SystemSession : public DirectorySearch::Session {
+public:
+    // Of a quarter of the limit of open files, half is for the shared batch and half is shared
+    // among the sessions, for the folders they keep open and those they hold for the batch.
+    SystemSession(std::shared_ptr<SystemDirectorySearch::SharedCloser> closer, unsigned sharers)
+        : m_closer(std::move(closer))
+    {
+        const std::size_t share = std::max<std::size_t>(2, quarterOfLimit() / 2 / sharers);
+        m_holdLimit = std::clamp<std::size_t>(share / 4, 1, m_held.size());
+        m_keep = std::clamp<std::size_t>(share - m_holdLimit, 1, 32);
+    }
+    ~SystemSession() override { m_closer->add(m_held.data(), m_heldCount); }
+
+    bool search(const std::string& hostPath, bool driveRoot,
+        const DirectorySearch::EntryCallback& onEntry) override
+    {
+        // Leave the folders that this one does not lie below.
+        std::size_t prefix = 0;
+        while (!m_open.empty() && !(prefix = prefixBelow(hostPath, m_open.back().path))) {
+            done(m_open.back().folder.release());
+            m_open.pop_back();
+        }
+        Directory folder = driveRoot || m_open.empty()
+            ? openFolder(hostPath, driveRoot)
+            : Directory::openAt(m_open.back().folder, hostPath.c_str() + prefix);
+        if (!folder.isOpen())
+            return false;
+        list(folder, driveRoot, onEntry);
+        if (m_open.size() == m_keep) {
+            done(m_open.front().folder.release());
+            m_open.erase(m_open.begin());
+        }
+        m_open.push_back(Open { hostPath, std::move(folder) });
+        return true;
+    }
+
+private:
+    struct Open {
+        std::string path;
+        Directory folder;
+    };
+
+    void done(int fd)
+    {
+        m_held[m_heldCount++] = fd;
+        if (m_heldCount == m_holdLimit) {
+            m_closer->add(m_held.data(), m_heldCount);
+            m_heldCount = 0;
+        }
+    }
+
+    std::shared_ptr<SystemDirectorySearch::SharedCloser> m_closer;
+    std::array<int, 8> m_held {}; // done with, for the shared batch
+    std::size_t m_heldCount = 0;
+    std::size_t m_holdLimit = 1;
+    std::size_t m_keep = 1;
+    std::vector<Open> m_open; // the folders above the next one, outermost first
+};
+
 } // namespace
 
 bool SystemDirectorySearch::search(
@@ -33,18 +158,23 @@ bool SystemDirectorySearch::search(
     Directory folder = openFolder(hostPath, driveRoot);
     if (!folder.isOpen())
         return false;
-    // The system lists "." and ".." wherever its hash order puts them; they are reported first,
-    // as the user expects of every folder.
-    if (!driveRoot && (!onEntry(".") || !onEntry("..")))
-        return true;
-    thread_local std::unique_ptr<char[]> buffer(new char[BufferSize]);
-    DirectoryReader reader(folder, buffer.get(), BufferSize);
-    DirectoryReader::Entry entry;
-    while (reader.next(entry)) {
-        if (!isDotOrDotDot(entry.name) && !onEntry(entry.name))
-            break;
-    }
+    list(folder, driveRoot, onEntry);
     return true;
+}
+
+SystemDirectorySearch::SystemDirectorySearch() = default;
+SystemDirectorySearch::~SystemDirectorySearch() = default;
+
+std::unique_ptr<DirectorySearch::Session> SystemDirectorySearch::session(unsigned sharers)
+{
+    std::shared_ptr<SharedCloser> closer;
+    {
+        std::lock_guard lock(m_mutex);
+        closer = m_closer.lock();
+        if (!closer)
+            m_closer = closer = std::make_shared<SharedCloser>(quarterOfLimit() / 2);
+    }
+    return std::make_unique<SystemSession>(std::move(closer), std::max(1u, sharers));
 }
 
 } // namespace tolm

@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "CommandLineScan.h"
 #include "DriveNumber.h"
+#include "FindEntryPath.h"
 #include "FindJob.h"
 #include "FolderMatchList.h"
 #include "FolderOpener.h"
@@ -822,6 +823,8 @@ void TForm1::setFindWindow(TForm5* form)
     hooks.exitOperation = [this] { guarded([this] { Button2Click(); }); };
     hooks.threadCount = [this] { return WinThread1->ThreadCount(); };
     hooks.killAll = [this] { WinThread1->KillAll(); };
+    hooks.hostPathOf
+        = [this](const std::string& entry) { return FindEntryPath::hostPath(m_drives, entry); };
     form->setHooks(std::move(hooks));
 }
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace tolm {
 
@@ -97,12 +96,6 @@ std::optional<std::string> SettingsFile::readCursor() const
         }
     }
     return std::nullopt;
-}
-
-void SettingsFile::createWhenMissing() const
-{
-    if (::access(m_path.c_str(), F_OK) != 0 && errno == ENOENT)
-        writeLines(freshLines());
 }
 
 SettingsFile::RecentFolders SettingsFile::Edit1Change(MessageBoxService& boxes) const

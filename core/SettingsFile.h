@@ -73,10 +73,6 @@ public:
     // when the file cannot be opened or holds no such line.
     std::optional<std::string> readCursor() const;
 
-    // Writes the fresh lines when there is no file yet, as the window's first Edit1Change would;
-    // an existing file, valid or not, stays as it is. Throws IoError when it cannot be written.
-    void createWhenMissing() const;
-
     // Creates the file when missing, replaces an invalid one (line 6 is not "[lastsearch]") and
     // says so through boxes, and hands back the recent-folders list. Throws IoError when the
     // fresh file cannot be written; never loops.

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "CommandLineScan.h"
+#include "FindEntryPath.h"
 #include "FindJob.h"
 #include "FolderMatchList.h"
 #include "FolderOpener.h"
@@ -821,6 +822,8 @@ void TForm1::setFindWindow(TForm5* form)
     hooks.exitOperation = [this] { guarded([this] { Button2Click(); }); };
     hooks.threadCount = [this] { return WinThread1->ThreadCount(); };
     hooks.killAll = [this] { WinThread1->KillAll(); };
+    hooks.hostPathOf
+        = [this](const std::string& entry) { return FindEntryPath::hostPath(m_drives, entry); };
     form->setHooks(std::move(hooks));
 }
 

@@ -59,6 +59,27 @@ protected:
         return s;
     }
     Lines temp() { return crlfLines(fileContent(windir.path("tolmwin.tmp"))); }
+    // Scans drive C with only free descriptors left under the limit of open files; returns
+    // the error's text, empty when there was none.
+    std::string scanWithFreeDescriptors(DriveScanner& s, int free, bool first)
+    {
+        int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(next);
+        rlimit saved {};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = rlim_t(next + free);
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return "cannot set the limit";
+        std::string error;
+        try {
+            s.ButtonXClick(C, first);
+        } catch (const IoError& e) {
+            error = e.what();
+        }
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        return error;
+    }
     Lines list() { return crlfLines(fileContent(windir.path("tolmwin.dat"))); }
 
     tolm::test::FixtureTree windir;
@@ -332,22 +353,7 @@ TEST_F(DriveScannerTest, ALowLimitOfOpenFilesStillScansAShallowTreeWhole)
     for (int i = 0; i < 100; ++i)
         c.mkdirp("f" + std::to_string(i) + "/g");
     DriveScanner s = scanner("C=" + c.root());
-    int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(next);
-    rlimit saved {};
-    ::getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = rlim_t(next) + 6;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    bool first = true;
-    std::string error;
-    try {
-        s.ButtonXClick(C, first);
-    } catch (const IoError& e) {
-        error = e.what();
-    }
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(scanWithFreeDescriptors(s, 6, true), "");
     EXPECT_EQ(temp().size(), 1u + 200u);
 }
 
@@ -357,21 +363,7 @@ TEST_F(DriveScannerTest, RunningOutOfDescriptorsIsAnErrorThatSaysWhatToDo)
     windir.touch("tolmwin.dat", "C:\\\r\n");
     DriveScanner s = scanner("C=" + c.root());
     s.setScanMode(DriveScanner::ScanModeAppend);
-    int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(next);
-    rlimit saved {};
-    ::getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = rlim_t(next) + 4;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    bool first = false;
-    std::string message;
-    try {
-        s.ButtonXClick(C, first);
-    } catch (const IoError& e) {
-        message = e.what();
-    }
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    std::string message = scanWithFreeDescriptors(s, 4, false);
     EXPECT_NE(message.find("ulimit -n"), std::string::npos) << message;
     EXPECT_EQ(list(), Lines { "C:\\" }) << "no partial block of a truncated walk";
 }

@@ -30,10 +30,11 @@ printf 'C:\\\r\nC:\\old\r\n' > "$list"
 start_and_stop() {
     env --default-signal=INT,TERM,HUP "$tolmwin" scanall 2>"$work/stderr" </dev/null &
     scan=$!
+    # Polled without starting a process, so that the stop comes within microseconds.
     until [ -e "$temp" ]; do
-        case $(ps -o stat= -p "$scan" || true) in
-        "" | Z*) fail "the scan ended before its temporary list existed" ;;
-        esac
+        state=Z
+        read -r _ _ state _ < "/proc/$scan/stat" 2>/dev/null || true
+        [ "$state" != Z ] || fail "the scan ended before its temporary list existed"
     done
     kill -STOP "$scan"
     [ -e "$temp" ] || fail "the scan finished before it could be stopped (make drive D bigger)"

@@ -8,6 +8,7 @@
 #include "FolderOpener.h"
 #include "FormSupport.h"
 #include "IoError.h"
+#include "KeyPreview.h"
 #include "MainThreadCall.h"
 #include "MessageBoxService.h"
 #include "NamedComboBoxAccessible.h"
@@ -27,7 +28,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -204,12 +204,13 @@ TForm1::TForm1(Services services)
     // Checked as stored with the window, before the handlers are bound.
     RadioButton1->setChecked(true);
     bindModes();
-    qApp->installEventFilter(this);
+    m_keys = new KeyPreview({ this, ComboBox1, m_matches, Button1, Button2 }, this);
+    qApp->installEventFilter(m_keys);
 }
 
 TForm1::~TForm1()
 {
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(m_keys);
     // Jobs use this window to the last; the components wait for jobs that end by themselves.
     killJobs();
     delete PopupMenu1;
@@ -740,25 +741,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (!RadioButton2->isEnabled()) // also false while the window itself is disabled
             return true;
         guarded([this] { Button1Click(); });
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return false;
-    // Key preview: Enter presses Start (or the button that has the focus), Esc presses Exit.
-    auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != this || !isEnabled())
-        return false;
-    auto* keyEvent = static_cast<QKeyEvent*>(event);
-    if ((watched == ComboBox1 || ComboBox1->isAncestorOf(widget)) && m_matches->takeKey(*keyEvent))
-        return true;
-    int key = keyEvent->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        (focused && focused->window() == this ? focused : Button1)->click();
-        return true;
-    }
-    if (key == Qt::Key_Escape) {
-        Button2->click();
         return true;
     }
     return false;

@@ -33,6 +33,7 @@ namespace tolm {
 class CommandLineService;
 class DriveMap;
 class FolderMatchList;
+class KeyPreview;
 class StatusLine;
 class MessageBoxService;
 class TForm5;
@@ -225,6 +226,7 @@ private:
     FolderMatchList* m_matches = nullptr;
     bool m_trayStart = false;
     StatusLine* const m_status;
+    KeyPreview* m_keys = nullptr;
 };
 
 } // namespace tolm

@@ -8,7 +8,6 @@
 #include "ListStream.h"
 #include "LookupHits.h"
 #include "MessageBoxService.h"
-#include "WindowsDirectory.h"
 
 #include <algorithm>
 #include <array>
@@ -308,12 +307,6 @@ OpenFolderLookup::OpenFolderLookup(MessageBoxService& boxes, CommandLineService&
     , m_drives(drives)
     , m_listPath(std::move(listPath))
     , m_settings(std::move(settings))
-{ }
-
-OpenFolderLookup::OpenFolderLookup(
-    MessageBoxService& boxes, CommandLineService& commands, const DriveMap& drives)
-    : OpenFolderLookup(
-        boxes, commands, drives, windowsFile("tolmwin.dat"), SettingsFile::inWindowsDirectory())
 { }
 
 std::string OpenFolderLookup::invalidFolderText(std::string_view path)

@@ -26,9 +26,6 @@ public:
     // None is owned; all must outlive the lookup.
     OpenFolderLookup(MessageBoxService& boxes, CommandLineService& commands, const DriveMap& drives,
         std::string listPath, SettingsFile settings);
-    // The list and the settings file of the Windows directory.
-    OpenFolderLookup(
-        MessageBoxService& boxes, CommandLineService& commands, const DriveMap& drives);
 
     // Runs one lookup for text (not empty) and returns Done or Cancelled. useExplorer is the
     // state of "Use &Explorer when opening". Throws IoError when a read fails.

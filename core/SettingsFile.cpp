@@ -33,9 +33,9 @@ SettingsFile::SettingsFile(std::string path)
     : m_path(std::move(path))
 { }
 
-SettingsFile SettingsFile::inWindowsDirectory()
+SettingsFile SettingsFile::inDirectory(const std::string& windowsDirectory)
 {
-    return SettingsFile(windowsFile("tolmwin.ini"));
+    return SettingsFile(joinPath(windowsDirectory, "tolmwin.ini"));
 }
 
 SettingsFile::Lines SettingsFile::freshLines()

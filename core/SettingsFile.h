@@ -54,8 +54,8 @@ public:
     };
 
     explicit SettingsFile(std::string path);
-    // The settings file in the Windows directory.
-    static SettingsFile inWindowsDirectory();
+    // The settings file (tolmwin.ini) of a Windows directory.
+    static SettingsFile inDirectory(const std::string& windowsDirectory);
 
     const std::string& path() const { return m_path; }
 

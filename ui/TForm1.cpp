@@ -153,8 +153,9 @@ TForm1::TForm1(Services services)
     , m_trayShell(services.tray)
     , m_commands(services.commands)
     , m_drives(services.drives)
+    , m_windowsDirectory(std::move(services.windowsDirectory))
     , m_jobMessages(services.messages)
-    , m_scanner(services.drives, windowsDirectory(), m_jobMessages)
+    , m_scanner(services.drives, m_windowsDirectory, m_jobMessages)
     , m_modes(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -198,8 +199,7 @@ TForm1::TForm1(Services services)
     // Under the text field, once that has its edit field and font.
     m_matches = new FolderMatchList(
         ComboBox1, [this] { return RadioButton1->isChecked() && isEnabled(); }, this);
-    m_matches->setQuery(
-        FolderMatchList::listQuery(windowsFile("tolmwin.dat"), SettingsFile::inWindowsDirectory()));
+    m_matches->setQuery(FolderMatchList::listQuery(listFileIn(m_windowsDirectory), settingsFile()));
     connect(m_matches, &FolderMatchList::picked, this,
         [this](const std::string& text, const std::string& line) {
             guarded([&] { openMatch(text, line); });
@@ -476,8 +476,8 @@ void TForm1::RadioButton7Click()
 void TForm1::RadioButton4Click()
 {
     setModeState(scanExceptStatus, true, false);
-    std::string lastScan = SettingsFile::inWindowsDirectory().readLine(
-        SettingsFile::LastScanLine, SettingsFile::WriterLimit);
+    std::string lastScan
+        = settingsFile().readLine(SettingsFile::LastScanLine, SettingsFile::WriterLimit);
     fillComboBox(SettingsFile::Recent {}, lastScan);
 }
 
@@ -492,10 +492,15 @@ void TForm1::RadioButton8Click()
     setModeState(driveCStatus, false, false);
 }
 
+SettingsFile TForm1::settingsFile() const
+{
+    return SettingsFile::inDirectory(m_windowsDirectory);
+}
+
 void TForm1::Edit1Change()
 {
     CheckBox1->setEnabled(true);
-    SettingsFile::RecentFolders recent = SettingsFile::inWindowsDirectory().Edit1Change(m_messages);
+    SettingsFile::RecentFolders recent = settingsFile().Edit1Change(m_messages);
     if (recent.created) {
         ComboBox1->setEditText(QString());
         ComboBox1->setFocus();
@@ -537,7 +542,8 @@ void TForm1::Button1Click()
     if (RadioButton1->isChecked()) {
         if (refuseEmptyText("Enter folder to open first"))
             return;
-        OpenFolderLookup(m_messages, m_commands, m_drives)
+        OpenFolderLookup(
+            m_messages, m_commands, m_drives, listFileIn(m_windowsDirectory), settingsFile())
             .run(lookupText(ComboBox1->currentText()), CheckBox1->isChecked());
         Edit1Change();
         return;
@@ -582,7 +588,7 @@ void TForm1::Button1Click()
 void TForm1::openMatch(const std::string& text, const std::string& line)
 {
     m_matches->dismiss();
-    const SettingsFile settings = SettingsFile::inWindowsDirectory();
+    const SettingsFile settings = settingsFile();
     FolderOpener(m_messages, m_commands, m_drives, settings)
         .open(text, line, CheckBox1->isChecked());
     Edit1Change();
@@ -636,7 +642,7 @@ void TForm1::completeScan()
     std::exception_ptr saveError;
     if (m_scanRequest.mode == DriveScanner::ScanModeAllExcept) {
         try {
-            SettingsFile::inWindowsDirectory().SaveLastScan(m_scanRequest.excluded);
+            settingsFile().SaveLastScan(m_scanRequest.excluded);
         } catch (const std::exception&) {
             saveError = std::current_exception();
         }
@@ -832,7 +838,7 @@ void TForm1::FindthefilesClick()
     // A Start that comes before the running find has disabled this window starts no second one.
     if (!m_form5 || WinThread1->ThreadCount() > 0)
         return;
-    m_findListPath = windowsFile("tolmwin.dat");
+    m_findListPath = listFileIn(m_windowsDirectory);
     m_findMask = ComboBox1->currentText().toStdString();
     const std::optional<std::uint64_t> lines = FindJob::countLines(m_findListPath);
     if (!lines) {

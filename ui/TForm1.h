@@ -52,6 +52,7 @@ public:
         CommandLineService& commands;
         const DriveMap& drives;
         TrayShell& tray;
+        std::string windowsDirectory; // holds tolmwin.dat and tolmwin.ini
     };
 
     // The other windows, which the start-up creates after this one (each hook may stay empty).
@@ -115,6 +116,8 @@ public:
 
     // The scanner that the window's jobs run.
     DriveScanner& scanner() { return m_scanner; }
+    // The settings file of the program's Windows directory.
+    SettingsFile settingsFile() const;
 
     std::int32_t WinThread2ThreadProc(TWinThread* Sender, TWinThreadParam ThreadInfo);
     std::int32_t WinThread2ThreadTerminate(TWinThread* Sender, TWinThreadParam ThreadInfo);
@@ -211,6 +214,7 @@ private:
     TrayShell& m_trayShell;
     CommandLineService& m_commands;
     const DriveMap& m_drives;
+    const std::string m_windowsDirectory;
     MainThreadMessageBox m_jobMessages;
     DriveScanner m_scanner;
     ScanRequest m_scanRequest;

@@ -192,6 +192,7 @@ void TForm5::showFindMessage(BoxKind kind, const std::string& text)
 void TForm5::FormShow()
 {
     results->clear();
+    Panel1->clear(); // a new list, and nothing in it picked yet
     CheckBox1->setChecked(true);
     CheckBox2->setChecked(false);
 }

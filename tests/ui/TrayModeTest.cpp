@@ -96,7 +96,7 @@ TEST_F(TrayModeTest, GoingToTheTrayFollowsTheDelay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
-        TForm1 fresh({ messages, commands, windir.drives, tray });
+        TForm1 fresh({ messages, commands, windir.drives, tray, windir.path });
         scanSetup.hide();
         messages.clear();
         setLine(SettingsFile::DelayLine, c.delay);
@@ -153,7 +153,7 @@ TEST_F(TrayModeTest, StartInTheTrayTakesFortyFiveMinutesForAnEmptyDelay)
     } cases[] = { { "", 45 }, { "3", 10 }, { "60", 60 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
-        TForm1 fresh({ messages, commands, windir.drives, tray });
+        TForm1 fresh({ messages, commands, windir.drives, tray, windir.path });
         setLine(SettingsFile::DelayLine, c.delay);
         fresh.FormCreate({ "tray" });
         fresh.show();

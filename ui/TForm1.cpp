@@ -8,11 +8,13 @@
 #include "FolderOpener.h"
 #include "FormSupport.h"
 #include "IoError.h"
+#include "KeyPreview.h"
 #include "MainThreadCall.h"
 #include "MessageBoxService.h"
 #include "NamedComboBoxAccessible.h"
 #include "OpenFolderLookup.h"
 #include "SettingsFile.h"
+#include "StatusLine.h"
 #include "SystemDirectorySearch.h"
 #include "TForm5.h"
 #include "TextCompare.h"
@@ -26,7 +28,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,8 +35,6 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
-#include <QThread>
-#include <QTimer>
 
 namespace tolm {
 
@@ -62,9 +61,6 @@ constexpr int captionHeight = 17;
 constexpr int leftColumnWidth = 165;
 constexpr int rightColumnWidth = 173;
 constexpr int checkBox1Width = 185;
-
-// How long a note keeps the status line before a job's progress may show there again.
-constexpr std::chrono::seconds noteTime(3);
 
 template <typename T> T* named(QWidget* parent, const char* name)
 {
@@ -157,6 +153,7 @@ TForm1::TForm1(Services services)
     , m_jobMessages(services.messages)
     , m_scanner(services.drives, m_windowsDirectory, m_jobMessages)
     , m_modes(new QButtonGroup(this))
+    , m_status(new StatusLine(StatusBar1, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tolm for Windows 95  v1.2"));
@@ -207,12 +204,13 @@ TForm1::TForm1(Services services)
     // Checked as stored with the window, before the handlers are bound.
     RadioButton1->setChecked(true);
     bindModes();
-    qApp->installEventFilter(this);
+    m_keys = new KeyPreview({ this, ComboBox1, m_matches, Button1, Button2 }, this);
+    qApp->installEventFilter(m_keys);
 }
 
 TForm1::~TForm1()
 {
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(m_keys);
     // Jobs use this window to the last; the components wait for jobs that end by themselves.
     killJobs();
     delete PopupMenu1;
@@ -714,44 +712,12 @@ void TForm1::ThreadSafetyOFF()
 
 void TForm1::setStatusText(const std::string& text)
 {
-    if (QThread::currentThread() == thread()) {
-        {
-            // Newer than whatever a job has sent and not shown yet.
-            std::lock_guard lock(m_statusMutex);
-            m_pendingStatus.reset();
-        }
-        StatusBar1->showMessage(QString::fromStdString(text));
-        return;
-    }
-    std::lock_guard lock(m_statusMutex);
-    m_pendingStatus = text;
-    if (m_statusPosted)
-        return;
-    m_statusPosted = true;
-    QMetaObject::invokeMethod(this, &TForm1::flushStatus, Qt::QueuedConnection);
-}
-
-void TForm1::flushStatus()
-{
-    std::unique_lock lock(m_statusMutex);
-    auto now = std::chrono::steady_clock::now();
-    if (m_pendingStatus && now < m_noteUntil) {
-        // A note is up: the job's latest text waits for it.
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_noteUntil - now);
-        QTimer::singleShot(wait, this, &TForm1::flushStatus);
-        return;
-    }
-    m_statusPosted = false;
-    std::optional<std::string> text = std::exchange(m_pendingStatus, std::nullopt);
-    lock.unlock();
-    if (text)
-        StatusBar1->showMessage(QString::fromStdString(*text));
+    m_status->setText(text);
 }
 
 void TForm1::showNote(const char* text)
 {
-    StatusBar1->showMessage(QString::fromLatin1(text));
-    m_noteUntil = std::chrono::steady_clock::now() + noteTime;
+    m_status->showNote(text);
 }
 
 void TForm1::setTrayToolTip(const std::string& text)
@@ -766,7 +732,7 @@ std::string TForm1::trayToolTip() const
 
 QString TForm1::statusText() const
 {
-    return StatusBar1->currentMessage();
+    return m_status->text();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -775,25 +741,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (!RadioButton2->isEnabled()) // also false while the window itself is disabled
             return true;
         guarded([this] { Button1Click(); });
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return false;
-    // Key preview: Enter presses Start (or the button that has the focus), Esc presses Exit.
-    auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != this || !isEnabled())
-        return false;
-    auto* keyEvent = static_cast<QKeyEvent*>(event);
-    if ((watched == ComboBox1 || ComboBox1->isAncestorOf(widget)) && m_matches->takeKey(*keyEvent))
-        return true;
-    int key = keyEvent->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        (focused && focused->window() == this ? focused : Button1)->click();
-        return true;
-    }
-    if (key == Qt::Key_Escape) {
-        Button2->click();
         return true;
     }
     return false;

@@ -10,10 +10,8 @@
 #include "TWinThread.h"
 
 #include <QWidget>
-#include <chrono>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +33,8 @@ namespace tolm {
 class CommandLineService;
 class DriveMap;
 class FolderMatchList;
+class KeyPreview;
+class StatusLine;
 class MessageBoxService;
 class TForm5;
 class TrayMode;
@@ -206,7 +206,6 @@ private:
     void fillComboBox(const SettingsFile::Recent& items, const std::string& text);
     bool refuseEmptyText(const char* message);
     void showError(const std::string& text);
-    void flushStatus();
     void requestScan(const ScanRequest& request);
     void completeScan();
 
@@ -226,11 +225,8 @@ private:
     QButtonGroup* m_modes;
     FolderMatchList* m_matches = nullptr;
     bool m_trayStart = false;
-
-    std::mutex m_statusMutex;
-    std::optional<std::string> m_pendingStatus; // a job's latest text, not shown yet
-    bool m_statusPosted = false;
-    std::chrono::steady_clock::time_point m_noteUntil;
+    StatusLine* const m_status;
+    KeyPreview* m_keys = nullptr;
 };
 
 } // namespace tolm

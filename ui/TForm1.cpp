@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "CommandLineScan.h"
+#include "DriveNumber.h"
 #include "FindEntryPath.h"
 #include "FindJob.h"
 #include "FolderMatchList.h"
@@ -561,26 +562,26 @@ void TForm1::Button1Click()
     if (RadioButton4->isChecked()) {
         if (refuseEmptyText("Enter the drives to skip first."))
             return;
-        requestScan({ DriveScanner::ScanModeAllExcept,
-            toUpperAZ(ComboBox1->currentText().toStdString()), 0 });
+        requestScan(
+            { DriveScanner::ScanModeAllExcept, toUpperAZ(ComboBox1->currentText().toStdString()) });
         return;
     }
     if (RadioButton5->isChecked()) {
         if (refuseEmptyText("Enter the drive to append first."))
             return;
         std::string text = ComboBox1->currentText().toStdString();
-        auto code = static_cast<unsigned char>(text.front());
-        if (code < 64)
+        std::optional<DriveNumber> drive = DriveNumber::ofCharacter(text.front());
+        if (!drive)
             throw IoError("'" + text.substr(0, 1) + "' is not a drive letter.");
-        requestScan({ DriveScanner::ScanModeAppend, {}, static_cast<std::uint8_t>(code - 64) });
+        requestScan({ DriveScanner::ScanModeAppend, {}, *drive });
         return;
     }
     if (RadioButton7->isChecked()) {
-        requestScan({ DriveScanner::ScanModeAll, {}, 0 });
+        requestScan({ DriveScanner::ScanModeAll });
         return;
     }
     if (RadioButton8->isChecked())
-        requestScan({ DriveScanner::ScanModeDriveC, {}, 0 });
+        requestScan({ DriveScanner::ScanModeDriveC });
 }
 
 void TForm1::openMatch(const std::string& text, const std::string& line)

@@ -244,7 +244,7 @@ void TrayMode::Timer1Timer()
         = m_form1.settingsFile().readLine(SettingsFile::ExclusionsLine, SettingsFile::WriterLimit);
     // A running job keeps its request: this tick is skipped.
     m_form1.startScanJob(
-        { DriveScanner::ScanModeAllExcept, Autoscan::excludedLetters(exclusions), 0 });
+        { DriveScanner::ScanModeAllExcept, Autoscan::excludedLetters(exclusions) });
 }
 
 } // namespace tolm

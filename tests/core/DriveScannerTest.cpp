@@ -22,7 +22,9 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr std::uint8_t C = 3, D = 4, E = 5;
+constexpr DriveNumber C = *DriveNumber::ofCharacter('C');
+constexpr DriveNumber D = *DriveNumber::ofCharacter('D');
+constexpr DriveNumber E = *DriveNumber::ofCharacter('E');
 
 // Depth first: each folder line's parent is on the chain of folders that leads to the line
 // before it, so a subtree is never interrupted by a sibling's.
@@ -174,7 +176,7 @@ TEST_F(DriveScannerTest, AFullScanWritesBlocksInTurnAndTheSwapPutsExactlyThemInP
     DriveScanner s = scanner("C=" + c.root() + ",E=" + d.root());
     s.beginRun();
     bool first = true;
-    for (std::uint8_t drive = C; drive <= 26; ++drive)
+    for (DriveNumber drive : DriveNumber::CToZ())
         s.ButtonXClick(drive, first);
     EXPECT_EQ(list(), (Lines { "C:\\", "C:\\old" })) << "the list stays until the swap";
     ListFile reader = ListFile::openForReading(s.listPath());
@@ -204,7 +206,7 @@ TEST_F(DriveScannerTest, AppendingADriveTwiceAddsTwoBlocksWithTheLetterAsGiven)
     s.setScanMode(DriveScanner::ScanModeAppend);
     bool first = false;
     EXPECT_FALSE(s.ButtonXClick(D, first));
-    EXPECT_FALSE(s.ButtonXClick(36, first)); // an entry of d
+    EXPECT_FALSE(s.ButtonXClick(*DriveNumber::ofCharacter('d'), first));
     EXPECT_EQ(list(), (Lines { "C:\\", "D:\\", "D:\\Photos", "d:\\", "d:\\Photos" }));
     EXPECT_FALSE(fileExists(s.tempPath()));
     s.FixTempFileSwap();

@@ -91,7 +91,7 @@ TEST_F(TForm1ScanTest, AppendTakesTheFirstCharacterAsTyped)
     windir.write("tolmwin.dat", "C:\\\r\n");
     gate.open();
     startIn(form.RadioButton5, "d:\\");
-    EXPECT_EQ(form.scanRequest().appendDrive, 'd' - 64);
+    EXPECT_EQ(form.scanRequest().appendDrive.letter(), 'd');
     ASSERT_TRUE(jobEnded());
     EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nd:\\\r\nd:\\Photos\r\n");
     EXPECT_TRUE(form.RadioButton1->isChecked());

@@ -14,6 +14,7 @@
 #include "MessageBoxService.h"
 #include "NamedComboBoxAccessible.h"
 #include "OpenFolderLookup.h"
+#include "ScanController.h"
 #include "SettingsFile.h"
 #include "StatusLine.h"
 #include "SystemDirectorySearch.h"
@@ -85,21 +86,6 @@ QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry)
     return frame;
 }
 
-// The window side of a scan job, called on the job's thread.
-class ScanSink : public ScanJob::Sink {
-public:
-    explicit ScanSink(TForm1& form)
-        : m_form(form)
-    { }
-    void ThreadSafetyON() override { m_form.ThreadSafetyON(); }
-    void ThreadSafetyOFF() override { m_form.ThreadSafetyOFF(); }
-    void setTrayToolTip(const std::string& text) override { m_form.setTrayToolTip(text); }
-    void stopAllScans() override { m_form.WinThread2->KillAll(); }
-
-private:
-    TForm1& m_form;
-};
-
 } // namespace
 
 const char* const TForm1::scanRunningNote
@@ -138,7 +124,6 @@ TForm1::TForm1(Services services)
     , Image1(named<QLabel>(this, "Image1"))
     , StatusBar1(named<QStatusBar>(this, "StatusBar1"))
     , WinThread1(new TWinThread(this))
-    , WinThread2(new TWinThread(this))
     , TrayIcon1(new TTrayIcon(services.tray, this))
     , Timer1(new TTimer(this))
     // Not a child: a disabled main window (a report or the results open) must not grey the menu.
@@ -151,8 +136,10 @@ TForm1::TForm1(Services services)
     , m_commands(services.commands)
     , m_drives(services.drives)
     , m_windowsDirectory(std::move(services.windowsDirectory))
-    , m_jobMessages(services.messages)
-    , m_scanner(services.drives, m_windowsDirectory, m_jobMessages)
+    , m_scans(new ScanController(services.messages, services.drives, m_windowsDirectory,
+          { [this] { ThreadSafetyON(); }, [this] { ThreadSafetyOFF(); },
+              [this](const std::string& text) { setTrayToolTip(text); }, [this] { scanEnded(); } },
+          this))
     , m_modes(new QButtonGroup(this))
     , m_status(new StatusLine(StatusBar1, this))
 {
@@ -174,15 +161,7 @@ TForm1::TForm1(Services services)
     TrayIcon1->setToolTip(ScanJob::IdleToolTip);
     TrayIcon1->setPopupMenu(PopupMenu1);
 
-    for (TWinThread* component : { WinThread1, WinThread2 })
-        component->StackSize = 8192;
-    WinThread2->setObjectName(QStringLiteral("WinThread2"));
-    WinThread2->ThreadProc = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread2ThreadProc(sender, info);
-    };
-    WinThread2->ThreadTerminate = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread2ThreadTerminate(sender, info);
-    };
+    WinThread1->StackSize = 8192;
     WinThread1->setObjectName(QStringLiteral("WinThread1"));
     WinThread1->ThreadProc = [this](TWinThread* sender, TWinThreadParam info) {
         return WinThread1ThreadProc(sender, info);
@@ -190,7 +169,8 @@ TForm1::TForm1(Services services)
     WinThread1->ThreadTerminate = [this](TWinThread* sender, TWinThreadParam info) {
         return WinThread1ThreadTerminate(sender, info);
     };
-    m_scanner.setStatusCallback([this](const std::string& folder) { setStatusText(folder); });
+    m_scans->scanner().setStatusCallback(
+        [this](const std::string& folder) { setStatusText(folder); });
 
     layOut();
     fitFonts();
@@ -219,10 +199,9 @@ TForm1::~TForm1()
 
 void TForm1::killJobs()
 {
-    for (TWinThread* component : { WinThread2, WinThread1 }) {
-        if (component->ThreadCount() > 0)
-            component->KillAll();
-    }
+    m_scans->kill();
+    if (WinThread1->ThreadCount() > 0)
+        WinThread1->KillAll();
 }
 
 void TForm1::layOut()
@@ -422,16 +401,7 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
 
 void TForm1::guarded(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        showError(error.what());
-    }
-}
-
-void TForm1::showError(const std::string& text)
-{
-    m_messages.show(BoxKind::Error, text, BoxButtons::Ok);
+    guardedCall(m_messages, handler);
 }
 
 void TForm1::setModeState(const char* status, bool comboEnabled, bool checkBox1Enabled)
@@ -600,62 +570,17 @@ void TForm1::setMatchQuery(MatchQuery query)
 
 void TForm1::requestScan(const ScanRequest& request)
 {
-    if (!startScanJob(request))
+    if (!m_scans->start(request))
         showNote(scanRunningNote);
 }
 
-// At most one scan job: two would share the request, the scanner and the temporary list.
-bool TForm1::startScanJob(const ScanRequest& request)
+void TForm1::scanEnded()
 {
-    if (WinThread2->ThreadCount() > 0)
-        return false;
-    m_scanRequest = request;
-    // Filesystems come and go while the program runs; the scanner's copy of the map follows.
-    m_drives.reread();
-    WinThread2->Execute(0);
-    return true;
-}
-
-std::int32_t TForm1::WinThread2ThreadProc(TWinThread*, TWinThreadParam)
-{
-    ScanSink sink(*this);
-    m_scanError = nullptr;
-    try {
-        ScanJob::run(m_scanRequest, m_scanner, sink);
-    } catch (const IoError&) {
-        // A list that could not be written or put in place is reported, not swallowed.
-        m_scanError = std::current_exception();
-    }
-    return 1;
-}
-
-std::int32_t TForm1::WinThread2ThreadTerminate(TWinThread*, TWinThreadParam)
-{
-    guarded([this] { completeScan(); });
-    return 1;
-}
-
-void TForm1::completeScan()
-{
-    // A failed store of the letters is reported, but must not leave the program busy.
-    std::exception_ptr saveError;
-    if (m_scanRequest.mode == DriveScanner::ScanModeAllExcept) {
-        try {
-            settingsFile().SaveLastScan(m_scanRequest.excluded);
-        } catch (const std::exception&) {
-            saveError = std::current_exception();
-        }
-    }
-    ThreadSafetyOFF();
     if (isVisible()) {
         selectOpenFolder();
         ComboBox1->setEnabled(true);
         ComboBox1->setFocus();
     }
-    if (std::exception_ptr scanError = std::exchange(m_scanError, nullptr))
-        std::rethrow_exception(scanError);
-    if (saveError)
-        std::rethrow_exception(saveError);
 }
 
 // Checks Open Folder, which runs its handler once; or runs it when the mode is checked already.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "DriveScanner.h"
-#include "MainThreadMessageBox.h"
 #include "MatchWorker.h"
 #include "ScanJob.h"
 #include "SettingsFile.h"
@@ -36,6 +34,7 @@ class FolderMatchList;
 class KeyPreview;
 class StatusLine;
 class MessageBoxService;
+class ScanController;
 class TForm5;
 class TrayMode;
 class TrayShell;
@@ -109,18 +108,10 @@ public:
     void ThreadSafetyON();
     void ThreadSafetyOFF();
 
-    // Starts a scan job for request unless one is running (then false, and nothing changes).
-    // Throws Exception when the job's thread cannot be started.
-    bool startScanJob(const ScanRequest& request);
-    const ScanRequest& scanRequest() const { return m_scanRequest; }
-
-    // The scanner that the window's jobs run.
-    DriveScanner& scanner() { return m_scanner; }
+    // The scan job on WinThread2: the tray's autoscan starts it, tests watch it.
+    ScanController& scans() { return *m_scans; }
     // The settings file of the program's Windows directory.
     SettingsFile settingsFile() const;
-
-    std::int32_t WinThread2ThreadProc(TWinThread* Sender, TWinThreadParam ThreadInfo);
-    std::int32_t WinThread2ThreadTerminate(TWinThread* Sender, TWinThreadParam ThreadInfo);
 
     // The file finder: its results window (created after this one; it must outlive the finds),
     // the Start of the Find Files mode, and the find job on WinThread1 with its completion.
@@ -177,7 +168,6 @@ public:
     QStatusBar* const StatusBar1;
 
     TWinThread* const WinThread1;
-    TWinThread* const WinThread2;
     TTrayIcon* const TrayIcon1;
     TTimer* const Timer1;
     QMenu* const PopupMenu1; // owned; a window of its own
@@ -205,19 +195,15 @@ private:
     void clearComboBox();
     void fillComboBox(const SettingsFile::Recent& items, const std::string& text);
     bool refuseEmptyText(const char* message);
-    void showError(const std::string& text);
     void requestScan(const ScanRequest& request);
-    void completeScan();
+    void scanEnded();
 
     MessageBoxService& m_messages;
     TrayShell& m_trayShell;
     CommandLineService& m_commands;
     const DriveMap& m_drives;
     const std::string m_windowsDirectory;
-    MainThreadMessageBox m_jobMessages;
-    DriveScanner m_scanner;
-    ScanRequest m_scanRequest;
-    std::exception_ptr m_scanError; // the job's failure, shown by its completion
+    ScanController* const m_scans;
     TForm5* m_form5 = nullptr;
     std::string m_findListPath; // set before WinThread1 starts, read by its job
     std::string m_findMask;

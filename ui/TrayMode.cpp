@@ -3,6 +3,7 @@
 #include "Autoscan.h"
 #include "DriveScanner.h"
 #include "FormSupport.h"
+#include "ScanController.h"
 #include "SessionService.h"
 #include "SettingsFile.h"
 #include "TForm1.h"
@@ -243,7 +244,7 @@ void TrayMode::Timer1Timer()
     std::string exclusions
         = m_form1.settingsFile().readLine(SettingsFile::ExclusionsLine, SettingsFile::WriterLimit);
     // A running job keeps its request: this tick is skipped.
-    m_form1.startScanJob(
+    m_form1.scans().start(
         { DriveScanner::ScanModeAllExcept, Autoscan::excludedLetters(exclusions) });
 }
 

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <algorithm>
@@ -45,6 +46,12 @@ void TrayShellQt::apply(Entry& entry, const TrayIconRecord& record)
 bool TrayShellQt::hostDrawsMenus()
 {
     if (!m_hostDrawsMenus) {
+        // Only the desktop platforms' themes make StatusNotifierItems (not offscreen, say).
+        const QString platform = QGuiApplication::platformName();
+        if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))) {
+            m_hostDrawsMenus = false;
+            return false;
+        }
         QDBusMessage get
             = QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
                 QStringLiteral("/StatusNotifierWatcher"),

@@ -3,8 +3,8 @@
 #include "AppIcon.h"
 #include "CommandLineScan.h"
 #include "DriveNumber.h"
+#include "FindController.h"
 #include "FindEntryPath.h"
-#include "FindJob.h"
 #include "FolderMatchList.h"
 #include "FolderOpener.h"
 #include "FormSupport.h"
@@ -17,7 +17,6 @@
 #include "ScanController.h"
 #include "SettingsFile.h"
 #include "StatusLine.h"
-#include "SystemDirectorySearch.h"
 #include "TForm5.h"
 #include "TextCompare.h"
 #include "TrayMode.h"
@@ -123,7 +122,6 @@ TForm1::TForm1(Services services)
     , Button4(named<QPushButton>(this, "Button4"))
     , Image1(named<QLabel>(this, "Image1"))
     , StatusBar1(named<QStatusBar>(this, "StatusBar1"))
-    , WinThread1(new TWinThread(this))
     , TrayIcon1(new TTrayIcon(services.tray, this))
     , Timer1(new TTimer(this))
     // Not a child: a disabled main window (a report or the results open) must not grey the menu.
@@ -140,6 +138,8 @@ TForm1::TForm1(Services services)
           { [this] { ThreadSafetyON(); }, [this] { ThreadSafetyOFF(); },
               [this](const std::string& text) { setTrayToolTip(text); }, [this] { scanEnded(); } },
           this))
+    , m_finds(new FindController(
+          services.messages, services.drives, listFileIn(m_windowsDirectory), this))
     , m_modes(new QButtonGroup(this))
     , m_status(new StatusLine(StatusBar1, this))
 {
@@ -161,14 +161,6 @@ TForm1::TForm1(Services services)
     TrayIcon1->setToolTip(ScanJob::IdleToolTip);
     TrayIcon1->setPopupMenu(PopupMenu1);
 
-    WinThread1->StackSize = 8192;
-    WinThread1->setObjectName(QStringLiteral("WinThread1"));
-    WinThread1->ThreadProc = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread1ThreadProc(sender, info);
-    };
-    WinThread1->ThreadTerminate = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread1ThreadTerminate(sender, info);
-    };
     m_scans->scanner().setStatusCallback(
         [this](const std::string& folder) { setStatusText(folder); });
 
@@ -200,8 +192,7 @@ TForm1::~TForm1()
 void TForm1::killJobs()
 {
     m_scans->kill();
-    if (WinThread1->ThreadCount() > 0)
-        WinThread1->KillAll();
+    m_finds->kill();
 }
 
 void TForm1::layOut()
@@ -692,15 +683,15 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::setFindWindow(TForm5* form)
 {
-    m_form5 = form;
+    m_finds->setFindWindow(form);
     TForm5::Hooks hooks;
     hooks.mainWindow = this;
     hooks.setTrayActive = [this](bool active) { TrayIcon1->setActive(active); };
     hooks.threadSafetyOn = [this] { ThreadSafetyON(); };
     hooks.threadSafetyOff = [this] { ThreadSafetyOFF(); };
     hooks.exitOperation = [this] { guarded([this] { Button2Click(); }); };
-    hooks.threadCount = [this] { return WinThread1->ThreadCount(); };
-    hooks.killAll = [this] { WinThread1->KillAll(); };
+    hooks.threadCount = [this] { return m_finds->WinThread1->ThreadCount(); };
+    hooks.killAll = [this] { m_finds->WinThread1->KillAll(); };
     hooks.hostPathOf
         = [this](const std::string& entry) { return FindEntryPath::hostPath(m_drives, entry); };
     form->setHooks(std::move(hooks));
@@ -708,35 +699,7 @@ void TForm1::setFindWindow(TForm5* form)
 
 void TForm1::FindthefilesClick()
 {
-    // A Start that comes before the running find has disabled this window starts no second one.
-    if (!m_form5 || WinThread1->ThreadCount() > 0)
-        return;
-    m_findListPath = listFileIn(m_windowsDirectory);
-    m_findMask = ComboBox1->currentText().toStdString();
-    const std::optional<std::uint64_t> lines = FindJob::countLines(m_findListPath);
-    if (!lines) {
-        m_messages.show(BoxKind::Information, FindJob::NotScannedText, BoxButtons::Ok);
-        return;
-    }
-    m_form5->setProgressRange(*lines);
-    WinThread1->Execute(0);
-    presentWindow(m_form5);
-}
-
-std::int32_t TForm1::WinThread1ThreadProc(TWinThread*, TWinThreadParam)
-{
-    SystemDirectorySearch search;
-    FindJob(m_drives, search, m_form5->findSink())
-        .run(m_findListPath, m_findMask, m_form5->jobListFile());
-    return 1;
-}
-
-std::int32_t TForm1::WinThread1ThreadTerminate(TWinThread*, TWinThreadParam)
-{
-    m_form5->flushFindUpdates();
-    m_form5->closeJobListFile();
-    m_form5->Button3->setEnabled(false);
-    return 1;
+    m_finds->FindthefilesClick(ComboBox1->currentText().toStdString());
 }
 
 void TForm1::paintEvent(QPaintEvent* event)

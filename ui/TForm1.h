@@ -5,7 +5,6 @@
 #include "SettingsFile.h"
 #include "TTimer.h"
 #include "TTrayIcon.h"
-#include "TWinThread.h"
 
 #include <QWidget>
 #include <exception>
@@ -30,6 +29,7 @@ namespace tolm {
 
 class CommandLineService;
 class DriveMap;
+class FindController;
 class FolderMatchList;
 class KeyPreview;
 class StatusLine;
@@ -113,12 +113,11 @@ public:
     // The settings file of the program's Windows directory.
     SettingsFile settingsFile() const;
 
-    // The file finder: its results window (created after this one; it must outlive the finds),
-    // the Start of the Find Files mode, and the find job on WinThread1 with its completion.
+    // The file finder: its results window (created after this one; it must outlive the finds)
+    // and the Start of the Find Files mode. The find job runs on the controller's WinThread1.
     void setFindWindow(TForm5* form);
     void FindthefilesClick();
-    std::int32_t WinThread1ThreadProc(TWinThread* Sender, TWinThreadParam ThreadInfo);
-    std::int32_t WinThread1ThreadTerminate(TWinThread* Sender, TWinThreadParam ThreadInfo);
+    FindController& finds() { return *m_finds; }
 
     // The tray icon's tool tip. Callable from any thread.
     void setTrayToolTip(const std::string& text);
@@ -167,7 +166,6 @@ public:
     QLabel* const Image1;
     QStatusBar* const StatusBar1;
 
-    TWinThread* const WinThread1;
     TTrayIcon* const TrayIcon1;
     TTimer* const Timer1;
     QMenu* const PopupMenu1; // owned; a window of its own
@@ -204,9 +202,7 @@ private:
     const DriveMap& m_drives;
     const std::string m_windowsDirectory;
     ScanController* const m_scans;
-    TForm5* m_form5 = nullptr;
-    std::string m_findListPath; // set before WinThread1 starts, read by its job
-    std::string m_findMask;
+    FindController* const m_finds;
     Windows m_windows;
     QButtonGroup* m_modes;
     FolderMatchList* m_matches = nullptr;

@@ -1,3 +1,4 @@
+#include "FindController.h"
 #include "MainWindowFixture.h"
 
 #include "FindResultsModel.h"
@@ -36,7 +37,7 @@ protected:
 
     void finishFind()
     {
-        test::serveUntil([this] { return form.WinThread1->ThreadCount() == 0; });
+        test::serveUntil([this] { return form.finds().WinThread1->ThreadCount() == 0; });
         form5.flushFindUpdates();
     }
 
@@ -53,7 +54,7 @@ TEST_F(TForm5FinderTest, WithoutAListTheDrivesMustBeScannedFirst)
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Information);
     EXPECT_EQ(messages.boxes()[0].text, "You must scan your drives first ");
-    EXPECT_EQ(form.WinThread1->ThreadCount(), 0);
+    EXPECT_EQ(form.finds().WinThread1->ThreadCount(), 0);
     EXPECT_FALSE(form5.isVisible());
     EXPECT_TRUE(form.isEnabled());
 }
@@ -97,7 +98,7 @@ TEST_F(TForm5FinderTest, AStartBeforeTheRunningFindHasDisabledTheWindowStartsNoS
     // second Start (a repeated Enter) comes first.
     startFind("readme.txt");
     startFind("readme.txt");
-    EXPECT_EQ(form.WinThread1->ThreadCount(), 1);
+    EXPECT_EQ(form.finds().WinThread1->ThreadCount(), 1);
     finishFind();
     EXPECT_EQ(rows(), QStringList({ "C:\\WINDOWS\\README.TXT" }));
 }
@@ -130,5 +131,5 @@ TEST_F(TForm5FinderTest, TheTrayMenusExitActsWhileTheResultsAreOpen)
     QAction* exit = form.Tray->ExitTolmforWin951;
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(exit).center());
     EXPECT_EQ(quit.count(), 1);
-    EXPECT_EQ(form.WinThread1->ThreadCount(), 0);
+    EXPECT_EQ(form.finds().WinThread1->ThreadCount(), 0);
 }

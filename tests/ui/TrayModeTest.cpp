@@ -192,7 +192,7 @@ TEST_F(TrayModeTest, TheIconsClickTogglesTheMainWindow)
     form.CheckBox2->setChecked(false);
     form.RadioButton7->setChecked(true);
     help.show();
-    tray.sendMouse(TrayShell::WmLButtonUp);
+    tray.sendMouse(TrayMouse::LeftUp);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.isEnabled());
     EXPECT_FALSE(help.isVisible());
@@ -200,7 +200,7 @@ TEST_F(TrayModeTest, TheIconsClickTogglesTheMainWindow)
     EXPECT_TRUE(form.CheckBox2->isChecked());
 
     form.CheckBox2->setChecked(false);
-    tray.sendMouse(TrayShell::WmLButtonUp);
+    tray.sendMouse(TrayMouse::LeftUp);
     EXPECT_TRUE(form.isHidden());
     EXPECT_TRUE(form.CheckBox2->isChecked());
 }

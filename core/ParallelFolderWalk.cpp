@@ -20,8 +20,9 @@ namespace tolm {
 
 namespace {
 
-// Folders listed ahead of the walk at most: with their names, a few hundred kilobytes.
-constexpr std::size_t Ahead = 1024;
+// Folders queued or listed ahead of the walk, at most (the walk itself may add the children of
+// the folder it is in): each holds the names of its subfolders, a few megabytes at most.
+constexpr std::size_t Ahead = 192;
 // The walk, when it must wait, waits for this many folders to be listed, so that it is woken
 // once for many; or for what is left, when nothing else is queued.
 constexpr std::size_t WakeAfter = 16;

@@ -192,11 +192,15 @@ void ParallelFolderWalk::serve(std::stop_token stop)
 void ParallelFolderWalk::listed(Folder& folder)
 {
     folder.state.store(Folder::Ready);
-    Folder* awaited = m_waitingFor.load();
+    // From here on the walk may drop the folder: only its address is compared. The awaited
+    // folder may be gone as well, so it is never looked at either.
+    const Folder* awaited = m_waitingFor.load();
     if (!awaited)
         return;
+    if (awaited == &folder)
+        m_awaitedReady = true;
     const std::size_t count = ++m_readySinceWait;
-    if (awaited->state.load() == Folder::Ready && (count >= WakeAfter || m_queued.load() == 0)) {
+    if (m_awaitedReady.load() && (count >= WakeAfter || m_queued.load() == 0)) {
         {
             std::lock_guard lock(m_mutex);
         }
@@ -319,6 +323,7 @@ ParallelFolderWalk::Folder& ParallelFolderWalk::await(Folder& parent, std::size_
         return folder;
     }
     m_readySinceWait = 0;
+    m_awaitedReady = false;
     m_waitingFor = &folder;
     auto ready = [&] { return folder.state.load() == Folder::Ready; };
     {

@@ -83,8 +83,9 @@ private:
     unsigned m_idle = 0; // guarded by m_mutex: threads waiting for work
     std::atomic<std::size_t> m_queued { 0 }; // m_queue's size, for a look without the lock
     std::atomic<std::size_t> m_outstanding { 0 }; // released and not yet walked past
-    std::atomic<Folder*> m_waitingFor { nullptr }; // the folder the walk waits for
+    std::atomic<const Folder*> m_waitingFor { nullptr }; // the folder the walk waits for
     std::atomic<std::size_t> m_readySinceWait { 0 };
+    std::atomic<bool> m_awaitedReady { false }; // set by its lister while the walk waits
 };
 
 } // namespace tolm

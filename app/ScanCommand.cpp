@@ -24,11 +24,12 @@ int runScanCommand(const StartRequest& request)
         return status;
     };
     try {
-        DriveScanner scanner(DriveMap::fromEnvironment(), windowsDirectory(), boxes);
+        const std::string directory = windowsDirectory();
+        DriveScanner scanner(DriveMap::fromEnvironment(), directory, boxes);
         TerminalTitle title;
         CommandLineScan scan(scanner, title);
-        scan.setSaveLastScan([](const std::string& letters) {
-            SettingsFile::inWindowsDirectory().SaveLastScan(
+        scan.setSaveLastScan([&directory](const std::string& letters) {
+            SettingsFile::inDirectory(directory).SaveLastScan(
                 letters, SettingsFile::WhenMissing::Create);
         });
         CommandLineScan::Result result = scan.run(request);

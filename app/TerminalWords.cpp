@@ -51,7 +51,7 @@ int runWord(const TerminalCommand& command, TerminalOutput& output)
     const DriveMap drives = DriveMap::fromEnvironment();
     const std::string directory = windowsDirectory();
     if (command.word == Word::Find)
-        return TerminalFind(drives, output, joinPath(directory, "tolmwin.dat")).run(command.text);
+        return TerminalFind(drives, output, listFileIn(directory)).run(command.text);
     TerminalLookup lookup(drives, output, directory);
     if (command.word == Word::Query)
         return lookup.query(command.text);

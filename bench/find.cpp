@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     if (!jobAlone || !fs::exists(scanner.listPath())) {
         scanner.beginRun();
         bool first = true;
-        scanner.ButtonXClick(3, first);
+        scanner.ButtonXClick(DriveNumber::C(), first);
         scanner.FixTempFileSwap();
     }
     const std::string listPath = scanner.listPath();

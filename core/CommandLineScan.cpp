@@ -83,8 +83,8 @@ CommandLineScan::Result CommandLineScan::run(const StartRequest& request)
 
     m_scanner.beginRun();
     bool first = true;
-    for (std::uint8_t drive = 3; drive <= 26; ++drive) {
-        const char letter = DriveScanner::letterOf(drive);
+    for (DriveNumber drive : DriveNumber::CToZ()) {
+        const char letter = drive.letter();
         m_title.setTitle(ScanJob::scanningToolTip(letter));
         if (except && ScanJob::excludes(request.excludedLetters, letter))
             continue;

@@ -45,9 +45,9 @@ std::string DriveScanner::tempPath() const
     return joinPath(m_windowsDirectory, "tolmwin.tmp");
 }
 
-bool DriveScanner::ButtonXClick(std::uint8_t drive, bool& first)
+bool DriveScanner::ButtonXClick(DriveNumber drive, bool& first)
 {
-    const char letter = letterOf(drive);
+    const char letter = drive.letter();
     std::optional<std::string> root = m_drives.root(letter);
     if (!root)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DriveMap.h"
+#include "DriveNumber.h"
 #include "ListFile.h"
 #include "MountTable.h"
 
@@ -27,18 +28,18 @@ class DriveScanner {
 public:
     using StatusCallback = std::function<void(const std::string&)>;
 
-    static constexpr std::uint8_t ScanModeNone = 0;
-    static constexpr std::uint8_t ScanModeAllExcept = 1;
-    static constexpr std::uint8_t ScanModeAll = 2;
-    static constexpr std::uint8_t ScanModeDriveC = 3;
-    static constexpr std::uint8_t ScanModeAppend = 4;
+    // The program-wide scan mode, with the values it has always had.
+    enum class ScanMode : std::uint8_t {
+        ScanModeNone = 0,
+        ScanModeAllExcept = 1,
+        ScanModeAll = 2,
+        ScanModeDriveC = 3,
+        ScanModeAppend = 4,
+    };
+    using enum ScanMode;
 
     // The busy message, shown in an error box with OK when the target file cannot be opened.
     static constexpr const char* BusyMessage = "File Busy !!.";
-
-    // The letter of a drive number: 64 plus the number, so 3 is C (and 36 is c, for an append
-    // typed in lower case).
-    static char letterOf(std::uint8_t drive) { return static_cast<char>(64 + drive); }
 
     // boxes must outlive the scanner; windowsDirectory holds tolmwin.dat and tolmwin.tmp.
     DriveScanner(DriveMap drives, std::string windowsDirectory, MessageBoxService& boxes);
@@ -50,7 +51,7 @@ public:
     const StatusCallback& statusCallback() const { return m_status; }
 
     // The scan mode only picks the target: the list itself for append, else the temporary list.
-    void setScanMode(std::uint8_t mode) { m_scanMode = mode; }
+    void setScanMode(ScanMode mode) { m_scanMode = mode; }
 
     // The threads that list folders for the walk (ParallelFolderWalk::defaultThreads(), at each
     // drive, unless set); 1 walks on the calling thread alone. The list is the same byte for
@@ -76,14 +77,14 @@ public:
     // True when this run has written a whole block to the temporary list.
     bool wroteBlock() const { return m_wroteBlock; }
 
-    // Scans drive number drive (1 A .. 26 Z, 33 a .. 58 z) into the target file. A full run's
+    // Scans drive into the target file. A full run's
     // temporary list is created anew when first is set and then held until the replacement;
     // an append always goes to the end of the list (first is cleared either way). A drive that
     // cannot be entered is skipped without a message. Returns true (Busy) when another writer
     // or a reader holds the target, after the busy message has been answered; nothing is then
     // written. Throws IoError when the target cannot be opened for any other reason or a line
     // cannot be written: the run's temporary list is then removed, or the list left as it was.
-    bool ButtonXClick(std::uint8_t drive, bool& first);
+    bool ButtonXClick(DriveNumber drive, bool& first);
 
     // After a run that wrote a block to the temporary list, replaces the list with it in one
     // atomic rename; else touches nothing. Throws IoError when the replacement fails, and
@@ -112,7 +113,7 @@ private:
     std::string m_windowsDirectory;
     MessageBoxService& m_boxes;
     StatusCallback m_status;
-    std::uint8_t m_scanMode = ScanModeNone;
+    ScanMode m_scanMode = ScanModeNone;
     bool m_wroteBlock = false;
     std::string m_busyMessage;
     unsigned m_walkThreads = 0; // 0: the default

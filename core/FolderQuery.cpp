@@ -4,7 +4,6 @@
 #include "ListStream.h"
 #include "LookupHits.h"
 #include "OpenFolderLookup.h"
-#include "WindowsDirectory.h"
 
 #include <array>
 #include <deque>
@@ -121,11 +120,6 @@ private:
 FolderQuery::FolderQuery(std::string listPath)
     : m_listPath(std::move(listPath))
 { }
-
-FolderQuery FolderQuery::inWindowsDirectory()
-{
-    return FolderQuery(windowsFile("tolmwin.dat"));
-}
 
 FolderQuery::Result FolderQuery::run(std::string_view text,
     const std::optional<std::string>& cursor, size_t limit, std::stop_token stop) const

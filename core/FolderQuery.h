@@ -48,8 +48,6 @@ public:
 
     // listPath: the directory list (tolmwin.dat).
     explicit FolderQuery(std::string listPath);
-    // The list of the Windows directory.
-    static FolderQuery inWindowsDirectory();
 
     // The matches for text (an empty text matches nothing), the first limit of them at most.
     // cursor is the lookup cursor (SettingsFile::readCursor()), none or empty to start at the

@@ -8,7 +8,6 @@
 #include "ListStream.h"
 #include "LookupHits.h"
 #include "MessageBoxService.h"
-#include "WindowsDirectory.h"
 
 #include <algorithm>
 #include <array>
@@ -37,7 +36,7 @@ public:
         , m_hits(text, LineLimit)
     { }
 
-    int run();
+    Result run();
 
 private:
     enum class Outcome { NoMatch, Opened, Cancelled, ReopenFailed };
@@ -275,7 +274,7 @@ OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::runPass(int pass)
     return readHalf(pass, Before);
 }
 
-int OpenFolderLookup::Search::run()
+OpenFolderLookup::Result OpenFolderLookup::Search::run()
 {
     if (!m_list.open()) {
         inform(m_lookup.m_boxes, "You must scan your drives first ");
@@ -310,12 +309,6 @@ OpenFolderLookup::OpenFolderLookup(MessageBoxService& boxes, CommandLineService&
     , m_settings(std::move(settings))
 { }
 
-OpenFolderLookup::OpenFolderLookup(
-    MessageBoxService& boxes, CommandLineService& commands, const DriveMap& drives)
-    : OpenFolderLookup(
-        boxes, commands, drives, windowsFile("tolmwin.dat"), SettingsFile::inWindowsDirectory())
-{ }
-
 std::string OpenFolderLookup::invalidFolderText(std::string_view path)
 {
     std::string text(path);
@@ -329,7 +322,7 @@ std::string OpenFolderLookup::invalidFolderText(std::string_view path)
     return text;
 }
 
-int OpenFolderLookup::run(const std::string& text, bool useExplorer)
+OpenFolderLookup::Result OpenFolderLookup::run(const std::string& text, bool useExplorer)
 {
     return Search(*this, text, useExplorer).run();
 }

@@ -19,20 +19,21 @@ class MessageBoxService;
 // matching line lies, so that the list is read about once for all three passes.
 class OpenFolderLookup {
 public:
-    static constexpr int Done = 2; // every outcome but a Cancel
-    static constexpr int Cancelled = 3; // Cancel at the invalid-folder dialog
+    // What a lookup ended in, with the values it has always returned.
+    enum class Result {
+        Done = 2, // every outcome but a Cancel
+        Cancelled = 3, // Cancel at the invalid-folder dialog
+    };
+    using enum Result;
     static constexpr size_t LineLimit = 512;
 
     // None is owned; all must outlive the lookup.
     OpenFolderLookup(MessageBoxService& boxes, CommandLineService& commands, const DriveMap& drives,
         std::string listPath, SettingsFile settings);
-    // The list and the settings file of the Windows directory.
-    OpenFolderLookup(
-        MessageBoxService& boxes, CommandLineService& commands, const DriveMap& drives);
 
     // Runs one lookup for text (not empty) and returns Done or Cancelled. useExplorer is the
     // state of "Use &Explorer when opening". Throws IoError when a read fails.
-    int run(const std::string& text, bool useExplorer);
+    Result run(const std::string& text, bool useExplorer);
 
     // The invalid-folder dialog's text for a list path: seven lines joined by a lone CR.
     static std::string invalidFolderText(std::string_view path);

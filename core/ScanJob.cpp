@@ -4,13 +4,6 @@
 
 namespace tolm {
 
-namespace {
-
-constexpr std::uint8_t driveC = 3;
-constexpr std::uint8_t driveZ = 26;
-
-} // namespace
-
 std::string ScanJob::scanningToolTip(char letter)
 {
     return std::string("Tolm Scanning Drive ") + letter + ".";
@@ -40,11 +33,10 @@ ScanJob::Outcome ScanJob::runDrives(const ScanRequest& request, DriveScanner& sc
     scanner.beginRun();
     bool first = request.mode != DriveScanner::ScanModeAppend;
 
-    auto announce = [&](std::uint8_t drive) {
-        sink.setTrayToolTip(scanningToolTip(DriveScanner::letterOf(drive)));
-    };
+    auto announce
+        = [&](DriveNumber drive) { sink.setTrayToolTip(scanningToolTip(drive.letter())); };
     // Scans one drive; true when its file was busy and the job has stopped itself.
-    auto stopsAt = [&](std::uint8_t drive) {
+    auto stopsAt = [&](DriveNumber drive) {
         if (!scanner.ButtonXClick(drive, first))
             return false;
         scanner.abandonRun();
@@ -54,19 +46,21 @@ ScanJob::Outcome ScanJob::runDrives(const ScanRequest& request, DriveScanner& sc
     };
 
     switch (request.mode) {
+    case DriveScanner::ScanModeNone:
+        return Outcome::Completed;
     case DriveScanner::ScanModeAllExcept:
     case DriveScanner::ScanModeAll:
-        for (std::uint8_t drive = driveC; drive <= driveZ; ++drive) {
+        for (DriveNumber drive : DriveNumber::CToZ()) {
             announce(drive);
             bool skipped = request.mode == DriveScanner::ScanModeAllExcept
-                && excludes(request.excluded, DriveScanner::letterOf(drive));
+                && excludes(request.excluded, drive.letter());
             if (!skipped && stopsAt(drive))
                 return Outcome::Stopped;
         }
         break;
     case DriveScanner::ScanModeDriveC:
-        announce(driveC);
-        if (stopsAt(driveC))
+        announce(DriveNumber::C());
+        if (stopsAt(DriveNumber::C()))
             return Outcome::Stopped;
         break;
     case DriveScanner::ScanModeAppend:
@@ -74,8 +68,6 @@ ScanJob::Outcome ScanJob::runDrives(const ScanRequest& request, DriveScanner& sc
         if (stopsAt(request.appendDrive))
             return Outcome::Stopped;
         sink.setTrayToolTip(IdleToolTip);
-        return Outcome::Completed;
-    default:
         return Outcome::Completed;
     }
     sink.setTrayToolTip(IdleToolTip);

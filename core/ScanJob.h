@@ -1,18 +1,18 @@
 #pragma once
 
-#include <cstdint>
+#include "DriveNumber.h"
+#include "DriveScanner.h"
+
 #include <string>
 #include <string_view>
 
 namespace tolm {
 
-class DriveScanner;
-
 // What a requester sets on the main thread just before it starts a scan job.
 struct ScanRequest {
-    std::uint8_t mode = 0; // DriveScanner's scan modes: 1 all-except, 2 all, 3 C only, 4 append
+    DriveScanner::ScanMode mode = DriveScanner::ScanModeNone;
     std::string excluded; // all-except: the letters to skip, upper case
-    std::uint8_t appendDrive = 0; // append: the code of the entry's first character minus 64
+    DriveNumber appendDrive = DriveNumber::C(); // append: the drive of the entry's first character
 };
 
 // The body of a scan job: the drives that the request names, one per-drive scan each, the

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace tolm {
 
@@ -34,9 +33,9 @@ SettingsFile::SettingsFile(std::string path)
     : m_path(std::move(path))
 { }
 
-SettingsFile SettingsFile::inWindowsDirectory()
+SettingsFile SettingsFile::inDirectory(const std::string& windowsDirectory)
 {
-    return SettingsFile(windowsFile("tolmwin.ini"));
+    return SettingsFile(joinPath(windowsDirectory, "tolmwin.ini"));
 }
 
 SettingsFile::Lines SettingsFile::freshLines()
@@ -97,12 +96,6 @@ std::optional<std::string> SettingsFile::readCursor() const
         }
     }
     return std::nullopt;
-}
-
-void SettingsFile::createWhenMissing() const
-{
-    if (::access(m_path.c_str(), F_OK) != 0 && errno == ENOENT)
-        writeLines(freshLines());
 }
 
 SettingsFile::RecentFolders SettingsFile::Edit1Change(MessageBoxService& boxes) const

@@ -54,8 +54,8 @@ public:
     };
 
     explicit SettingsFile(std::string path);
-    // The settings file in the Windows directory.
-    static SettingsFile inWindowsDirectory();
+    // The settings file (tolmwin.ini) of a Windows directory.
+    static SettingsFile inDirectory(const std::string& windowsDirectory);
 
     const std::string& path() const { return m_path; }
 
@@ -72,10 +72,6 @@ public:
     // The lookup cursor: the line after the first "[curstring]" line (512 bytes at most). None
     // when the file cannot be opened or holds no such line.
     std::optional<std::string> readCursor() const;
-
-    // Writes the fresh lines when there is no file yet, as the window's first Edit1Change would;
-    // an existing file, valid or not, stays as it is. Throws IoError when it cannot be written.
-    void createWhenMissing() const;
 
     // Creates the file when missing, replaces an invalid one (line 6 is not "[lastsearch]") and
     // says so through boxes, and hands back the recent-folders list. Throws IoError when the

@@ -151,6 +151,16 @@ int lockListForReplacement(const std::string& listPath)
 
 } // namespace
 
+ListFile ListFile::opened(int fd, Mode mode, const std::string& path)
+{
+    ListFile file;
+    file.m_fd = fd;
+    file.m_status = Status::Open;
+    file.m_mode = mode;
+    file.m_path = path;
+    return file;
+}
+
 ListFile ListFile::failed(Status status, int error)
 {
     ListFile file;
@@ -211,10 +221,7 @@ ListFile ListFile::openForReading(const std::string& path)
         ::close(fd);
         return failed(Status::Busy);
     }
-    ListFile file;
-    file.m_fd = fd;
-    file.m_status = Status::Open;
-    return file;
+    return opened(fd, Mode::Reading, path);
 }
 
 ListFile ListFile::create(const std::string& path)
@@ -230,12 +237,7 @@ ListFile ListFile::create(const std::string& path)
         ::close(fd);
         return failed(Status::Failed, err);
     }
-    ListFile file;
-    file.m_fd = fd;
-    file.m_status = Status::Open;
-    file.m_mode = Mode::Created;
-    file.m_path = path;
-    return file;
+    return opened(fd, Mode::Created, path);
 }
 
 ListFile ListFile::openForAppend(const std::string& path)
@@ -262,12 +264,8 @@ ListFile ListFile::openForAppend(const std::string& path)
         ::close(list);
         return failed(Status::Failed, err);
     }
-    ListFile file;
-    file.m_fd = copy;
-    file.m_status = Status::Open;
-    file.m_mode = Mode::Appending;
+    ListFile file = opened(copy, Mode::Appending, copyPath);
     file.m_lockFd = list;
-    file.m_path = copyPath;
     file.m_target = path;
     return file;
 }

@@ -66,6 +66,7 @@ public:
 private:
     enum class Mode { Reading, Created, Appending };
 
+    static ListFile opened(int fd, Mode mode, const std::string& path);
     static ListFile failed(Status status, int error = 0);
     void release() noexcept;
 

@@ -1,9 +1,14 @@
 #include "QtDisplay.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace tolm {
 
@@ -15,6 +20,56 @@ std::string_view variable(const char* name)
     return value ? std::string_view(value) : std::string_view();
 }
 
+bool xReachable()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reached;
+}
+
+// The compositor's socket: WAYLAND_DISPLAY as a path, or a name in XDG_RUNTIME_DIR.
+bool waylandReachable(std::string_view display)
+{
+    std::string path(display.empty() ? "wayland-0" : display);
+    if (path.front() != '/') {
+        const std::string_view runtime = variable("XDG_RUNTIME_DIR");
+        if (runtime.empty())
+            return false;
+        path = std::string(runtime) + "/" + path;
+    }
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool reached
+        = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return reached;
+}
+
+// The platforms that Qt will try, in its order: QT_QPA_PLATFORM's list, else X (Wayland first
+// in a Wayland session).
+std::vector<std::string> platformsToTry(std::string_view chosen)
+{
+    std::vector<std::string> platforms;
+    for (std::size_t start = 0; start <= chosen.size() && !chosen.empty();) {
+        const std::size_t end = std::min(chosen.find(';', start), chosen.size());
+        platforms.emplace_back(chosen.substr(start, end - start));
+        start = end + 1;
+    }
+    if (platforms.empty()) {
+        if (variable("XDG_SESSION_TYPE") == "wayland")
+            platforms.emplace_back("wayland");
+        platforms.emplace_back("xcb");
+    }
+    return platforms;
+}
+
 } // namespace
 
 std::optional<std::string> missingDisplayReason()
@@ -24,16 +79,22 @@ std::optional<std::string> missingDisplayReason()
     const std::string_view platform = variable("QT_QPA_PLATFORM");
     if (display.empty() && wayland.empty() && platform.empty())
         return "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    // Only a plain X start is checked: another platform, or Wayland beside X, is Qt's to pick.
-    const bool x11Only = platform.empty() ? wayland.empty() : platform.substr(0, 3) == "xcb";
-    if (!x11Only || display.empty())
-        return std::nullopt;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (reached)
-        return std::nullopt;
-    return "the display \"" + std::string(display) + "\" cannot be reached";
+    std::string why;
+    for (const std::string& name : platformsToTry(platform)) {
+        const bool x = name.rfind("xcb", 0) == 0;
+        if (!x && name.rfind("wayland", 0) != 0)
+            return std::nullopt; // offscreen and the like need no server
+        if (x ? !display.empty() && xReachable() : waylandReachable(wayland))
+            return std::nullopt;
+        const std::string part = x
+            ? (display.empty() ? "DISPLAY is not set"
+                               : "the display \"" + std::string(display) + "\" cannot be reached")
+            : "the Wayland display \"" + std::string(wayland.empty() ? "wayland-0" : wayland)
+                + "\" cannot be reached";
+        if (why.find(part) == std::string::npos)
+            why += (why.empty() ? "" : ", and ") + part;
+    }
+    return why;
 }
 
 } // namespace tolm

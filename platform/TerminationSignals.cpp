@@ -34,8 +34,12 @@ TerminationSignals::TerminationSignals()
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART: a blocked listing must return with EINTR
-    for (std::size_t i = 0; i < std::size(handled); ++i)
-        ::sigaction(handled[i], &action, &s_previous[i]);
+    for (std::size_t i = 0; i < std::size(handled); ++i) {
+        ::sigaction(handled[i], nullptr, &s_previous[i]);
+        // Ignored when we start (nohup, a background job): it stays ignored.
+        if (s_previous[i].sa_handler != SIG_IGN)
+            ::sigaction(handled[i], &action, nullptr);
+    }
     setThreadKillFlag(&s_requested);
 }
 

@@ -29,6 +29,9 @@ struct TrayIconRecord {
     std::uint32_t uCallbackMessage = 0;
     QIcon hIcon;
     std::string szTip; // UTF-8
+    // The icon's pop-up menu, for shells whose host draws the menu itself (StatusNotifierItem);
+    // not owned. Others open it through popupMenu.
+    QMenu* menu = nullptr;
 };
 
 enum class TrayOperation { Add, Modify, Delete };
@@ -57,7 +60,8 @@ public:
     // Brings the application to the foreground, so that a pop-up menu closes on a click elsewhere.
     virtual void setForegroundApplication() = 0;
 
-    // Opens menu at pos and returns when the user has chosen an entry or dismissed it.
+    // Opens menu at pos and returns when the user has chosen an entry or dismissed it; nothing
+    // when the host draws the icon's menu itself.
     virtual void popupMenu(QMenu& menu, QPoint pos) = 0;
 
     // Whether the desktop has a notification area now. Without one an added icon waits, unseen,

@@ -1,6 +1,10 @@
 #include "TrayShellQt.h"
 
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <algorithm>
@@ -34,6 +38,34 @@ void TrayShellQt::apply(Entry& entry, const TrayIconRecord& record)
         entry.icon->setIcon(record.hIcon);
     if (record.uFlags & NifTip)
         entry.icon->setToolTip(QString::fromStdString(record.szTip));
+    // An XEmbed icon would open a context menu by itself, beside the program's own.
+    if (hostDrawsMenus() && entry.icon->contextMenu() != record.menu)
+        entry.icon->setContextMenu(record.menu);
+}
+
+bool TrayShellQt::hostDrawsMenus()
+{
+    if (!m_hostDrawsMenus) {
+        // Only the desktop platforms' themes make StatusNotifierItems (not offscreen, say).
+        const QString platform = QGuiApplication::platformName();
+        if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))) {
+            m_hostDrawsMenus = false;
+            return false;
+        }
+        QDBusMessage get
+            = QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                QStringLiteral("/StatusNotifierWatcher"),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierWatcher")
+            << QStringLiteral("IsStatusNotifierHostRegistered");
+        // Qt asks the same, as blocking, when it makes the first icon; the watcher is a part of
+        // the desktop shell and answers at once or is not there.
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
+        m_hostDrawsMenus = reply.type() == QDBusMessage::ReplyMessage
+            && !reply.arguments().isEmpty()
+            && reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    }
+    return *m_hostDrawsMenus;
 }
 
 bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& record)
@@ -114,7 +146,8 @@ void TrayShellQt::setForegroundApplication()
 
 void TrayShellQt::popupMenu(QMenu& menu, QPoint pos)
 {
-    menu.exec(pos);
+    if (!hostDrawsMenus())
+        menu.exec(pos);
 }
 
 bool TrayShellQt::available()

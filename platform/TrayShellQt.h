@@ -5,12 +5,15 @@
 #include <QSystemTrayIcon>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tolm {
 
 // The notification area through QSystemTrayIcon (a StatusNotifierItem or an XEmbed tray icon,
 // whichever the desktop offers). Without a tray host it says so once on standard error.
+// A StatusNotifierItem host gets the icon's menu exported over D-Bus and draws it at the icon
+// itself; the program then opens no menu of its own, so no call of the host waits on one.
 class TrayShellQt : public TrayShell {
 public:
     TrayShellQt();
@@ -38,8 +41,13 @@ private:
     void activated(
         const TrayWindow* window, std::uint32_t id, QSystemTrayIcon::ActivationReason reason);
 
+    // Whether the icons are StatusNotifierItems, as Qt decides once per process: when a
+    // StatusNotifierWatcher with a registered host is on the session bus.
+    bool hostDrawsMenus();
+
     std::vector<Entry> m_entries;
     bool m_toldNoTray = false;
+    std::optional<bool> m_hostDrawsMenus;
 };
 
 } // namespace tolm

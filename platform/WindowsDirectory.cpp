@@ -70,9 +70,9 @@ std::string joinPath(const std::string& directory, const std::string& name)
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-std::string windowsFile(const std::string& name)
+std::string listFileIn(const std::string& windowsDirectory)
 {
-    return joinPath(windowsDirectory(), name);
+    return joinPath(windowsDirectory, "tolmwin.dat");
 }
 
 } // namespace tolm

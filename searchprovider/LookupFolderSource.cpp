@@ -53,7 +53,7 @@ bool LookupFolderSource::open(const std::string& hostPath, const std::string& te
     std::optional<std::string> line = HostPathLine::find(m_listPath, m_drives, hostPath);
     if (!line)
         return false;
-    return m_opener.open(text, *line, explore, [this] { m_settings.createWhenMissing(); })
+    return m_opener.open(text, *line, explore, [this] { m_settings.Edit1Change(m_boxes); })
         == FolderOpener::Outcome::Opened;
 }
 

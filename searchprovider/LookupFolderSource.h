@@ -31,7 +31,7 @@ private:
     const DriveMap& m_drives;
     std::string m_listPath;
     SettingsFile m_settings;
-    StderrMessageBox m_boxes; // a folder gone since the search: its invalid-folder text, no wait
+    StderrMessageBox m_boxes; // to the journal: a folder gone since the search, an invalid file
     FolderOpener m_opener;
 };
 

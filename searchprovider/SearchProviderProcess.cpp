@@ -56,8 +56,9 @@ int runSearchProvider(int& argc, char** argv, const std::vector<std::string>& ar
     try {
         const DriveMap drives = DriveMap::fromEnvironment();
         SystemCommandLine commands(drives);
+        const std::string directory = windowsDirectory();
         LookupFolderSource source(
-            drives, commands, windowsFile("tolmwin.dat"), SettingsFile::inWindowsDirectory());
+            drives, commands, listFileIn(directory), SettingsFile::inDirectory(directory));
         WindowLauncher launcher(QCoreApplication::applicationFilePath());
         SearchProvider provider(
             source, [&launcher](const QString& text) { launcher.present(text); }, *idle);

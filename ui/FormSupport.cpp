@@ -1,6 +1,7 @@
 #include "FormSupport.h"
 
 #include "AppIcon.h"
+#include "MessageBoxService.h"
 
 #include <QKeySequence>
 #include <QPalette>
@@ -88,6 +89,15 @@ void pressOnHelpKey(QPushButton* help)
 {
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), help->window());
     QObject::connect(key, &QShortcut::activated, help, &QPushButton::click);
+}
+
+void guardedCall(MessageBoxService& boxes, const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        boxes.show(BoxKind::Error, error.what(), BoxButtons::Ok);
+    }
 }
 
 } // namespace tolm

@@ -4,12 +4,15 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
 #include <string>
 
 class QPushButton;
 class QWidget;
 
 namespace tolm {
+
+class MessageBoxService;
 
 // The fonts that the windows were drawn with, at their pixel sizes and never scaled with the
 // desktop's font settings. Each name falls back to a metric-compatible Linux font (Liberation),
@@ -42,5 +45,9 @@ void presentWindow(QWidget* w);
 
 // F1 anywhere in help's window presses help, as the desktop's help key does.
 void pressOnHelpKey(QPushButton* help);
+
+// The application's general error handler: runs a handler, shows an escaping error's text in
+// an error box of boxes (a main-thread backend) and lets the program go on.
+void guardedCall(MessageBoxService& boxes, const std::function<void()>& handler);
 
 } // namespace tolm

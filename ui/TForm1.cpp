@@ -2,17 +2,21 @@
 
 #include "AppIcon.h"
 #include "CommandLineScan.h"
-#include "FindJob.h"
+#include "DriveNumber.h"
+#include "FindController.h"
+#include "FindEntryPath.h"
 #include "FolderMatchList.h"
 #include "FolderOpener.h"
 #include "FormSupport.h"
 #include "IoError.h"
+#include "KeyPreview.h"
 #include "MainThreadCall.h"
 #include "MessageBoxService.h"
 #include "NamedComboBoxAccessible.h"
 #include "OpenFolderLookup.h"
+#include "ScanController.h"
 #include "SettingsFile.h"
-#include "SystemDirectorySearch.h"
+#include "StatusLine.h"
 #include "TForm5.h"
 #include "TextCompare.h"
 #include "TrayMode.h"
@@ -25,7 +29,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,8 +36,6 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
-#include <QThread>
-#include <QTimer>
 
 namespace tolm {
 
@@ -62,9 +63,6 @@ constexpr int leftColumnWidth = 165;
 constexpr int rightColumnWidth = 173;
 constexpr int checkBox1Width = 185;
 
-// How long a note keeps the status line before a job's progress may show there again.
-constexpr std::chrono::seconds noteTime(3);
-
 template <typename T> T* named(QWidget* parent, const char* name)
 {
     auto* widget = new T(parent);
@@ -86,21 +84,6 @@ QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry)
     frame->setGeometry(geometry);
     return frame;
 }
-
-// The window side of a scan job, called on the job's thread.
-class ScanSink : public ScanJob::Sink {
-public:
-    explicit ScanSink(TForm1& form)
-        : m_form(form)
-    { }
-    void ThreadSafetyON() override { m_form.ThreadSafetyON(); }
-    void ThreadSafetyOFF() override { m_form.ThreadSafetyOFF(); }
-    void setTrayToolTip(const std::string& text) override { m_form.setTrayToolTip(text); }
-    void stopAllScans() override { m_form.WinThread2->KillAll(); }
-
-private:
-    TForm1& m_form;
-};
 
 } // namespace
 
@@ -139,8 +122,6 @@ TForm1::TForm1(Services services)
     , Button4(named<QPushButton>(this, "Button4"))
     , Image1(named<QLabel>(this, "Image1"))
     , StatusBar1(named<QStatusBar>(this, "StatusBar1"))
-    , WinThread1(new TWinThread(this))
-    , WinThread2(new TWinThread(this))
     , TrayIcon1(new TTrayIcon(services.tray, this))
     , Timer1(new TTimer(this))
     // Not a child: a disabled main window (a report or the results open) must not grey the menu.
@@ -152,9 +133,15 @@ TForm1::TForm1(Services services)
     , m_trayShell(services.tray)
     , m_commands(services.commands)
     , m_drives(services.drives)
-    , m_jobMessages(services.messages)
-    , m_scanner(services.drives, windowsDirectory(), m_jobMessages)
+    , m_windowsDirectory(std::move(services.windowsDirectory))
+    , m_scans(new ScanController(services.messages, services.drives, m_windowsDirectory,
+          { [this] { ThreadSafetyON(); }, [this] { ThreadSafetyOFF(); },
+              [this](const std::string& text) { setTrayToolTip(text); }, [this] { scanEnded(); } },
+          this))
+    , m_finds(new FindController(
+          services.messages, services.drives, listFileIn(m_windowsDirectory), this))
     , m_modes(new QButtonGroup(this))
+    , m_status(new StatusLine(StatusBar1, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tolm for Windows 95  v1.2"));
@@ -174,31 +161,15 @@ TForm1::TForm1(Services services)
     TrayIcon1->setToolTip(ScanJob::IdleToolTip);
     TrayIcon1->setPopupMenu(PopupMenu1);
 
-    for (TWinThread* component : { WinThread1, WinThread2 })
-        component->StackSize = 8192;
-    WinThread2->setObjectName(QStringLiteral("WinThread2"));
-    WinThread2->ThreadProc = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread2ThreadProc(sender, info);
-    };
-    WinThread2->ThreadTerminate = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread2ThreadTerminate(sender, info);
-    };
-    WinThread1->setObjectName(QStringLiteral("WinThread1"));
-    WinThread1->ThreadProc = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread1ThreadProc(sender, info);
-    };
-    WinThread1->ThreadTerminate = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread1ThreadTerminate(sender, info);
-    };
-    m_scanner.setStatusCallback([this](const std::string& folder) { setStatusText(folder); });
+    m_scans->scanner().setStatusCallback(
+        [this](const std::string& folder) { setStatusText(folder); });
 
     layOut();
     fitFonts();
     // Under the text field, once that has its edit field and font.
     m_matches = new FolderMatchList(
         ComboBox1, [this] { return RadioButton1->isChecked() && isEnabled(); }, this);
-    m_matches->setQuery(
-        FolderMatchList::listQuery(windowsFile("tolmwin.dat"), SettingsFile::inWindowsDirectory()));
+    m_matches->setQuery(FolderMatchList::listQuery(listFileIn(m_windowsDirectory), settingsFile()));
     connect(m_matches, &FolderMatchList::picked, this,
         [this](const std::string& text, const std::string& line) {
             guarded([&] { openMatch(text, line); });
@@ -206,12 +177,13 @@ TForm1::TForm1(Services services)
     // Checked as stored with the window, before the handlers are bound.
     RadioButton1->setChecked(true);
     bindModes();
-    qApp->installEventFilter(this);
+    m_keys = new KeyPreview({ this, ComboBox1, m_matches, Button1, Button2 }, this);
+    qApp->installEventFilter(m_keys);
 }
 
 TForm1::~TForm1()
 {
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(m_keys);
     // Jobs use this window to the last; the components wait for jobs that end by themselves.
     killJobs();
     delete PopupMenu1;
@@ -219,10 +191,8 @@ TForm1::~TForm1()
 
 void TForm1::killJobs()
 {
-    for (TWinThread* component : { WinThread2, WinThread1 }) {
-        if (component->ThreadCount() > 0)
-            component->KillAll();
-    }
+    m_scans->kill();
+    m_finds->kill();
 }
 
 void TForm1::layOut()
@@ -422,16 +392,7 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
 
 void TForm1::guarded(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        showError(error.what());
-    }
-}
-
-void TForm1::showError(const std::string& text)
-{
-    m_messages.show(BoxKind::Error, text, BoxButtons::Ok);
+    guardedCall(m_messages, handler);
 }
 
 void TForm1::setModeState(const char* status, bool comboEnabled, bool checkBox1Enabled)
@@ -475,8 +436,8 @@ void TForm1::RadioButton7Click()
 void TForm1::RadioButton4Click()
 {
     setModeState(scanExceptStatus, true, false);
-    std::string lastScan = SettingsFile::inWindowsDirectory().readLine(
-        SettingsFile::LastScanLine, SettingsFile::WriterLimit);
+    std::string lastScan
+        = settingsFile().readLine(SettingsFile::LastScanLine, SettingsFile::WriterLimit);
     fillComboBox(SettingsFile::Recent {}, lastScan);
 }
 
@@ -491,10 +452,15 @@ void TForm1::RadioButton8Click()
     setModeState(driveCStatus, false, false);
 }
 
+SettingsFile TForm1::settingsFile() const
+{
+    return SettingsFile::inDirectory(m_windowsDirectory);
+}
+
 void TForm1::Edit1Change()
 {
     CheckBox1->setEnabled(true);
-    SettingsFile::RecentFolders recent = SettingsFile::inWindowsDirectory().Edit1Change(m_messages);
+    SettingsFile::RecentFolders recent = settingsFile().Edit1Change(m_messages);
     if (recent.created) {
         ComboBox1->setEditText(QString());
         ComboBox1->setFocus();
@@ -536,7 +502,8 @@ void TForm1::Button1Click()
     if (RadioButton1->isChecked()) {
         if (refuseEmptyText("Enter folder to open first"))
             return;
-        OpenFolderLookup(m_messages, m_commands, m_drives)
+        OpenFolderLookup(
+            m_messages, m_commands, m_drives, listFileIn(m_windowsDirectory), settingsFile())
             .run(lookupText(ComboBox1->currentText()), CheckBox1->isChecked());
         Edit1Change();
         return;
@@ -556,32 +523,32 @@ void TForm1::Button1Click()
     if (RadioButton4->isChecked()) {
         if (refuseEmptyText("Enter the drives to skip first."))
             return;
-        requestScan({ DriveScanner::ScanModeAllExcept,
-            toUpperAZ(ComboBox1->currentText().toStdString()), 0 });
+        requestScan(
+            { DriveScanner::ScanModeAllExcept, toUpperAZ(ComboBox1->currentText().toStdString()) });
         return;
     }
     if (RadioButton5->isChecked()) {
         if (refuseEmptyText("Enter the drive to append first."))
             return;
         std::string text = ComboBox1->currentText().toStdString();
-        auto code = static_cast<unsigned char>(text.front());
-        if (code < 64)
+        std::optional<DriveNumber> drive = DriveNumber::ofCharacter(text.front());
+        if (!drive)
             throw IoError("'" + text.substr(0, 1) + "' is not a drive letter.");
-        requestScan({ DriveScanner::ScanModeAppend, {}, static_cast<std::uint8_t>(code - 64) });
+        requestScan({ DriveScanner::ScanModeAppend, {}, *drive });
         return;
     }
     if (RadioButton7->isChecked()) {
-        requestScan({ DriveScanner::ScanModeAll, {}, 0 });
+        requestScan({ DriveScanner::ScanModeAll });
         return;
     }
     if (RadioButton8->isChecked())
-        requestScan({ DriveScanner::ScanModeDriveC, {}, 0 });
+        requestScan({ DriveScanner::ScanModeDriveC });
 }
 
 void TForm1::openMatch(const std::string& text, const std::string& line)
 {
     m_matches->dismiss();
-    const SettingsFile settings = SettingsFile::inWindowsDirectory();
+    const SettingsFile settings = settingsFile();
     FolderOpener(m_messages, m_commands, m_drives, settings)
         .open(text, line, CheckBox1->isChecked());
     Edit1Change();
@@ -594,62 +561,17 @@ void TForm1::setMatchQuery(MatchQuery query)
 
 void TForm1::requestScan(const ScanRequest& request)
 {
-    if (!startScanJob(request))
+    if (!m_scans->start(request))
         showNote(scanRunningNote);
 }
 
-// At most one scan job: two would share the request, the scanner and the temporary list.
-bool TForm1::startScanJob(const ScanRequest& request)
+void TForm1::scanEnded()
 {
-    if (WinThread2->ThreadCount() > 0)
-        return false;
-    m_scanRequest = request;
-    // Filesystems come and go while the program runs; the scanner's copy of the map follows.
-    m_drives.reread();
-    WinThread2->Execute(0);
-    return true;
-}
-
-std::int32_t TForm1::WinThread2ThreadProc(TWinThread*, TWinThreadParam)
-{
-    ScanSink sink(*this);
-    m_scanError = nullptr;
-    try {
-        ScanJob::run(m_scanRequest, m_scanner, sink);
-    } catch (const IoError&) {
-        // A list that could not be written or put in place is reported, not swallowed.
-        m_scanError = std::current_exception();
-    }
-    return 1;
-}
-
-std::int32_t TForm1::WinThread2ThreadTerminate(TWinThread*, TWinThreadParam)
-{
-    guarded([this] { completeScan(); });
-    return 1;
-}
-
-void TForm1::completeScan()
-{
-    // A failed store of the letters is reported, but must not leave the program busy.
-    std::exception_ptr saveError;
-    if (m_scanRequest.mode == DriveScanner::ScanModeAllExcept) {
-        try {
-            SettingsFile::inWindowsDirectory().SaveLastScan(m_scanRequest.excluded);
-        } catch (const std::exception&) {
-            saveError = std::current_exception();
-        }
-    }
-    ThreadSafetyOFF();
     if (isVisible()) {
         selectOpenFolder();
         ComboBox1->setEnabled(true);
         ComboBox1->setFocus();
     }
-    if (std::exception_ptr scanError = std::exchange(m_scanError, nullptr))
-        std::rethrow_exception(scanError);
-    if (saveError)
-        std::rethrow_exception(saveError);
 }
 
 // Checks Open Folder, which runs its handler once; or runs it when the mode is checked already.
@@ -707,44 +629,12 @@ void TForm1::ThreadSafetyOFF()
 
 void TForm1::setStatusText(const std::string& text)
 {
-    if (QThread::currentThread() == thread()) {
-        {
-            // Newer than whatever a job has sent and not shown yet.
-            std::lock_guard lock(m_statusMutex);
-            m_pendingStatus.reset();
-        }
-        StatusBar1->showMessage(QString::fromStdString(text));
-        return;
-    }
-    std::lock_guard lock(m_statusMutex);
-    m_pendingStatus = text;
-    if (m_statusPosted)
-        return;
-    m_statusPosted = true;
-    QMetaObject::invokeMethod(this, &TForm1::flushStatus, Qt::QueuedConnection);
-}
-
-void TForm1::flushStatus()
-{
-    std::unique_lock lock(m_statusMutex);
-    auto now = std::chrono::steady_clock::now();
-    if (m_pendingStatus && now < m_noteUntil) {
-        // A note is up: the job's latest text waits for it.
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_noteUntil - now);
-        QTimer::singleShot(wait, this, &TForm1::flushStatus);
-        return;
-    }
-    m_statusPosted = false;
-    std::optional<std::string> text = std::exchange(m_pendingStatus, std::nullopt);
-    lock.unlock();
-    if (text)
-        StatusBar1->showMessage(QString::fromStdString(*text));
+    m_status->setText(text);
 }
 
 void TForm1::showNote(const char* text)
 {
-    StatusBar1->showMessage(QString::fromLatin1(text));
-    m_noteUntil = std::chrono::steady_clock::now() + noteTime;
+    m_status->showNote(text);
 }
 
 void TForm1::setTrayToolTip(const std::string& text)
@@ -759,7 +649,7 @@ std::string TForm1::trayToolTip() const
 
 QString TForm1::statusText() const
 {
-    return StatusBar1->currentMessage();
+    return m_status->text();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -768,25 +658,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (!RadioButton2->isEnabled()) // also false while the window itself is disabled
             return true;
         guarded([this] { Button1Click(); });
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return false;
-    // Key preview: Enter presses Start (or the button that has the focus), Esc presses Exit.
-    auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != this || !isEnabled())
-        return false;
-    auto* keyEvent = static_cast<QKeyEvent*>(event);
-    if ((watched == ComboBox1 || ComboBox1->isAncestorOf(widget)) && m_matches->takeKey(*keyEvent))
-        return true;
-    int key = keyEvent->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        (focused && focused->window() == this ? focused : Button1)->click();
-        return true;
-    }
-    if (key == Qt::Key_Escape) {
-        Button2->click();
         return true;
     }
     return false;
@@ -812,49 +683,23 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::setFindWindow(TForm5* form)
 {
-    m_form5 = form;
+    m_finds->setFindWindow(form);
     TForm5::Hooks hooks;
     hooks.mainWindow = this;
     hooks.setTrayActive = [this](bool active) { TrayIcon1->setActive(active); };
     hooks.threadSafetyOn = [this] { ThreadSafetyON(); };
     hooks.threadSafetyOff = [this] { ThreadSafetyOFF(); };
     hooks.exitOperation = [this] { guarded([this] { Button2Click(); }); };
-    hooks.threadCount = [this] { return WinThread1->ThreadCount(); };
-    hooks.killAll = [this] { WinThread1->KillAll(); };
+    hooks.threadCount = [this] { return m_finds->WinThread1->ThreadCount(); };
+    hooks.killAll = [this] { m_finds->WinThread1->KillAll(); };
+    hooks.hostPathOf
+        = [this](const std::string& entry) { return FindEntryPath::hostPath(m_drives, entry); };
     form->setHooks(std::move(hooks));
 }
 
 void TForm1::FindthefilesClick()
 {
-    // A Start that comes before the running find has disabled this window starts no second one.
-    if (!m_form5 || WinThread1->ThreadCount() > 0)
-        return;
-    m_findListPath = windowsFile("tolmwin.dat");
-    m_findMask = ComboBox1->currentText().toStdString();
-    const std::optional<std::uint64_t> lines = FindJob::countLines(m_findListPath);
-    if (!lines) {
-        m_messages.show(BoxKind::Information, FindJob::NotScannedText, BoxButtons::Ok);
-        return;
-    }
-    m_form5->setProgressRange(*lines);
-    WinThread1->Execute(0);
-    presentWindow(m_form5);
-}
-
-std::int32_t TForm1::WinThread1ThreadProc(TWinThread*, TWinThreadParam)
-{
-    SystemDirectorySearch search;
-    FindJob(m_drives, search, m_form5->findSink())
-        .run(m_findListPath, m_findMask, m_form5->jobListFile());
-    return 1;
-}
-
-std::int32_t TForm1::WinThread1ThreadTerminate(TWinThread*, TWinThreadParam)
-{
-    m_form5->flushFindUpdates();
-    m_form5->closeJobListFile();
-    m_form5->Button3->setEnabled(false);
-    return 1;
+    m_finds->FindthefilesClick(ComboBox1->currentText().toStdString());
 }
 
 void TForm1::paintEvent(QPaintEvent* event)

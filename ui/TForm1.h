@@ -1,19 +1,14 @@
 #pragma once
 
-#include "DriveScanner.h"
-#include "MainThreadMessageBox.h"
 #include "MatchWorker.h"
 #include "ScanJob.h"
 #include "SettingsFile.h"
 #include "TTimer.h"
 #include "TTrayIcon.h"
-#include "TWinThread.h"
 
 #include <QWidget>
-#include <chrono>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,8 +29,12 @@ namespace tolm {
 
 class CommandLineService;
 class DriveMap;
+class FindController;
 class FolderMatchList;
+class KeyPreview;
+class StatusLine;
 class MessageBoxService;
+class ScanController;
 class TForm5;
 class TrayMode;
 class TrayShell;
@@ -52,6 +51,7 @@ public:
         CommandLineService& commands;
         const DriveMap& drives;
         TrayShell& tray;
+        std::string windowsDirectory; // holds tolmwin.dat and tolmwin.ini
     };
 
     // The other windows, which the start-up creates after this one (each hook may stay empty).
@@ -108,23 +108,16 @@ public:
     void ThreadSafetyON();
     void ThreadSafetyOFF();
 
-    // Starts a scan job for request unless one is running (then false, and nothing changes).
-    // Throws Exception when the job's thread cannot be started.
-    bool startScanJob(const ScanRequest& request);
-    const ScanRequest& scanRequest() const { return m_scanRequest; }
+    // The scan job on WinThread2: the tray's autoscan starts it, tests watch it.
+    ScanController& scans() { return *m_scans; }
+    // The settings file of the program's Windows directory.
+    SettingsFile settingsFile() const;
 
-    // The scanner that the window's jobs run.
-    DriveScanner& scanner() { return m_scanner; }
-
-    std::int32_t WinThread2ThreadProc(TWinThread* Sender, TWinThreadParam ThreadInfo);
-    std::int32_t WinThread2ThreadTerminate(TWinThread* Sender, TWinThreadParam ThreadInfo);
-
-    // The file finder: its results window (created after this one; it must outlive the finds),
-    // the Start of the Find Files mode, and the find job on WinThread1 with its completion.
+    // The file finder: its results window (created after this one; it must outlive the finds)
+    // and the Start of the Find Files mode. The find job runs on the controller's WinThread1.
     void setFindWindow(TForm5* form);
     void FindthefilesClick();
-    std::int32_t WinThread1ThreadProc(TWinThread* Sender, TWinThreadParam ThreadInfo);
-    std::int32_t WinThread1ThreadTerminate(TWinThread* Sender, TWinThreadParam ThreadInfo);
+    FindController& finds() { return *m_finds; }
 
     // The tray icon's tool tip. Callable from any thread.
     void setTrayToolTip(const std::string& text);
@@ -173,8 +166,6 @@ public:
     QLabel* const Image1;
     QStatusBar* const StatusBar1;
 
-    TWinThread* const WinThread1;
-    TWinThread* const WinThread2;
     TTrayIcon* const TrayIcon1;
     TTimer* const Timer1;
     QMenu* const PopupMenu1; // owned; a window of its own
@@ -202,31 +193,22 @@ private:
     void clearComboBox();
     void fillComboBox(const SettingsFile::Recent& items, const std::string& text);
     bool refuseEmptyText(const char* message);
-    void showError(const std::string& text);
-    void flushStatus();
     void requestScan(const ScanRequest& request);
-    void completeScan();
+    void scanEnded();
 
     MessageBoxService& m_messages;
     TrayShell& m_trayShell;
     CommandLineService& m_commands;
     const DriveMap& m_drives;
-    MainThreadMessageBox m_jobMessages;
-    DriveScanner m_scanner;
-    ScanRequest m_scanRequest;
-    std::exception_ptr m_scanError; // the job's failure, shown by its completion
-    TForm5* m_form5 = nullptr;
-    std::string m_findListPath; // set before WinThread1 starts, read by its job
-    std::string m_findMask;
+    const std::string m_windowsDirectory;
+    ScanController* const m_scans;
+    FindController* const m_finds;
     Windows m_windows;
     QButtonGroup* m_modes;
     FolderMatchList* m_matches = nullptr;
     bool m_trayStart = false;
-
-    std::mutex m_statusMutex;
-    std::optional<std::string> m_pendingStatus; // a job's latest text, not shown yet
-    bool m_statusPosted = false;
-    std::chrono::steady_clock::time_point m_noteUntil;
+    StatusLine* const m_status;
+    KeyPreview* m_keys = nullptr;
 };
 
 } // namespace tolm

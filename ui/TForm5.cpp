@@ -6,9 +6,12 @@
 #include "FindResultsView.h"
 #include "FormSupport.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -71,6 +74,13 @@ TForm5::TForm5(CommandLineService& commands, MessageBoxService& messages, QWidge
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->installEventFilter(this);
     ListBox1->viewport()->installEventFilter(this);
+    auto* copyPath = new QAction(QStringLiteral("Copy Path"), ListBox1);
+    copyPath->setShortcut(QKeySequence::Copy);
+    copyPath->setShortcutContext(Qt::WidgetShortcut);
+    copyPath->setShortcutVisibleInContextMenu(true);
+    connect(copyPath, &QAction::triggered, this, &TForm5::CopyPathClick);
+    ListBox1->addAction(copyPath);
+    ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) {
             if (current.isValid())
@@ -182,6 +192,7 @@ void TForm5::showFindMessage(BoxKind kind, const std::string& text)
 void TForm5::FormShow()
 {
     results->clear();
+    Panel1->clear(); // a new list, and nothing in it picked yet
     CheckBox1->setChecked(true);
     CheckBox2->setChecked(false);
 }
@@ -249,6 +260,15 @@ void TForm5::ListBox1KeyPress(char key)
 {
     if (key == '\r' && ListBox1->currentIndex().isValid())
         ListBox1DblClick();
+}
+
+void TForm5::CopyPathClick()
+{
+    const QModelIndex current = ListBox1->currentIndex();
+    if (!current.isValid() || !m_hooks.hostPathOf)
+        return;
+    if (std::optional<std::string> host = m_hooks.hostPathOf(results->entry(current.row())))
+        QGuiApplication::clipboard()->setText(QString::fromStdString(*host));
 }
 
 void TForm5::Button3Click()
@@ -331,6 +351,12 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             ListBox1KeyPress('\r');
+            return true;
+        }
+        // Where the shortcut is not taken (a window that is not active), the key comes here
+        // before the list's own Ctrl+C, which would copy the entry in the drive-letter form.
+        if (key->matches(QKeySequence::Copy)) {
+            CopyPathClick();
             return true;
         }
     }

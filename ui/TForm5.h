@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QCheckBox;
 class QGroupBox;
@@ -42,6 +44,8 @@ public:
         std::function<void()> exitOperation; // the main window's Button2Click
         std::function<std::int32_t()> threadCount; // WinThread1.ThreadCount
         std::function<void()> killAll; // WinThread1.KillAll
+        // The host path of an entry, for the clipboard; none when it has none.
+        std::function<std::optional<std::string>(const std::string& entry)> hostPathOf;
     };
 
     // Both services must outlive the window.
@@ -56,6 +60,9 @@ public:
     void ListBox1Click();
     void ListBox1DblClick();
     void ListBox1KeyPress(char key);
+    // Ctrl+C and the list's context menu entry "Copy Path": the current entry's host path to
+    // the clipboard, to be pasted into a shell.
+    void CopyPathClick();
     void Button3Click(); // Stop
     void Button2Click(); // Exit
     void Button1Click(); // Close

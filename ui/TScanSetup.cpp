@@ -72,7 +72,7 @@ void TScanSetup::setShowHelp(std::function<void()> showHelp)
 
 void TScanSetup::FormShow()
 {
-    SettingsFile::ScanSetupLines lines = SettingsFile::inWindowsDirectory().readScanSetup();
+    SettingsFile::ScanSetupLines lines = m_form1.settingsFile().readScanSetup();
     Autoscan::SetupFields fields = Autoscan::setupFields(
         lines.lastScan, lines.autoscanSection, lines.exclusions, lines.delay);
     Edit2->setText(QString::fromStdString(fields.delay));
@@ -84,8 +84,7 @@ void TScanSetup::FormShow()
 
 void TScanSetup::Button2Click()
 {
-    SettingsFile::inWindowsDirectory().saveScanSetup(
-        Edit1->text().toStdString(), Edit2->text().toStdString());
+    m_form1.settingsFile().saveScanSetup(Edit1->text().toStdString(), Edit2->text().toStdString());
     m_form1.CheckBox2->setChecked(true);
     m_form1.Button2Click();
     close();

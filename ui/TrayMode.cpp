@@ -3,6 +3,7 @@
 #include "Autoscan.h"
 #include "DriveScanner.h"
 #include "FormSupport.h"
+#include "ScanController.h"
 #include "SessionService.h"
 #include "SettingsFile.h"
 #include "TForm1.h"
@@ -113,8 +114,8 @@ void TrayMode::goToTray()
 {
     m_form1.TrayIcon1->setActive(true);
     m_form1.Timer1->setEnabled(true);
-    std::string delay = SettingsFile::inWindowsDirectory().readLine(
-        SettingsFile::DelayLine, SettingsFile::NoLimit);
+    std::string delay
+        = m_form1.settingsFile().readLine(SettingsFile::DelayLine, SettingsFile::NoLimit);
     std::optional<int> interval = Autoscan::intervalForGoingToTray(delay);
     if (!interval) {
         Setup1Click();
@@ -131,8 +132,8 @@ void TrayMode::startInTray()
     m_form1.CheckBox2->setChecked(true);
     m_form1.TrayIcon1->setActive(true);
     m_form1.Timer1->setEnabled(true);
-    std::string delay = SettingsFile::inWindowsDirectory().readLine(
-        SettingsFile::DelayLine, SettingsFile::NoLimit);
+    std::string delay
+        = m_form1.settingsFile().readLine(SettingsFile::DelayLine, SettingsFile::NoLimit);
     setAutoscanInterval(Autoscan::intervalForTrayStart(delay));
     leaveForTray();
 }
@@ -240,11 +241,11 @@ void TrayMode::Timer1Timer()
 {
     if (m_form1.DisableAutoscan1->isChecked())
         return;
-    std::string exclusions = SettingsFile::inWindowsDirectory().readLine(
-        SettingsFile::ExclusionsLine, SettingsFile::WriterLimit);
+    std::string exclusions
+        = m_form1.settingsFile().readLine(SettingsFile::ExclusionsLine, SettingsFile::WriterLimit);
     // A running job keeps its request: this tick is skipped.
-    m_form1.startScanJob(
-        { DriveScanner::ScanModeAllExcept, Autoscan::excludedLetters(exclusions), 0 });
+    m_form1.scans().start(
+        { DriveScanner::ScanModeAllExcept, Autoscan::excludedLetters(exclusions) });
 }
 
 } // namespace tolm

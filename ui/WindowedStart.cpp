@@ -21,6 +21,7 @@
 #include "TraceTrayShell.h"
 #include "TrayMode.h"
 #include "TrayShellQt.h"
+#include "WindowsDirectory.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -57,8 +58,10 @@ int runWindowedStart(int& argc, char** argv)
     title.setTitle(CommandLineScan::ApplicationTitleText);
     QtMessageBox messages([&title] { return title.title(); });
     std::optional<DriveMap> drives;
+    std::string directory;
     try {
         drives = DriveMap::fromEnvironment();
+        directory = windowsDirectory();
     } catch (const std::exception& error) {
         messages.show(BoxKind::Error, error.what(), BoxButtons::Ok);
         return 1;
@@ -72,7 +75,7 @@ int runWindowedStart(int& argc, char** argv)
         tracedTray.emplace(trayShell, stderr);
     TrayShell& tray = tracedTray ? static_cast<TrayShell&>(*tracedTray) : trayShell;
 
-    TForm1 Form1({ messages, commands, *drives, tray });
+    TForm1 Form1({ messages, commands, *drives, tray, directory });
     Form1.FormCreate(arguments);
     TForm2 Form2;
     TForm3 Form3(driveInfo);

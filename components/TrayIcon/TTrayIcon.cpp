@@ -125,6 +125,7 @@ QMenu* TTrayIcon::PopupMenu() const
 void TTrayIcon::setPopupMenu(QMenu* value)
 {
     m_popupMenu = value;
+    modify(); // a host that draws the menu gets it at once
 }
 
 void TTrayIcon::onMainThread(std::function<void()> work)
@@ -144,6 +145,7 @@ void TTrayIcon::fillRecord()
     m_record.uCallbackMessage = CallbackMessage;
     m_record.hIcon = m_icon;
     m_record.szTip = ToolTip();
+    m_record.menu = m_popupMenu;
 }
 
 void TTrayIcon::showActive()

@@ -1,4 +1,5 @@
 #include "CommandLineScan.h"
+#include "ApplicationTitle.h"
 #include "DriveScanner.h"
 #include "FixtureTree.h"
 #include "IoError.h"
@@ -7,6 +8,9 @@
 #include "RecordingTitle.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tolm;
 using tolm::test::crlfLines;
@@ -135,6 +139,82 @@ TEST_F(CommandLineScanTest, ExitsZeroOnlyWhenTheListWasInstalled)
     ListFile append = ListFile::openForAppend(scanner.listPath());
     EXPECT_THROW(run({ "scanall" }), ListBusy);
     EXPECT_FALSE(fileExists(scanner.tempPath()));
+}
+
+namespace {
+
+// Pauses its scan when it names one drive, until told to go on: the seam that makes two scans
+// in two processes overlap for certain, between two drives of the first.
+class PausingTitle : public ApplicationTitle {
+public:
+    PausingTitle(std::string pauseAt, int reached, int go)
+        : m_pauseAt(std::move(pauseAt))
+        , m_reached(reached)
+        , m_go(go)
+    { }
+    void setTitle(const std::string& title) override
+    {
+        if (title != m_pauseAt)
+            return;
+        char c = 'p';
+        (void)!::write(m_reached, &c, 1);
+        (void)!::read(m_go, &c, 1);
+    }
+    void showProgress(const std::string&) override { }
+
+private:
+    std::string m_pauseAt;
+    int m_reached, m_go;
+};
+
+} // namespace
+
+TEST_F(CommandLineScanTest, TwoScansInTwoProcessesNeverMixTheirLists)
+{
+    c.mkdirp("one/two");
+    d.mkdirp("three");
+    e.mkdirp("four/five");
+    ASSERT_EQ(run({ "scanall" }), CommandLineScan::Result::Installed);
+    const std::string whole = fileContent(scanner.listPath());
+    for (int round = 0; round < 30; ++round) {
+        int reached[2], go[2];
+        ASSERT_EQ(::pipe(reached), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        // Each child runs a whole command-line scan; the first pauses before D or before E.
+        auto spawn = [&](const std::string& pauseAt) {
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                PausingTitle pausing(pauseAt, reached[1], go[0]);
+                DriveScanner own(DriveMap::fromSpecification(
+                                     "C=" + c.root() + ",D=" + d.root() + ",E=" + e.root()),
+                    windir.root(), boxes);
+                CommandLineScan scan(own, pausing);
+                int status = CommandLineScan::ExitFailed;
+                try {
+                    status = CommandLineScan::exitStatus(
+                        scan.run(CommandLineScan::parse({ "scanall" })));
+                } catch (...) { }
+                ::_exit(status);
+            }
+            return pid;
+        };
+        auto exitStatusOf = [](pid_t pid) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        };
+        pid_t first = spawn(round % 2 ? "Tolm Scanning Drive E." : "Tolm Scanning Drive D.");
+        char c = 0;
+        ASSERT_EQ(::read(reached[0], &c, 1), 1);
+        pid_t second = spawn("never");
+        EXPECT_EQ(exitStatusOf(second), CommandLineScan::ExitBusy) << "round " << round;
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        EXPECT_EQ(exitStatusOf(first), 0) << "round " << round;
+        for (int fd : { reached[0], reached[1], go[0], go[1] })
+            ::close(fd);
+        ASSERT_EQ(fileContent(scanner.listPath()), whole) << "round " << round;
+        ASSERT_FALSE(fileExists(scanner.tempPath())) << "round " << round;
+    }
 }
 
 TEST_F(CommandLineScanTest, TheTrayWordAndOtherWordsScanNothing)

@@ -25,7 +25,9 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr std::uint8_t C = 3, D = 4, E = 5;
+constexpr DriveNumber C = *DriveNumber::ofCharacter('C');
+constexpr DriveNumber D = *DriveNumber::ofCharacter('D');
+constexpr DriveNumber E = *DriveNumber::ofCharacter('E');
 
 // Depth first: each folder line's parent is on the chain of folders that leads to the line
 // before it, so a subtree is never interrupted by a sibling's.
@@ -62,6 +64,27 @@ protected:
         return s;
     }
     Lines temp() { return crlfLines(fileContent(windir.path("tolmwin.tmp"))); }
+    // Scans drive C with only free descriptors left under the limit of open files; returns
+    // the error's text, empty when there was none.
+    std::string scanWithFreeDescriptors(DriveScanner& s, int free, bool first)
+    {
+        int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(next);
+        rlimit saved {};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = rlim_t(next + free);
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return "cannot set the limit";
+        std::string error;
+        try {
+            s.ButtonXClick(C, first);
+        } catch (const IoError& e) {
+            error = e.what();
+        }
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        return error;
+    }
     Lines list() { return crlfLines(fileContent(windir.path("tolmwin.dat"))); }
 
     tolm::test::FixtureTree windir;
@@ -156,7 +179,7 @@ TEST_F(DriveScannerTest, AFullScanWritesBlocksInTurnAndTheSwapPutsExactlyThemInP
     DriveScanner s = scanner("C=" + c.root() + ",E=" + d.root());
     s.beginRun();
     bool first = true;
-    for (std::uint8_t drive = C; drive <= 26; ++drive)
+    for (DriveNumber drive : DriveNumber::CToZ())
         s.ButtonXClick(drive, first);
     EXPECT_EQ(list(), (Lines { "C:\\", "C:\\old" })) << "the list stays until the swap";
     ListFile reader = ListFile::openForReading(s.listPath());
@@ -186,7 +209,7 @@ TEST_F(DriveScannerTest, AppendingADriveTwiceAddsTwoBlocksWithTheLetterAsGiven)
     s.setScanMode(DriveScanner::ScanModeAppend);
     bool first = false;
     EXPECT_FALSE(s.ButtonXClick(D, first));
-    EXPECT_FALSE(s.ButtonXClick(36, first)); // an entry of d
+    EXPECT_FALSE(s.ButtonXClick(*DriveNumber::ofCharacter('d'), first));
     EXPECT_EQ(list(), (Lines { "C:\\", "D:\\", "D:\\Photos", "d:\\", "d:\\Photos" }));
     EXPECT_FALSE(fileExists(s.tempPath()));
     s.FixTempFileSwap();
@@ -337,22 +360,7 @@ TEST_F(DriveScannerTest, ALowLimitOfOpenFilesStillScansAShallowTreeWhole)
     for (int i = 0; i < 100; ++i)
         c.mkdirp("f" + std::to_string(i) + "/g");
     DriveScanner s = scanner("C=" + c.root());
-    int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(next);
-    rlimit saved {};
-    ::getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = rlim_t(next) + 6;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    bool first = true;
-    std::string error;
-    try {
-        s.ButtonXClick(C, first);
-    } catch (const IoError& e) {
-        error = e.what();
-    }
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(scanWithFreeDescriptors(s, 6, true), "");
     EXPECT_EQ(temp().size(), 1u + 200u);
 }
 
@@ -362,21 +370,7 @@ TEST_F(DriveScannerTest, RunningOutOfDescriptorsIsAnErrorThatSaysWhatToDo)
     windir.touch("tolmwin.dat", "C:\\\r\n");
     DriveScanner s = scanner("C=" + c.root());
     s.setScanMode(DriveScanner::ScanModeAppend);
-    int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(next);
-    rlimit saved {};
-    ::getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = rlim_t(next) + 4;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    bool first = false;
-    std::string message;
-    try {
-        s.ButtonXClick(C, first);
-    } catch (const IoError& e) {
-        message = e.what();
-    }
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    std::string message = scanWithFreeDescriptors(s, 4, false);
     EXPECT_NE(message.find("ulimit -n"), std::string::npos) << message;
     EXPECT_EQ(list(), Lines { "C:\\" }) << "no partial block of a truncated walk";
 }

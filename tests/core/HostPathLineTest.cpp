@@ -2,7 +2,6 @@
 #include "CrlfText.h"
 #include "DriveMap.h"
 #include "FixtureTree.h"
-#include "SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +46,4 @@ TEST_F(HostPathLineTest, AHostPathLeadsBackToTheFirstListLineThatGivesIt)
         EXPECT_EQ(HostPathLine::find(list, m_drives, c.host), c.line) << c.host;
     EXPECT_EQ(HostPathLine::find(m_dir.path("windir/none.dat"), m_drives, m_dir.path("c/TEMP")),
         std::nullopt);
-}
-
-// The fresh settings file of an opening outside the window, when there is none yet.
-TEST(SettingsFileCreateWhenMissing, WritesTheFreshLinesOnlyWhereThereIsNoFile)
-{
-    test::FixtureTree dir;
-    SettingsFile settings(dir.path("tolmwin.ini"));
-    settings.createWhenMissing();
-    EXPECT_EQ(settings.readLines(SettingsFile::NoLimit), SettingsFile::freshLines());
-    // Any existing file, even an invalid one, is the window's to replace, with its message.
-    dir.touch("tolmwin.ini", "old\r\n");
-    settings.createWhenMissing();
-    EXPECT_EQ(test::fileContent(dir.path("tolmwin.ini")), "old\r\n");
 }

@@ -214,7 +214,7 @@ std::string transcript(const Scenario& scenario, Impl impl)
             OpenFolderLookup lookup(
                 boxes, commands, drives, dir.path("windir/tolmwin.dat"), settings);
             lookup.setSkipReadsThatCannotMatch(impl == Impl::Skipping);
-            result = lookup.run(text, explorer);
+            result = static_cast<int>(lookup.run(text, explorer));
         }
         out << "lookup " << text << " -> " << result << "\n";
     }

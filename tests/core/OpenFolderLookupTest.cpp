@@ -73,7 +73,7 @@ protected:
         m_settings.writeLines(lines);
     }
 
-    int lookup(
+    OpenFolderLookup::Result lookup(
         const std::string& text, bool useExplorer = false, MessageBoxService* boxes = nullptr)
     {
         OpenFolderLookup lookup(

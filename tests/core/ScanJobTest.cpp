@@ -48,7 +48,8 @@ protected:
         scanner = std::make_unique<DriveScanner>(drives, dir / "win", boxes);
     }
 
-    ScanJob::Outcome run(std::uint8_t mode, std::string excluded = {}, std::uint8_t append = 0)
+    ScanJob::Outcome run(DriveScanner::ScanMode mode, std::string excluded = {},
+        DriveNumber append = DriveNumber::C())
     {
         return ScanJob::run({ mode, std::move(excluded), append }, *scanner, sink);
     }
@@ -154,7 +155,8 @@ TEST_F(ScanJobTest, AppendOfALowerCaseLetterAddsABlockNamedByThatLetter)
 {
     dir.write("win/tolmwin.dat", blockD);
     dir.write("win/tolmwin.tmp", "untouched");
-    EXPECT_EQ(run(DriveScanner::ScanModeAppend, "", 'd' - 64), ScanJob::Outcome::Completed);
+    EXPECT_EQ(run(DriveScanner::ScanModeAppend, "", *DriveNumber::ofCharacter('d')),
+        ScanJob::Outcome::Completed);
     EXPECT_EQ(
         sink.tips, (std::vector<std::string> { "Tolm Scanning Drive d.", "Tolm for Windows 95" }));
     EXPECT_EQ(dir.read("win/tolmwin.dat"), std::string(blockD) + "d:\\\r\nd:\\Photos\r\n");
@@ -165,7 +167,8 @@ TEST_F(ScanJobTest, ABusyListStopsTheJobWithoutItsRemainingDrives)
 {
     dir.write("win/tolmwin.dat", "C:\\\r\n");
     ListFile reader = ListFile::openForReading(dir / "win/tolmwin.dat");
-    EXPECT_EQ(run(DriveScanner::ScanModeAppend, "", 'D' - 64), ScanJob::Outcome::Stopped);
+    EXPECT_EQ(run(DriveScanner::ScanModeAppend, "", *DriveNumber::ofCharacter('D')),
+        ScanJob::Outcome::Stopped);
     EXPECT_EQ(boxes.texts(), std::vector<std::string> { "File Busy !!." });
     EXPECT_EQ(sink.events,
         (std::vector<std::string> { "on", "tip Tolm Scanning Drive D.", "off", "stop" }));
@@ -219,11 +222,11 @@ TEST_F(ScanJobTest, ATemporaryListThatCannotBeCreatedIsAnErrorWithItsReason)
     EXPECT_EQ(dir.read("target"), "precious") << "a planted link's target is never written";
 }
 
-TEST_F(ScanJobTest, AnUnknownModeOnlySetsTheBusyState)
+// A request that was never set: other values cannot be written any more.
+TEST_F(ScanJobTest, ModeNoneOnlySetsTheBusyState)
 {
-    EXPECT_EQ(run(0), ScanJob::Outcome::Completed);
-    EXPECT_EQ(run(7), ScanJob::Outcome::Completed);
-    EXPECT_EQ(sink.events, (std::vector<std::string> { "on", "on" }));
+    EXPECT_EQ(run(DriveScanner::ScanModeNone), ScanJob::Outcome::Completed);
+    EXPECT_EQ(sink.events, (std::vector<std::string> { "on" }));
     EXPECT_EQ(dir.read("win/tolmwin.dat"), "<missing>");
 }
 

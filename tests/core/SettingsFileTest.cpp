@@ -200,6 +200,30 @@ TEST_F(SettingsFileTest, WritersNeedAnExistingFile)
     EXPECT_FALSE(std::filesystem::exists(m_settings.path()));
 }
 
+TEST_F(SettingsFileTest, ALinkPlantedAtTheNameIsNeitherReadNorWrittenThrough)
+{
+    std::string target = m_dir.touch("target", test::crlfText(sampleLines()));
+    m_dir.symlink(target, "tolmwin.ini");
+    EXPECT_THROW(m_settings.SaveLastScan("FG"), IoError);
+    EXPECT_EQ(m_settings.readCursor(), std::nullopt);
+    m_settings.Edit1Change(m_boxes); // not a settings file: a fresh one takes the link's place
+    EXPECT_EQ(content(), FreshFile);
+    EXPECT_FALSE(std::filesystem::is_symlink(m_settings.path()));
+    EXPECT_EQ(test::fileContent(target), test::crlfText(sampleLines()));
+}
+
+TEST_F(SettingsFileTest, ACommandLineScanCreatesAMissingFileToStoreItsLetters)
+{
+    m_settings.SaveLastScan("FG", SettingsFile::WhenMissing::Create);
+    SettingsFile::Lines expected = SettingsFile::freshLines();
+    expected[SettingsFile::LastScanLine - 1] = "FG";
+    EXPECT_EQ(m_settings.readLines(SettingsFile::NoLimit), expected);
+    put(test::crlfText(sampleLines()));
+    m_settings.SaveLastScan("Q", SettingsFile::WhenMissing::Create);
+    EXPECT_EQ(m_settings.readLine(SettingsFile::LastScanLine, SettingsFile::NoLimit), "Q");
+    EXPECT_EQ(m_settings.readLine(1, SettingsFile::NoLimit), sampleLines()[0]) << "kept";
+}
+
 TEST_F(SettingsFileTest, FailedRewriteLeavesTheOldFileWhole)
 {
     put(test::crlfText(sampleLines()));

@@ -83,6 +83,41 @@ for i in $(seq 1 150); do mkdir -p "$work/wide/f$i/g"; done
     || fail "scanall under ulimit -n 20 exited with $?"
 [ "$(lines "$work/lwin/tolmwin.dat" | wc -l)" = 301 ] || fail "ulimit -n 20: $(wc -l < "$work/lwin/tolmwin.dat") lines"
 
+# A temporary list that cannot be created is an error with the system's reason and status 1,
+# not "File Busy !!.": a Windows directory that may not be written (the scan as nobody), one
+# that is a file, and a link planted at the temporary list's name (its target never written).
+mkdir -p "$work"/rowin && chmod 755 "$work"/rowin && touch "$work"/filewin "$work"/precious
+mkdir -p "$work"/linkwin && ln -s "$work"/precious "$work"/linkwin/tolmwin.tmp
+for windir in rowin filewin linkwin; do
+    status=0
+    if [ $windir = rowin ]; then
+        err=$(TOLMWIN_WINDIR=$work/$windir setpriv --reuid=65534 --regid=65534 --clear-groups \
+            "$tolmwin" scanall 2>&1) || status=$?
+    else
+        err=$(TOLMWIN_WINDIR=$work/$windir "$tolmwin" scanall 2>&1) || status=$?
+    fi
+    [ "$status" = 1 ] || fail "$windir: exited with $status: $err"
+    echo "$err" | grep -q "Cannot create $work/$windir/tolmwin.tmp: " || fail "$windir: $err"
+    echo "$err" | grep -q 'File Busy' && fail "$windir: reported as busy: $err"
+done
+[ ! -s "$work"/precious ] || fail "the planted link's target was written"
+[ -L "$work"/linkwin/tolmwin.tmp ] || fail "the planted link was replaced"
+
+# The Windows directory follows the XDG rules: a relative XDG_DATA_HOME is ignored, and without
+# HOME the home comes from the password database (nobody's cannot be created).
+mkdir -p "$work"/home "$work"/cwd
+(cd "$work"/cwd && env -u TOLMWIN_WINDIR HOME="$work"/home XDG_DATA_HOME=relative "$tolmwin" scanall) \
+    || fail "scanall with a relative XDG_DATA_HOME exited with $?"
+[ -s "$work"/home/.local/share/tolmwin/tolmwin.dat ] || fail "the list is not under HOME"
+[ ! -e "$work"/cwd/relative ] || fail "the relative XDG_DATA_HOME was used"
+home=$(getent passwd 65534 | cut -d: -f6)
+if err=$(cd / && env -u TOLMWIN_WINDIR -u HOME -u XDG_DATA_HOME \
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$tolmwin" scanall 2>&1); then
+    [ -s "$home/.local/share/tolmwin/tolmwin.dat" ] || fail "no HOME: the list is not under $home"
+else
+    echo "$err" | grep -q "$home" || fail "no HOME: the password database's home was not used: $err"
+fi
+
 # A full disk: the error is reported, the exit code says so, and the old list stays whole.
 mkdir -p "$work/full" "$work/big"
 if mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/null; then
@@ -92,6 +127,7 @@ if mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/null; then
         fail "a full disk exited 0"
     fi
     echo "$err" | grep -q 'No space left' || fail "no disk-full message: $err"
+    [ ! -e "$work/full/tolmwin.tmp" ] || fail "the failed scan left its temporary list on the full disk"
     [ "$(cat -A "$work/full/tolmwin.dat")" = 'C:\^M$
 C:\kept^M$' ] || fail "the old list was damaged"
 else

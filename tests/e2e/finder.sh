@@ -18,13 +18,7 @@ cat > "$work/body.sh" <<'SESSION'
 main_window
 sleep 0.5 # let the window take the keyboard in
 
-# "Fi&nd Files" by its mnemonic, a mask, and Enter presses Start.
-xdotool key alt+n
-sleep 0.5 # a mnemonic clicks its button a moment later
-xdotool type --delay 20 '*me.TXT'
-xdotool key Return
-results=$(xdotool search --sync --onlyvisible --name '^Tolm for Windows 95 FileFind$' | head -1)
-xdotool windowfocus --sync "$results"
+find_files '*me.TXT'
 sleep 1 # the find is done long before; its last step gives the list the focus
 import -window "$results" "$work/found.png"
 
@@ -32,15 +26,7 @@ import -window "$results" "$work/found.png"
 xdotool key Home Return
 await '[ -f "$work/opened" ]'
 import -window "$results" "$shot"
-
-# Esc closes the results window and gives the main window back; Esc there presses Exit.
-xdotool key Escape
-sleep 0.5
-xdotool windowfocus --sync "$window"
-sleep 0.5
-xdotool key Escape
-await '! kill -0 $pid 2>/dev/null'
-wait $pid
+close_results_and_exit
 SESSION
 
 e2e_session "$work/body.sh" "$build/finder.png"

@@ -22,12 +22,7 @@ first_row_colours() {
 }
 main_window
 sleep 0.5 # let the window take the keyboard in
-xdotool key alt+n
-sleep 0.5 # a mnemonic clicks its button a moment later
-xdotool type --delay 20 'needle.*'
-xdotool key Return
-results=$(xdotool search --sync --onlyvisible --name '^Tolm for Windows 95 FileFind$' | head -1)
-xdotool windowfocus --sync "$results"
+find_files 'needle.*'
 await '[ "$(first_row_colours)" -gt 1 ]' || { echo "the match was never painted" >&2; exit 1; }
 sleep 1 # the find's last step gives the list the focus
 # Enter acts only on a picked entry: nothing yet; Home picks the first.
@@ -37,13 +32,7 @@ sleep 0.5
 xdotool key Home Return
 await '[ -f "$work/opened" ]'
 import -window "$results" "$shot"
-xdotool key Escape
-sleep 0.5
-xdotool windowfocus --sync "$window"
-sleep 0.5
-xdotool key Escape
-await '! kill -0 $pid 2>/dev/null'
-wait $pid
+close_results_and_exit
 SESSION
 
 e2e_session "$work/body.sh" "$build/finderlarge.png"

@@ -23,6 +23,12 @@ out=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$n" TOLMWIN_WINDIR="$w
 [ "$status" -eq 1 ] || fail "an unreachable display ended with $status: $out"
 echo "$out" | grep -q "needs a graphical display, and the display \":$n\" cannot be reached" \
   || fail "no clear message for an unreachable display: $out"
+status=0
+out=$(env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=tolm-nowhere XDG_RUNTIME_DIR="$work" \
+  TOLMWIN_WINDIR="$work/win" "$tolmwin" 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "an unreachable Wayland display ended with $status: $out"
+echo "$out" | grep -q 'the Wayland display "tolm-nowhere" cannot be reached' \
+  || fail "no clear message for an unreachable Wayland display: $out"
 
 mkdir -p "$work/c/Projects/Tolm Docs" "$work/c/Music/Jazz"
 

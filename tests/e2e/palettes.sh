@@ -34,9 +34,7 @@ for style in light dark; do
   xdotool key alt+f; sleep 0.5; xdotool key Return
   snap diskfree '^Tolm - Diskfree$'; xdotool key Escape
   xdotool windowfocus --sync "$window"
-  xdotool key alt+n; sleep 0.5; xdotool type --delay 20 '*.*'; xdotool key Return
-  results=$(xdotool search --sync --onlyvisible --name '^Tolm for Windows 95 FileFind$' | head -1)
-  xdotool windowfocus --sync "$results"
+  find_files '*.*'
   sleep 1
   xdotool key Down
   snap results '^Tolm for Windows 95 FileFind$'; xdotool key Escape

@@ -100,8 +100,7 @@ menu_item() {
 }
 
 menu_item s # "&Scan Disks NOW !"
-# The icon shows the latest tip when the main thread gets to it, so drives may be skipped,
-# but drive C's long walk is seen, and the idle tip comes back after the last drive.
+# Each drive from C to Z is named in turn, then the idle tip comes back after the last one.
 scanned() { grep -q 'tray modify "Tolm Scanning Drive C."' "$work/stderr"; }
 wait_until "drive C in the tool tip" scanned
 idle_again() {
@@ -110,6 +109,8 @@ idle_again() {
     tail -n +"$last" "$work/stderr" | grep -q 'tray modify "Tolm for Windows 95"'
 }
 wait_until "the tool tip after the scan" idle_again
+named=$(sed -n 's/^tray modify "Tolm Scanning Drive \([A-Z]\)\."$/\1/p' "$work/stderr" | tr -d '\n')
+[ "$named" = CDEFGHIJKLMNOPQRSTUVWXYZ ] || fail "the tool tip named the drives $named"
 wait_until "the new directory list" test -s "$work/win/tolmwin.dat"
 grep -q 'alpha' "$work/win/tolmwin.dat" || fail "the scan did not list drive C"
 kill -0 "$tolm" || fail "the program ended during the scan"

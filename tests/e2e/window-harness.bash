@@ -2,7 +2,8 @@
 # e2e_begin NAME makes $work (removed at exit) and points the program at it: drive C is $work/c,
 # the files' folder $work/win, and the opener records each request in $work/opened.
 # e2e_session SCRIPT SHOT runs SCRIPT in an X server, with $work, $tolmwin, $shot and the
-# helpers await and main_window (which starts tolmwin as $pid and sets $window).
+# helpers await and main_window (which starts tolmwin as $pid and sets $window), find_files MASK
+# (a find from the main window; sets $results) and close_results_and_exit.
 
 e2e_begin() {
   work=$(mktemp -d "/tmp/tolm-e2e-$1.XXXXXX")
@@ -30,7 +31,7 @@ e2e_run() {
   local script=$1 shot=$2
   {
     echo 'set -euo pipefail; work=$1; tolmwin=$2; shot=$3'
-    declare -f await main_window
+    declare -f await main_window find_files close_results_and_exit
     cat "$script"
   } > "$work/session.sh"
   xvfb-run -a -s '-screen 0 800x600x24' bash "$work/session.sh" "$work" "$tolmwin" "$shot" \
@@ -58,4 +59,27 @@ main_window() {
   pid=$!
   window=$(xdotool search --sync --onlyvisible --name '^Tolm for Windows 95  v1\.2$' | head -1)
   xdotool windowfocus --sync "$window"
+}
+
+# "Fi&nd Files" by its mnemonic, the mask, and Enter presses Start; the results window gets the
+# keyboard.
+find_files() {
+  xdotool key alt+n
+  sleep 0.5 # a mnemonic clicks its button a moment later
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  results=$(xdotool search --sync --onlyvisible --name '^Tolm for Windows 95 FileFind$' | head -1)
+  xdotool windowfocus --sync "$results"
+}
+
+# Esc closes the results window and gives the main window back; Esc there presses Exit, which
+# ends the program.
+close_results_and_exit() {
+  xdotool key Escape
+  sleep 0.5
+  xdotool windowfocus --sync "$window"
+  sleep 0.5
+  xdotool key Escape
+  await '! kill -0 $pid 2>/dev/null'
+  wait $pid
 }

@@ -282,7 +282,10 @@ TEST_F(SearchProviderBus, AFolderNameThatLooksLikeShellOrAnOptionIsOnePath)
     start();
     const std::string name = "-x $(touch hit) `touch hit2`";
     m_tree.mkdirp("c/" + name);
-    writeList({ "C:\\", "C:\\" + name });
+    // Not UTF-8: no D-Bus string can carry it, so it is left out rather than sent mangled.
+    const std::string latin1 = "-x $(touch caf\xe9)";
+    m_tree.mkdirp("c/" + latin1);
+    writeList({ "C:\\", "C:\\" + latin1, "C:\\" + name });
     const QString id = host("c/" + name);
     EXPECT_EQ(initial({ "$(touch" }), QStringList { id });
     EXPECT_EQ(metas({ id }).value(0).value("name").toString(), QString::fromStdString(name));

@@ -2,6 +2,7 @@
 
 #include "KillPoint.h"
 #include "MainWindowFixture.h"
+#include "ScanController.h"
 
 #include <QAction>
 #include <QRadioButton>
@@ -64,7 +65,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        form.scanner().setStatusCallback([this](const std::string& folder) {
+        form.scans().scanner().setStatusCallback([this](const std::string& folder) {
             form.setStatusText(folder);
             gate.pass();
         });
@@ -73,7 +74,7 @@ protected:
     void TearDown() override
     {
         gate.open();
-        processUntil([this] { return form.WinThread2->ThreadCount() == 0; });
+        processUntil([this] { return form.scans().WinThread2->ThreadCount() == 0; });
     }
 
     // Whether the controls of the busy state are all enabled (or all disabled).
@@ -91,7 +92,7 @@ protected:
 
     bool jobEnded()
     {
-        return processUntil([this] { return form.WinThread2->ThreadCount() == 0; });
+        return processUntil([this] { return form.scans().WinThread2->ThreadCount() == 0; });
     }
 
     FolderGate gate;

@@ -13,16 +13,14 @@
 
 namespace tolm {
 
-// Points TOLMWIN_WINDIR at a scratch directory for as long as it lives, with drives C and D
-// beside it.
+// A scratch Windows directory, with drives C and D beside it.
 struct ScratchWindowsDir {
     ScratchWindowsDir()
+        : path(dir.mkdirs("win"))
     {
-        qputenv("TOLMWIN_WINDIR", QByteArray::fromStdString(dir.mkdirs("win")));
         drives.set('C', dir.mkdirs("c"));
         drives.set('D', dir.mkdirs("d"));
     }
-    ~ScratchWindowsDir() { qunsetenv("TOLMWIN_WINDIR"); }
     // A file of the Windows directory.
     std::string file(const char* name) const { return dir / ("win/" + std::string(name)); }
     std::string read(const char* name) const { return dir.read("win/" + std::string(name)); }
@@ -32,6 +30,7 @@ struct ScratchWindowsDir {
     }
 
     ScratchDir dir;
+    const std::string path; // the Windows directory
     DriveMap drives;
 };
 
@@ -40,7 +39,7 @@ struct ScratchWindowsDir {
 class MainWindowFixture : public ::testing::Test {
 protected:
     MainWindowFixture()
-        : form({ messages, commands, windir.drives, tray })
+        : form({ messages, commands, windir.drives, tray, windir.path })
     {
         form.setWindows(
             { [this] { ++helpShown; }, [this] { ++aboutShown; }, [this] { ++diskFreeShown; } });

@@ -40,7 +40,7 @@ TEST_F(TForm1ScanTest, ARunningJobHoldsTheBusyStateAndRefusesASecondOne)
 
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     EXPECT_EQ(form.statusText().toStdString(), TForm1::scanRunningNote);
-    EXPECT_EQ(form.WinThread2->ThreadCount(), 1);
+    EXPECT_EQ(form.scans().WinThread2->ThreadCount(), 1);
     EXPECT_TRUE(messages.boxes().empty());
 
     gate.open();
@@ -62,7 +62,7 @@ TEST_F(TForm1ScanTest, ARunningJobHoldsTheBusyStateAndRefusesASecondOne)
 TEST_F(TForm1ScanTest, AnAllExceptJobStoresItsLettersAndLeavesAHiddenWindowAlone)
 {
     startIn(form.RadioButton4, "d");
-    EXPECT_EQ(form.scanRequest().excluded, "D");
+    EXPECT_EQ(form.scans().scanRequest().excluded, "D");
     ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
     form.hide();
     gate.open();
@@ -91,7 +91,7 @@ TEST_F(TForm1ScanTest, AppendTakesTheFirstCharacterAsTyped)
     windir.write("tolmwin.dat", "C:\\\r\n");
     gate.open();
     startIn(form.RadioButton5, "d:\\");
-    EXPECT_EQ(form.scanRequest().appendDrive, 'd' - 64);
+    EXPECT_EQ(form.scans().scanRequest().appendDrive.letter(), 'd');
     ASSERT_TRUE(jobEnded());
     EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nd:\\\r\nd:\\Photos\r\n");
     EXPECT_TRUE(form.RadioButton1->isChecked());
@@ -161,7 +161,7 @@ TEST_F(TForm1ScanTest, ClosingTheWindowStopsARunningJobAndKeepsTheList)
     QSignalSpy closed(&form, &TForm1::closed);
     form.close();
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_EQ(form.WinThread2->ThreadCount(), 0);
+    EXPECT_EQ(form.scans().WinThread2->ThreadCount(), 0);
     EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nC:\\Old\r\n");
     // Stopped jobs have no completion.
     QTest::qWait(10);

@@ -1,4 +1,6 @@
+#include "FindController.h"
 #include "MainWindowFixture.h"
+#include "ScanController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -491,8 +493,8 @@ TEST_F(TForm1Test, NonVisualPartsStartAsTheWindowStoresThem)
     EXPECT_TRUE(tray.calls().empty());
     EXPECT_FALSE(form.Timer1->Enabled());
     EXPECT_EQ(form.Timer1->Interval(), 1800000);
-    EXPECT_EQ(form.WinThread1->StackSize, 8192);
-    EXPECT_EQ(form.WinThread2->StackSize, 8192);
+    EXPECT_EQ(form.finds().WinThread1->StackSize, 8192);
+    EXPECT_EQ(form.scans().WinThread2->StackSize, 8192);
     EXPECT_EQ(form.ScanNOW1->text(), QStringLiteral("&Scan Disks NOW !"));
     EXPECT_EQ(form.DisableAutoscan1->text(), QStringLiteral("Disable Autoscan"));
     EXPECT_FALSE(form.DisableAutoscan1->isChecked());

@@ -1,15 +1,20 @@
+#include "FindController.h"
 #include "MainWindowFixture.h"
 
 #include "FindResultsModel.h"
 #include "FindResultsView.h"
 #include "TForm5.h"
 #include "TForm5Support.h"
+#include "TrayMode.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 using namespace tolm;
 
@@ -32,7 +37,7 @@ protected:
 
     void finishFind()
     {
-        test::serveUntil([this] { return form.WinThread1->ThreadCount() == 0; });
+        test::serveUntil([this] { return form.finds().WinThread1->ThreadCount() == 0; });
         form5.flushFindUpdates();
     }
 
@@ -49,7 +54,7 @@ TEST_F(TForm5FinderTest, WithoutAListTheDrivesMustBeScannedFirst)
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Information);
     EXPECT_EQ(messages.boxes()[0].text, "You must scan your drives first ");
-    EXPECT_EQ(form.WinThread1->ThreadCount(), 0);
+    EXPECT_EQ(form.finds().WinThread1->ThreadCount(), 0);
     EXPECT_FALSE(form5.isVisible());
     EXPECT_TRUE(form.isEnabled());
 }
@@ -93,7 +98,7 @@ TEST_F(TForm5FinderTest, AStartBeforeTheRunningFindHasDisabledTheWindowStartsNoS
     // second Start (a repeated Enter) comes first.
     startFind("readme.txt");
     startFind("readme.txt");
-    EXPECT_EQ(form.WinThread1->ThreadCount(), 1);
+    EXPECT_EQ(form.finds().WinThread1->ThreadCount(), 1);
     finishFind();
     EXPECT_EQ(rows(), QStringList({ "C:\\WINDOWS\\README.TXT" }));
 }
@@ -107,4 +112,24 @@ TEST_F(TForm5FinderTest, AnEmptyListFindsNothingAtOnce)
     EXPECT_EQ(form5.Label1->text(), "Matches Found: 0");
     EXPECT_EQ(form5.Panel2->text(), "Done");
     EXPECT_EQ(form5.results->rowCount(), 0);
+}
+
+// The results window keeps the main window disabled; the tray menu stays live beside it.
+TEST_F(TForm5FinderTest, TheTrayMenusExitActsWhileTheResultsAreOpen)
+{
+    windir.dir.write("c/WINDOWS/README.TXT", "");
+    windir.write("tolmwin.dat", "C:\\\r\nC:\\WINDOWS\r\n");
+    startFind("readme.txt");
+    finishFind();
+    ASSERT_TRUE(form5.isVisible());
+    ASSERT_FALSE(form.isEnabled());
+
+    QMenu* menu = form.PopupMenu1;
+    menu->popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QSignalSpy quit(form.Tray, &TrayMode::quitRequested);
+    QAction* exit = form.Tray->ExitTolmforWin951;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(exit).center());
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(form.finds().WinThread1->ThreadCount(), 0);
 }

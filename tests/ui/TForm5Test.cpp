@@ -131,11 +131,13 @@ TEST_F(TForm5Test, HasItsControlsWhereTheLayoutPutsThem)
 TEST_F(TForm5Test, ShowingClearsTheListAndResetsTwoOptions)
 {
     addEntries({ "C:\\A.TXT" });
+    selectRow(0);
     form.CheckBox1->setChecked(false);
     form.CheckBox2->setChecked(true);
     form.CheckBox3->setChecked(true);
     form.show();
     EXPECT_EQ(form.results->rowCount(), 0);
+    EXPECT_TRUE(form.Panel1->text().isEmpty()); // no entry picked in the new list
     EXPECT_TRUE(form.CheckBox1->isChecked());
     EXPECT_FALSE(form.CheckBox2->isChecked());
     EXPECT_TRUE(form.CheckBox3->isChecked()); // as the user left it

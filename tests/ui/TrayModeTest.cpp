@@ -96,7 +96,7 @@ TEST_F(TrayModeTest, GoingToTheTrayFollowsTheDelay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
-        TForm1 fresh({ messages, commands, windir.drives, tray });
+        TForm1 fresh({ messages, commands, windir.drives, tray, windir.path });
         scanSetup.hide();
         messages.clear();
         setLine(SettingsFile::DelayLine, c.delay);
@@ -153,7 +153,7 @@ TEST_F(TrayModeTest, StartInTheTrayTakesFortyFiveMinutesForAnEmptyDelay)
     } cases[] = { { "", 45 }, { "3", 10 }, { "60", 60 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
-        TForm1 fresh({ messages, commands, windir.drives, tray });
+        TForm1 fresh({ messages, commands, windir.drives, tray, windir.path });
         setLine(SettingsFile::DelayLine, c.delay);
         fresh.FormCreate({ "tray" });
         fresh.show();
@@ -294,7 +294,7 @@ TEST_F(TrayModeTest, TheAutoscanScansAllButTheExclusionsAndStoresThem)
         SCOPED_TRACE(c.exclusions);
         setLine(SettingsFile::ExclusionsLine, c.exclusions);
         tick();
-        EXPECT_EQ(form.scanRequest().mode, DriveScanner::ScanModeAllExcept);
+        EXPECT_EQ(form.scans().scanRequest().mode, DriveScanner::ScanModeAllExcept);
         ASSERT_TRUE(jobEnded());
         std::string list = windir.read("tolmwin.dat");
         EXPECT_EQ(list.substr(0, 5), "C:\\\r\n");
@@ -312,7 +312,7 @@ TEST_F(TrayModeTest, DisableAutoscanStopsTheTimerAndScanNow)
     help.show();
     tick();
     form.ScanNOW1->trigger();
-    EXPECT_EQ(form.WinThread2->ThreadCount(), 0);
+    EXPECT_EQ(form.scans().WinThread2->ThreadCount(), 0);
     EXPECT_EQ(windir.read("tolmwin.dat"), "<missing>");
     EXPECT_FALSE(help.isVisible()); // Scan Now still hides the windows
     EXPECT_TRUE(form.isHidden());
@@ -327,7 +327,7 @@ TEST_F(TrayModeTest, DisableAutoscanStopsTheTimerAndScanNow)
 TEST_F(TrayModeTest, ATickWhileAScanRunsIsSkipped)
 {
     FolderGate held;
-    form.scanner().setStatusCallback([&](const std::string&) { held.pass(); });
+    form.scans().scanner().setStatusCallback([&](const std::string&) { held.pass(); });
     setLine(SettingsFile::ExclusionsLine, "q");
     tick();
     ASSERT_TRUE(processUntil([&] { return held.reached(); }));
@@ -335,8 +335,8 @@ TEST_F(TrayModeTest, ATickWhileAScanRunsIsSkipped)
 
     setLine(SettingsFile::ExclusionsLine, "r");
     tick();
-    EXPECT_EQ(form.WinThread2->ThreadCount(), 1);
-    EXPECT_EQ(form.scanRequest().excluded, "Q"); // the running job's request stays
+    EXPECT_EQ(form.scans().WinThread2->ThreadCount(), 1);
+    EXPECT_EQ(form.scans().scanRequest().excluded, "Q"); // the running job's request stays
     EXPECT_TRUE(messages.boxes().empty());
 
     held.open();
@@ -344,16 +344,16 @@ TEST_F(TrayModeTest, ATickWhileAScanRunsIsSkipped)
     SettingsFile settings(windir.file("tolmwin.ini"));
     EXPECT_EQ(settings.readLine(SettingsFile::LastScanLine, SettingsFile::NoLimit), "Q");
     // The next tick scans again.
-    form.scanner().setStatusCallback({});
+    form.scans().scanner().setStatusCallback({});
     tick();
-    EXPECT_EQ(form.scanRequest().excluded, "R");
+    EXPECT_EQ(form.scans().scanRequest().excluded, "R");
     ASSERT_TRUE(jobEnded());
 }
 
 TEST_F(TrayModeTest, ExitFromTheMenuEndsTheProgramEvenDuringAScan)
 {
     FolderGate held;
-    form.scanner().setStatusCallback([&](const std::string&) { held.pass(); });
+    form.scans().scanner().setStatusCallback([&](const std::string&) { held.pass(); });
     windir.write("tolmwin.dat", "C:\\\r\nC:\\Old\r\n");
     exitToTray("30");
     tick();
@@ -364,7 +364,7 @@ TEST_F(TrayModeTest, ExitFromTheMenuEndsTheProgramEvenDuringAScan)
     form.Tray->ExitTolmforWin951->trigger();
     EXPECT_EQ(quit.count(), 1);
     EXPECT_EQ(closed.count(), 0);
-    EXPECT_EQ(form.WinThread2->ThreadCount(), 0);
+    EXPECT_EQ(form.scans().WinThread2->ThreadCount(), 0);
     EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nC:\\Old\r\n");
     EXPECT_TRUE(messages.boxes().empty());
 }
@@ -373,7 +373,7 @@ TEST_F(TrayModeTest, AMissingSettingsFileStopsTheTickAndTheWayToTheTray)
 {
     std::remove(windir.file("tolmwin.ini").c_str());
     tick();
-    EXPECT_EQ(form.WinThread2->ThreadCount(), 0);
+    EXPECT_EQ(form.scans().WinThread2->ThreadCount(), 0);
     form.CheckBox2->setChecked(true);
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     EXPECT_TRUE(form.isVisible());

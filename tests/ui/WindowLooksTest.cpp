@@ -128,7 +128,7 @@ class WindowLooksTest : public ::testing::TestWithParam<bool> {
 protected:
     WindowLooksTest()
         : palette(GetParam() ? darkPalette() : QApplication::style()->standardPalette())
-        , form1({ messages, commands, windir.drives, tray })
+        , form1({ messages, commands, windir.drives, tray, windir.path })
         , form3(drives)
         , form5(commands, messages)
         , scanSetup(form1)

@@ -1,0 +1,65 @@
+// tolm_sni_host: a StatusNotifierWatcher and host on the session bus for the tray menu test.
+// Once an item registers it prints the item's exported menu, calls the item's ContextMenu as a
+// host does on a right click (and says whether it was answered), clicks "Disable Autoscan" and
+// prints the menu again, then clicks the exit entry. Exit status 0 when all of that could be
+// done; what the menu holds is for the test to judge.
+#include "StatusNotifierHost.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void print(const char* heading, const QStringList& lines)
+{
+    std::printf("%s\n", heading);
+    for (const QString& line : lines)
+        std::printf("  %s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    StatusNotifierHost host([&](const QString& service) {
+        // Let the item finish its own registration before it is called.
+        QTimer::singleShot(500, [service] {
+            print("menu:", StatusNotifierHost::menuLayout(service));
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ContextMenu");
+            call << 10 << 10;
+            QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+            std::printf("ContextMenu: %s\n",
+                reply.type() == QDBusMessage::ReplyMessage ? "answered"
+                                                           : qPrintable(reply.errorName()));
+            bool ok = StatusNotifierHost::clickEntry(service, "Disable Autoscan");
+            print(
+                "menu after a click on Disable Autoscan:", StatusNotifierHost::menuLayout(service));
+            ok = StatusNotifierHost::clickEntry(service, "E_xit Tolm for Win95") && ok;
+            std::printf("clicked: %s\n", ok ? "yes" : "no");
+            std::fflush(stdout);
+            QCoreApplication::exit(ok ? 0 : 1);
+        });
+    });
+    if (!bus.registerObject("/StatusNotifierWatcher", &host,
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
+                | QDBusConnection::ExportAllProperties)
+        || !bus.registerService("org.kde.StatusNotifierWatcher")) {
+        std::fprintf(stderr, "host: cannot take org.kde.StatusNotifierWatcher\n");
+        return 2;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QTimer::singleShot(60000, [] {
+        std::fprintf(stderr, "host: no item registered\n");
+        QCoreApplication::exit(3);
+    });
+    return app.exec();
+}

@@ -18,6 +18,7 @@
 #include "SettingsFile.h"
 #include "StatusLine.h"
 #include "TForm5.h"
+#include "TTrayIcon.h"
 #include "TextCompare.h"
 #include "TrayMode.h"
 #include "WindowsDirectory.h"
@@ -93,11 +94,6 @@ const char* const TForm1::scanRunningNote
 const char* const TForm1::noTrayNote
     = " The desktop has no notification area, so Tolm stays in its window.";
 
-bool TForm1::trayAvailable() const
-{
-    return m_trayShell.available();
-}
-
 const char* const TForm1::checkBox1Hint
     = "Opens the folder with the explorer instead of just opening the folder";
 
@@ -122,15 +118,8 @@ TForm1::TForm1(Services services)
     , Button4(named<QPushButton>(this, "Button4"))
     , Image1(named<QLabel>(this, "Image1"))
     , StatusBar1(named<QStatusBar>(this, "StatusBar1"))
-    , TrayIcon1(new TTrayIcon(services.tray, this))
-    , Timer1(new TTimer(this))
-    // Not a child: a disabled main window (a report or the results open) must not grey the menu.
-    , PopupMenu1(new QMenu)
-    , ScanNOW1(PopupMenu1->addAction(QStringLiteral("&Scan Disks NOW !")))
-    , DisableAutoscan1(PopupMenu1->addAction(QStringLiteral("Disable Autoscan")))
-    , Tray(new TrayMode(*this))
+    , Tray(new TrayMode(*this, services.tray))
     , m_messages(services.messages)
-    , m_trayShell(services.tray)
     , m_commands(services.commands)
     , m_drives(services.drives)
     , m_windowsDirectory(std::move(services.windowsDirectory))
@@ -149,17 +138,6 @@ TForm1::TForm1(Services services)
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(clientWidth, clientHeight);
     setWindowIcon(appIcon());
-
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1800000);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    ScanNOW1->setObjectName(QStringLiteral("ScanNOW1"));
-    DisableAutoscan1->setObjectName(QStringLiteral("DisableAutoscan1"));
-    DisableAutoscan1->setCheckable(true);
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setIcon(appIcon());
-    TrayIcon1->setToolTip(ScanJob::IdleToolTip);
-    TrayIcon1->setPopupMenu(PopupMenu1);
 
     m_scans->scanner().setStatusCallback(
         [this](const std::string& folder) { setStatusText(folder); });
@@ -186,7 +164,6 @@ TForm1::~TForm1()
     qApp->removeEventFilter(m_keys);
     // Jobs use this window to the last; the components wait for jobs that end by themselves.
     killJobs();
-    delete PopupMenu1;
 }
 
 void TForm1::killJobs()
@@ -387,7 +364,7 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
 {
     // The scan words never get here: they run before any window exists.
     if (CommandLineScan::parse(arguments).word == StartRequest::Word::Tray)
-        m_trayStart = true;
+        Tray->startAtFirstPaint();
 }
 
 void TForm1::guarded(const std::function<void()>& handler)
@@ -613,8 +590,7 @@ void TForm1::setBusyControls(bool enabled)
 {
     for (QWidget* widget : { RadioButton3, RadioButton7, RadioButton4, RadioButton5, RadioButton8 })
         widget->setEnabled(enabled);
-    ScanNOW1->setEnabled(enabled);
-    DisableAutoscan1->setEnabled(enabled);
+    Tray->setScanItemsEnabled(enabled);
 }
 
 void TForm1::ThreadSafetyON()
@@ -639,12 +615,12 @@ void TForm1::showNote(const char* text)
 
 void TForm1::setTrayToolTip(const std::string& text)
 {
-    TrayIcon1->setToolTip(text);
+    Tray->TrayIcon1->setToolTip(text);
 }
 
 std::string TForm1::trayToolTip() const
 {
-    return TrayIcon1->ToolTip();
+    return Tray->TrayIcon1->ToolTip();
 }
 
 QString TForm1::statusText() const
@@ -686,7 +662,7 @@ void TForm1::setFindWindow(TForm5* form)
     m_finds->setFindWindow(form);
     TForm5::Hooks hooks;
     hooks.mainWindow = this;
-    hooks.setTrayActive = [this](bool active) { TrayIcon1->setActive(active); };
+    hooks.setTrayActive = [this](bool active) { Tray->TrayIcon1->setActive(active); };
     hooks.threadSafetyOn = [this] { ThreadSafetyON(); };
     hooks.threadSafetyOff = [this] { ThreadSafetyOFF(); };
     hooks.exitOperation = [this] { guarded([this] { Button2Click(); }); };
@@ -702,20 +678,29 @@ void TForm1::FindthefilesClick()
     m_finds->FindthefilesClick(ComboBox1->currentText().toStdString());
 }
 
-void TForm1::paintEvent(QPaintEvent* event)
+bool TForm1::trayStart() const
 {
-    QWidget::paintEvent(event);
-    // Hiding the window from inside its own paint is left to the event loop.
-    if (m_trayStart)
-        QMetaObject::invokeMethod(this, &TForm1::FormPaint, Qt::QueuedConnection);
+    return Tray->trayStartPending();
 }
 
 void TForm1::FormPaint()
 {
-    if (!m_trayStart)
-        return;
-    m_trayStart = false;
-    guarded([this] { Tray->startInTray(); });
+    Tray->FormPaint();
+}
+
+bool TForm1::trayInsteadOfExit() const
+{
+    return CheckBox2->isChecked();
+}
+
+void TForm1::setTrayInsteadOfExit(bool checked)
+{
+    CheckBox2->setChecked(checked);
+}
+
+void TForm1::checkOpenFolder()
+{
+    RadioButton1->setChecked(true);
 }
 
 } // namespace tolm

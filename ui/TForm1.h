@@ -3,8 +3,6 @@
 #include "MatchWorker.h"
 #include "ScanJob.h"
 #include "SettingsFile.h"
-#include "TTimer.h"
-#include "TTrayIcon.h"
 
 #include <QWidget>
 #include <exception>
@@ -68,7 +66,8 @@ public:
 
     // The creation handler: acts on the command-line arguments (without the program name).
     void FormCreate(const std::vector<std::string>& arguments);
-    bool trayStart() const { return m_trayStart; }
+    // Whether the start in the tray that FormCreate saw asked for is still to come.
+    bool trayStart() const;
     // The main window's paint handler: carries out the start in the tray at the first paint
     // after FormCreate saw "tray", and does nothing at every other paint.
     void FormPaint();
@@ -79,6 +78,11 @@ public:
     void RadioButton1Click();
     // Selects the Open Folder mode, running RadioButton1Click also when it is selected already.
     void selectOpenFolder();
+    // Selects the Open Folder mode; its handler runs only when it was not selected.
+    void checkOpenFolder();
+    // "&Tray instead of exit".
+    bool trayInsteadOfExit() const;
+    void setTrayInsteadOfExit(bool checked);
     void RadioButton3Click();
     void RadioButton2Click();
     void RadioButton7Click();
@@ -128,8 +132,6 @@ public:
     // The note shown when the program should go to the tray but the desktop has none.
     static const char* const noTrayNote;
 
-    // Whether the desktop has a notification area now.
-    bool trayAvailable() const;
     // Shows a note in the status bar that a job's status texts leave standing for a while.
     void showNote(const char* text);
 
@@ -166,12 +168,7 @@ public:
     QLabel* const Image1;
     QStatusBar* const StatusBar1;
 
-    TTrayIcon* const TrayIcon1;
-    TTimer* const Timer1;
-    QMenu* const PopupMenu1; // owned; a window of its own
-    QAction* const ScanNOW1;
-    QAction* const DisableAutoscan1;
-    // The tray mode: the rest of PopupMenu1, its handlers, the autoscan step.
+    // The tray mode: the icon, its menu and timer, the autoscan step.
     TrayMode* const Tray;
 
 Q_SIGNALS:
@@ -182,7 +179,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void layOut();
@@ -197,7 +193,6 @@ private:
     void scanEnded();
 
     MessageBoxService& m_messages;
-    TrayShell& m_trayShell;
     CommandLineService& m_commands;
     const DriveMap& m_drives;
     const std::string m_windowsDirectory;
@@ -206,7 +201,6 @@ private:
     Windows m_windows;
     QButtonGroup* m_modes;
     FolderMatchList* m_matches = nullptr;
-    bool m_trayStart = false;
     StatusLine* const m_status;
     KeyPreview* m_keys = nullptr;
 };

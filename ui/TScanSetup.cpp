@@ -85,7 +85,7 @@ void TScanSetup::FormShow()
 void TScanSetup::Button2Click()
 {
     m_form1.settingsFile().saveScanSetup(Edit1->text().toStdString(), Edit2->text().toStdString());
-    m_form1.CheckBox2->setChecked(true);
+    m_form1.setTrayInsteadOfExit(true);
     m_form1.Button2Click();
     close();
 }

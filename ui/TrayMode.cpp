@@ -1,20 +1,22 @@
 #include "TrayMode.h"
 
+#include "AppIcon.h"
 #include "Autoscan.h"
 #include "DriveScanner.h"
 #include "FormSupport.h"
 #include "ScanController.h"
+#include "ScanJob.h"
 #include "SessionService.h"
 #include "SettingsFile.h"
 #include "TForm1.h"
 #include "TTimer.h"
 #include "TTrayIcon.h"
+#include "TrayShell.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
+#include <QEvent>
 #include <QMenu>
-#include <QRadioButton>
 
 namespace tolm {
 
@@ -36,32 +38,45 @@ QAction* separator(QMenu* menu, const char* name)
 
 } // namespace
 
-TrayMode::TrayMode(TForm1& form1)
+TrayMode::TrayMode(TForm1& form1, TrayShell& shell)
     : QObject(&form1)
-    , Open1(item(form1.PopupMenu1, "Open1", "&Open Tolm for Win95"))
-    , DiskFree1(item(form1.PopupMenu1, "DiskFree1", "Disk &Free"))
-    , N3(separator(form1.PopupMenu1, "N3"))
-    , N1(separator(form1.PopupMenu1, "N1"))
-    , About1(item(form1.PopupMenu1, "About1", "&Help"))
-    , About2(item(form1.PopupMenu1, "About2", "About Tolm for Win95"))
-    , N4(separator(form1.PopupMenu1, "N4"))
-    , RestartComputer1(item(form1.PopupMenu1, "RestartComputer1", "Restart Computer"))
-    , ShutDownWIN1(item(form1.PopupMenu1, "ShutDownWIN1", "Shutdown Computer"))
-    , N2(separator(form1.PopupMenu1, "N2"))
-    , Setup1(item(form1.PopupMenu1, "Setup1", "Setup Scan Parameters"))
-    , ExitTolmforWin951(item(form1.PopupMenu1, "ExitTolmforWin951", "E&xit Tolm for Win95"))
+    , TrayIcon1(new TTrayIcon(shell, this))
+    , Timer1(new TTimer(this))
+    // Not a child of the window: a disabled main window (a report or the results open) must not
+    // grey the menu.
+    , PopupMenu1(new QMenu)
+    , ScanNOW1(item(PopupMenu1, "ScanNOW1", "&Scan Disks NOW !"))
+    , DisableAutoscan1(item(PopupMenu1, "DisableAutoscan1", "Disable Autoscan"))
+    , Open1(item(PopupMenu1, "Open1", "&Open Tolm for Win95"))
+    , DiskFree1(item(PopupMenu1, "DiskFree1", "Disk &Free"))
+    , N3(separator(PopupMenu1, "N3"))
+    , N1(separator(PopupMenu1, "N1"))
+    , About1(item(PopupMenu1, "About1", "&Help"))
+    , About2(item(PopupMenu1, "About2", "About Tolm for Win95"))
+    , N4(separator(PopupMenu1, "N4"))
+    , RestartComputer1(item(PopupMenu1, "RestartComputer1", "Restart Computer"))
+    , ShutDownWIN1(item(PopupMenu1, "ShutDownWIN1", "Shutdown Computer"))
+    , N2(separator(PopupMenu1, "N2"))
+    , Setup1(item(PopupMenu1, "Setup1", "Setup Scan Parameters"))
+    , ExitTolmforWin951(item(PopupMenu1, "ExitTolmforWin951", "E&xit Tolm for Win95"))
     , m_form1(form1)
+    , m_shell(shell)
 {
-    QMenu* menu = form1.PopupMenu1;
-    for (QAction* action : menu->actions())
-        menu->removeAction(action);
-    menu->addActions({ Open1, DiskFree1, form1.ScanNOW1, N3, form1.DisableAutoscan1, N1, About1,
-        About2, N4, RestartComputer1, ShutDownWIN1, N2, Setup1, ExitTolmforWin951 });
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1800000);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    DisableAutoscan1->setCheckable(true);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->setIcon(appIcon());
+    TrayIcon1->setToolTip(ScanJob::IdleToolTip);
+    TrayIcon1->setPopupMenu(PopupMenu1);
+    PopupMenu1->addActions({ Open1, DiskFree1, ScanNOW1, N3, DisableAutoscan1, N1, About1, About2,
+        N4, RestartComputer1, ShutDownWIN1, N2, Setup1, ExitTolmforWin951 });
 
     const std::pair<QAction*, void (TrayMode::*)()> handlers[] = {
         { Open1, &TrayMode::Open1Click },
         { DiskFree1, &TrayMode::DiskFree1Click },
-        { form1.ScanNOW1, &TrayMode::ScanNOW1Click },
+        { ScanNOW1, &TrayMode::ScanNOW1Click },
         { About1, &TrayMode::About1Click },
         { About2, &TrayMode::About2Click },
         { RestartComputer1, &TrayMode::RestartComputer1Click },
@@ -73,10 +88,47 @@ TrayMode::TrayMode(TForm1& form1)
         connect(action, &QAction::triggered, this,
             [this, handler] { m_form1.guarded([this, handler] { (this->*handler)(); }); });
     // DisableAutoscan1 is a checkable action: choosing it toggles its own check mark.
-    connect(form1.Timer1, &TTimer::OnTimer, this,
-        [this] { m_form1.guarded([this] { Timer1Timer(); }); });
-    form1.TrayIcon1->OnClick
-        = [this](TTrayIcon*) { m_form1.guarded([this] { TrayIcon1Click(); }); };
+    connect(Timer1, &TTimer::OnTimer, this, [this] { m_form1.guarded([this] { Timer1Timer(); }); });
+    TrayIcon1->OnClick = [this](TTrayIcon*) { m_form1.guarded([this] { TrayIcon1Click(); }); };
+}
+
+TrayMode::~TrayMode()
+{
+    delete PopupMenu1;
+}
+
+bool TrayMode::trayAvailable() const
+{
+    return m_shell.available();
+}
+
+void TrayMode::setScanItemsEnabled(bool enabled)
+{
+    ScanNOW1->setEnabled(enabled);
+    DisableAutoscan1->setEnabled(enabled);
+}
+
+void TrayMode::startAtFirstPaint()
+{
+    m_trayStart = true;
+    m_form1.installEventFilter(this);
+}
+
+bool TrayMode::eventFilter(QObject* watched, QEvent* event)
+{
+    // Hiding the window from inside its own paint is left to the event loop.
+    if (watched == &m_form1 && event->type() == QEvent::Paint && m_trayStart)
+        QMetaObject::invokeMethod(this, &TrayMode::FormPaint, Qt::QueuedConnection);
+    return false;
+}
+
+void TrayMode::FormPaint()
+{
+    if (!m_trayStart)
+        return;
+    m_trayStart = false;
+    m_form1.removeEventFilter(this);
+    m_form1.guarded([this] { startInTray(); });
 }
 
 void TrayMode::setWindows(const Windows& windows)
@@ -92,7 +144,7 @@ void TrayMode::setSession(SessionService* session)
 void TrayMode::setAutoscanInterval(int milliseconds)
 {
     // TTimer leaves a running countdown alone when the interval stays the same.
-    m_form1.Timer1->setInterval(milliseconds);
+    Timer1->setInterval(milliseconds);
 }
 
 void TrayMode::leaveForTray()
@@ -100,7 +152,7 @@ void TrayMode::leaveForTray()
     // Without a notification area nothing would bring a hidden window back: it stays, and the
     // next way to the tray, once the desktop has one, hides it. The icon is active either way
     // and appears with the notification area.
-    if (!m_form1.trayAvailable()) {
+    if (!trayAvailable()) {
         m_form1.show();
         m_form1.showNote(TForm1::noTrayNote);
         return;
@@ -112,8 +164,8 @@ void TrayMode::leaveForTray()
 
 void TrayMode::goToTray()
 {
-    m_form1.TrayIcon1->setActive(true);
-    m_form1.Timer1->setEnabled(true);
+    TrayIcon1->setActive(true);
+    Timer1->setEnabled(true);
     std::string delay
         = m_form1.settingsFile().readLine(SettingsFile::DelayLine, SettingsFile::NoLimit);
     std::optional<int> interval = Autoscan::intervalForGoingToTray(delay);
@@ -127,11 +179,11 @@ void TrayMode::goToTray()
 
 void TrayMode::startInTray()
 {
-    if (m_form1.trayAvailable())
+    if (trayAvailable())
         m_form1.hide();
-    m_form1.CheckBox2->setChecked(true);
-    m_form1.TrayIcon1->setActive(true);
-    m_form1.Timer1->setEnabled(true);
+    m_form1.setTrayInsteadOfExit(true);
+    TrayIcon1->setActive(true);
+    Timer1->setEnabled(true);
     std::string delay
         = m_form1.settingsFile().readLine(SettingsFile::DelayLine, SettingsFile::NoLimit);
     setAutoscanInterval(Autoscan::intervalForTrayStart(delay));
@@ -140,7 +192,7 @@ void TrayMode::startInTray()
 
 bool TrayMode::FormClose()
 {
-    if (m_form1.CheckBox2->isChecked()) {
+    if (m_form1.trayInsteadOfExit()) {
         m_form1.guarded([this] { m_form1.Button2Click(); });
         return false;
     }
@@ -160,7 +212,7 @@ void TrayMode::showMainWindow()
 {
     m_form1.setEnabled(true);
     m_form1.show();
-    m_form1.RadioButton1->setChecked(true);
+    m_form1.checkOpenFolder();
     QCoreApplication::processEvents();
 }
 
@@ -174,7 +226,7 @@ void TrayMode::TrayIcon1Click()
         m_form1.raise();
         m_form1.activateWindow();
     }
-    m_form1.CheckBox2->setChecked(true);
+    m_form1.setTrayInsteadOfExit(true);
 }
 
 void TrayMode::Open1Click()
@@ -198,7 +250,7 @@ void TrayMode::ScanNOW1Click()
 
 void TrayMode::DisableAutoscan1Click()
 {
-    m_form1.DisableAutoscan1->toggle();
+    DisableAutoscan1->toggle();
 }
 
 void TrayMode::About1Click()
@@ -239,7 +291,7 @@ void TrayMode::ExitTolmforWin951Click()
 
 void TrayMode::Timer1Timer()
 {
-    if (m_form1.DisableAutoscan1->isChecked())
+    if (DisableAutoscan1->isChecked())
         return;
     std::string exclusions
         = m_form1.settingsFile().readLine(SettingsFile::ExclusionsLine, SettingsFile::WriterLimit);

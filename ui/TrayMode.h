@@ -4,16 +4,21 @@
 #include <functional>
 
 class QAction;
+class QMenu;
 class QWidget;
 
 namespace tolm {
 
 class SessionService;
 class TForm1;
+class TTimer;
+class TTrayIcon;
+class TrayShell;
 
-// The program's life in the notification area: going to the tray and the start there, the
-// tray icon's click, the pop-up menu's items and the autoscan step. Part of the main window,
-// which calls it from its Exit operation, its first paint and its close handler.
+// The program's life in the notification area: the tray icon with its pop-up menu and the
+// autoscan timer, going to the tray and the start there, the icon's click, the menu's items and
+// the autoscan step. Part of the main window, which calls it from its Exit operation, its
+// creation and its close handler.
 class TrayMode : public QObject {
     Q_OBJECT
 
@@ -27,8 +32,9 @@ public:
         QWidget* scanSetup = nullptr; // ScanSetup
     };
 
-    // Builds PopupMenu1's items around the main window's ScanNOW1 and DisableAutoscan1.
-    explicit TrayMode(TForm1& form1);
+    // Builds the icon, PopupMenu1 and Timer1; shell must outlive the tray mode.
+    TrayMode(TForm1& form1, TrayShell& shell);
+    ~TrayMode() override;
 
     void setWindows(const Windows& windows);
     // Restart and shutdown go there; without one, the two items do nothing. Not owned.
@@ -40,6 +46,14 @@ public:
     // The start in the tray, run once by the first paint when "tray" was asked for. Throws as
     // goToTray(), leaving the window hidden and the timer at its old interval.
     void startInTray();
+    // Asks for startInTray() at the main window's next paint, once.
+    void startAtFirstPaint();
+    bool trayStartPending() const { return m_trayStart; }
+    // The main window's paint handler: carries out a pending start in the tray (errors go to
+    // the window's error handler) and does nothing else.
+    void FormPaint();
+    // The busy state of the menu's scan items.
+    void setScanItemsEnabled(bool enabled);
     // The close handler: true lets the main window close (after stopping every job); false
     // keeps it, and the Exit operation has gone to the tray instead.
     bool FormClose();
@@ -59,6 +73,11 @@ public:
     // disabled. A tick while a scan job runs is skipped; the next tick comes an interval later.
     void Timer1Timer();
 
+    TTrayIcon* const TrayIcon1;
+    TTimer* const Timer1;
+    QMenu* const PopupMenu1; // owned; a window of its own
+    QAction* const ScanNOW1;
+    QAction* const DisableAutoscan1;
     QAction* const Open1;
     QAction* const DiskFree1;
     QAction* const N3;
@@ -76,14 +95,20 @@ Q_SIGNALS:
     // "E&xit Tolm for Win95": every job has been stopped; the message loop is to end.
     void quitRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool trayAvailable() const;
     void hideProgramWindows();
     void setAutoscanInterval(int milliseconds);
     void leaveForTray();
     void showMainWindow();
 
     TForm1& m_form1;
+    TrayShell& m_shell;
     Windows m_windows;
+    bool m_trayStart = false;
     SessionService* m_session = nullptr;
 };
 

@@ -86,8 +86,8 @@ protected:
             if (widget->isEnabled() != enabled)
                 return false;
         }
-        return form.ScanNOW1->isEnabled() == enabled
-            && form.DisableAutoscan1->isEnabled() == enabled;
+        return form.Tray->ScanNOW1->isEnabled() == enabled
+            && form.Tray->DisableAutoscan1->isEnabled() == enabled;
     }
 
     bool jobEnded()

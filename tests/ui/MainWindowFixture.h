@@ -5,6 +5,9 @@
 #include "RecordingMessageBox.h"
 #include "ScratchDir.h"
 #include "TForm1.h"
+#include "TTimer.h"
+#include "TTrayIcon.h"
+#include "TrayMode.h"
 #include "TrayShellRecorder.h"
 
 #include <QApplication>

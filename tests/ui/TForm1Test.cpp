@@ -309,8 +309,8 @@ TEST_F(TForm1Test, BusyStateDisablesTheFindAndScanModesOnly)
         form.RadioButton5, form.RadioButton8 };
     for (const QWidget* widget : busy)
         EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
-    EXPECT_FALSE(form.ScanNOW1->isEnabled());
-    EXPECT_FALSE(form.DisableAutoscan1->isEnabled());
+    EXPECT_FALSE(form.Tray->ScanNOW1->isEnabled());
+    EXPECT_FALSE(form.Tray->DisableAutoscan1->isEnabled());
     EXPECT_TRUE(form.RadioButton7->isChecked());
     const QWidget* usable[] = { form.RadioButton1, form.RadioButton2, form.Button1, form.Button2,
         form.Button3, form.Button4 };
@@ -320,8 +320,8 @@ TEST_F(TForm1Test, BusyStateDisablesTheFindAndScanModesOnly)
     form.ThreadSafetyOFF();
     for (const QWidget* widget : busy)
         EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
-    EXPECT_TRUE(form.ScanNOW1->isEnabled());
-    EXPECT_TRUE(form.DisableAutoscan1->isEnabled());
+    EXPECT_TRUE(form.Tray->ScanNOW1->isEnabled());
+    EXPECT_TRUE(form.Tray->DisableAutoscan1->isEnabled());
 }
 
 TEST_F(TForm1Test, TrayWordSetsTheTrayStartFlagOnlyAsFirstArgument)
@@ -487,17 +487,17 @@ namespace {
 
 TEST_F(TForm1Test, NonVisualPartsStartAsTheWindowStoresThem)
 {
-    EXPECT_FALSE(form.TrayIcon1->Active());
-    EXPECT_EQ(form.TrayIcon1->ToolTip(), "Tolm for Windows 95");
-    EXPECT_EQ(form.TrayIcon1->PopupMenu(), form.PopupMenu1);
+    EXPECT_FALSE(form.Tray->TrayIcon1->Active());
+    EXPECT_EQ(form.Tray->TrayIcon1->ToolTip(), "Tolm for Windows 95");
+    EXPECT_EQ(form.Tray->TrayIcon1->PopupMenu(), form.Tray->PopupMenu1);
     EXPECT_TRUE(tray.calls().empty());
-    EXPECT_FALSE(form.Timer1->Enabled());
-    EXPECT_EQ(form.Timer1->Interval(), 1800000);
+    EXPECT_FALSE(form.Tray->Timer1->Enabled());
+    EXPECT_EQ(form.Tray->Timer1->Interval(), 1800000);
     EXPECT_EQ(form.finds().WinThread1->StackSize, 8192);
     EXPECT_EQ(form.scans().WinThread2->StackSize, 8192);
-    EXPECT_EQ(form.ScanNOW1->text(), QStringLiteral("&Scan Disks NOW !"));
-    EXPECT_EQ(form.DisableAutoscan1->text(), QStringLiteral("Disable Autoscan"));
-    EXPECT_FALSE(form.DisableAutoscan1->isChecked());
+    EXPECT_EQ(form.Tray->ScanNOW1->text(), QStringLiteral("&Scan Disks NOW !"));
+    EXPECT_EQ(form.Tray->DisableAutoscan1->text(), QStringLiteral("Disable Autoscan"));
+    EXPECT_FALSE(form.Tray->DisableAutoscan1->isChecked());
     EXPECT_FALSE(form.CheckBox2->isChecked());
 }
 

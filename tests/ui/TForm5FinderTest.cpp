@@ -65,7 +65,7 @@ TEST_F(TForm5FinderTest, StartInFindFilesModeFillsTheResultsWindow)
     windir.dir.write("c/WINDOWS/README.TXT", "");
     windir.dir.write("c/WINDOWS/SYSTEM/readme.txt", "");
     windir.write("tolmwin.dat", "C:\\\r\nC:\\WINDOWS\r\nC:\\WINDOWS\\SYSTEM\r\n");
-    form.TrayIcon1->setActive(true);
+    form.Tray->TrayIcon1->setActive(true);
     startFind("readme.txt");
     EXPECT_TRUE(form5.isVisible());
     EXPECT_EQ(form5.ProgressBar1->maximum(), 3);
@@ -79,14 +79,14 @@ TEST_F(TForm5FinderTest, StartInFindFilesModeFillsTheResultsWindow)
     EXPECT_FALSE(form5.Button3->isEnabled());
     EXPECT_FALSE(form.isEnabled());
     EXPECT_FALSE(form.RadioButton3->isEnabled());
-    EXPECT_FALSE(form.TrayIcon1->Active());
+    EXPECT_FALSE(form.Tray->TrayIcon1->Active());
     EXPECT_TRUE(messages.boxes().empty());
 
     form5.Button1->click();
     EXPECT_FALSE(form5.isVisible());
     EXPECT_TRUE(form.isEnabled());
     EXPECT_TRUE(form.RadioButton3->isEnabled());
-    EXPECT_TRUE(form.TrayIcon1->Active());
+    EXPECT_TRUE(form.Tray->TrayIcon1->Active());
     EXPECT_EQ(form5.results->rowCount(), 0);
 }
 
@@ -124,7 +124,7 @@ TEST_F(TForm5FinderTest, TheTrayMenusExitActsWhileTheResultsAreOpen)
     ASSERT_TRUE(form5.isVisible());
     ASSERT_FALSE(form.isEnabled());
 
-    QMenu* menu = form.PopupMenu1;
+    QMenu* menu = form.Tray->PopupMenu1;
     menu->popup(QPoint(20, 20));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QSignalSpy quit(form.Tray, &TrayMode::quitRequested);

@@ -129,9 +129,9 @@ TEST_F(ScanSetupTest, OkHandsOverToTheExitOperation)
         ok("fg", c.delay);
         EXPECT_EQ(settings().readLine(SettingsFile::DelayLine, SettingsFile::NoLimit), c.delay);
         EXPECT_TRUE(form.CheckBox2->isChecked());
-        EXPECT_TRUE(form.TrayIcon1->Active());
-        EXPECT_TRUE(form.Timer1->Enabled());
-        EXPECT_EQ(form.Timer1->Interval(), c.interval);
+        EXPECT_TRUE(form.Tray->TrayIcon1->Active());
+        EXPECT_TRUE(form.Tray->Timer1->Enabled());
+        EXPECT_EQ(form.Tray->Timer1->Interval(), c.interval);
         EXPECT_EQ(form.isVisible(), c.windowVisible);
         EXPECT_EQ(m_dialog.isVisible(), c.dialogVisible);
         EXPECT_TRUE(reportedError(messages, c.error));

@@ -57,7 +57,7 @@ protected:
     }
 
     // One tick of the autoscan timer, through its error handler as the timer runs it.
-    void tick() { Q_EMIT form.Timer1->OnTimer(); }
+    void tick() { Q_EMIT form.Tray->Timer1->OnTimer(); }
 
     std::vector<QWidget*> visibleWindows()
     {
@@ -105,9 +105,9 @@ TEST_F(TrayModeTest, GoingToTheTrayFollowsTheDelay)
         fresh.CheckBox2->setChecked(true);
         QTest::mouseClick(fresh.Button2, Qt::LeftButton);
 
-        EXPECT_TRUE(fresh.TrayIcon1->Active());
-        EXPECT_TRUE(fresh.Timer1->Enabled());
-        EXPECT_EQ(fresh.Timer1->Interval(), c.interval);
+        EXPECT_TRUE(fresh.Tray->TrayIcon1->Active());
+        EXPECT_TRUE(fresh.Tray->Timer1->Enabled());
+        EXPECT_EQ(fresh.Tray->Timer1->Interval(), c.interval);
         EXPECT_EQ(fresh.isHidden(), c.windowHidden);
         EXPECT_EQ(scanSetup.isVisible(), c.setupShown);
         EXPECT_TRUE(reportedError(messages, c.error));
@@ -118,15 +118,15 @@ TEST_F(TrayModeTest, TheCountdownRestartsOnlyWhenTheDelayChanges)
 {
     exitToTray("15");
     ASSERT_TRUE(form.isHidden());
-    const int starts = form.Timer1->countdownStarts();
+    const int starts = form.Tray->Timer1->countdownStarts();
     form.show();
     exitToTray("15");
-    EXPECT_EQ(form.Timer1->countdownStarts(), starts);
-    EXPECT_EQ(form.Timer1->Interval(), 900000);
+    EXPECT_EQ(form.Tray->Timer1->countdownStarts(), starts);
+    EXPECT_EQ(form.Tray->Timer1->Interval(), 900000);
     form.show();
     exitToTray("20");
-    EXPECT_EQ(form.Timer1->countdownStarts(), starts + 1);
-    EXPECT_EQ(form.Timer1->Interval(), 1200000);
+    EXPECT_EQ(form.Tray->Timer1->countdownStarts(), starts + 1);
+    EXPECT_EQ(form.Tray->Timer1->Interval(), 1200000);
 }
 
 TEST_F(TrayModeTest, TheCloseBoxGoesToTheTrayWhileTrayInsteadOfExitIsChecked)
@@ -137,7 +137,7 @@ TEST_F(TrayModeTest, TheCloseBoxGoesToTheTrayWhileTrayInsteadOfExitIsChecked)
     EXPECT_FALSE(form.close());
     EXPECT_EQ(closed.count(), 0);
     EXPECT_TRUE(form.isHidden());
-    EXPECT_TRUE(form.TrayIcon1->Active());
+    EXPECT_TRUE(form.Tray->TrayIcon1->Active());
 
     form.show();
     form.CheckBox2->setChecked(false);
@@ -161,10 +161,10 @@ TEST_F(TrayModeTest, StartInTheTrayTakesFortyFiveMinutesForAnEmptyDelay)
         ASSERT_TRUE(processUntil([&] { return fresh.isHidden(); }));
         EXPECT_FALSE(fresh.trayStart());
         EXPECT_TRUE(fresh.CheckBox2->isChecked());
-        EXPECT_TRUE(fresh.TrayIcon1->Active());
+        EXPECT_TRUE(fresh.Tray->TrayIcon1->Active());
         EXPECT_EQ(tray.log().back(), "add Tolm for Windows 95");
-        EXPECT_TRUE(fresh.Timer1->Enabled());
-        EXPECT_EQ(fresh.Timer1->Interval(), c.minutes * 60000);
+        EXPECT_TRUE(fresh.Tray->Timer1->Enabled());
+        EXPECT_EQ(fresh.Tray->Timer1->Interval(), c.minutes * 60000);
         fresh.show();
         fresh.FormPaint();
         EXPECT_TRUE(fresh.isVisible()) << "a later paint hid the window again";
@@ -179,9 +179,9 @@ TEST_F(TrayModeTest, StartInTheTrayWithARefusedDelayKeepsTheOldInterval)
         messages.clear();
         startInTray(delay);
         EXPECT_TRUE(form.isHidden());
-        EXPECT_TRUE(form.TrayIcon1->Active());
-        EXPECT_TRUE(form.Timer1->Enabled());
-        EXPECT_EQ(form.Timer1->Interval(), 1800000);
+        EXPECT_TRUE(form.Tray->TrayIcon1->Active());
+        EXPECT_TRUE(form.Tray->Timer1->Enabled());
+        EXPECT_EQ(form.Tray->Timer1->Interval(), 1800000);
         EXPECT_TRUE(reportedError(messages, delay));
     }
 }
@@ -226,7 +226,7 @@ TEST_F(TrayModeTest, TheMenuHoldsItsFourteenItemsInOrder)
         { "Setup1", "Setup Scan Parameters" },
         { "ExitTolmforWin951", "E&xit Tolm for Win95" },
     };
-    const QList<QAction*> actions = form.PopupMenu1->actions();
+    const QList<QAction*> actions = form.Tray->PopupMenu1->actions();
     ASSERT_EQ(actions.size(), qsizetype(std::size(items)));
     for (size_t i = 0; i < std::size(items); ++i) {
         QAction* action = actions[qsizetype(i)];
@@ -237,8 +237,8 @@ TEST_F(TrayModeTest, TheMenuHoldsItsFourteenItemsInOrder)
         }
         EXPECT_TRUE(action->shortcut().isEmpty());
     }
-    EXPECT_TRUE(form.DisableAutoscan1->isCheckable());
-    EXPECT_EQ(form.TrayIcon1->PopupMenu(), form.PopupMenu1);
+    EXPECT_TRUE(form.Tray->DisableAutoscan1->isCheckable());
+    EXPECT_EQ(form.Tray->TrayIcon1->PopupMenu(), form.Tray->PopupMenu1);
 }
 
 TEST_F(TrayModeTest, MenuItemsHideTheProgramsWindowsFirst)
@@ -308,17 +308,17 @@ TEST_F(TrayModeTest, TheAutoscanScansAllButTheExclusionsAndStoresThem)
 TEST_F(TrayModeTest, DisableAutoscanStopsTheTimerAndScanNow)
 {
     form.Tray->DisableAutoscan1Click();
-    EXPECT_TRUE(form.DisableAutoscan1->isChecked());
+    EXPECT_TRUE(form.Tray->DisableAutoscan1->isChecked());
     help.show();
     tick();
-    form.ScanNOW1->trigger();
+    form.Tray->ScanNOW1->trigger();
     EXPECT_EQ(form.scans().WinThread2->ThreadCount(), 0);
     EXPECT_EQ(windir.read("tolmwin.dat"), "<missing>");
     EXPECT_FALSE(help.isVisible()); // Scan Now still hides the windows
     EXPECT_TRUE(form.isHidden());
 
-    form.DisableAutoscan1->trigger(); // the menu's own toggle
-    EXPECT_FALSE(form.DisableAutoscan1->isChecked());
+    form.Tray->DisableAutoscan1->trigger(); // the menu's own toggle
+    EXPECT_FALSE(form.Tray->DisableAutoscan1->isChecked());
     tick();
     ASSERT_TRUE(jobEnded());
     EXPECT_NE(windir.read("tolmwin.dat"), "<missing>");
@@ -377,7 +377,7 @@ TEST_F(TrayModeTest, AMissingSettingsFileStopsTheTickAndTheWayToTheTray)
     form.CheckBox2->setChecked(true);
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(form.TrayIcon1->Active());
+    EXPECT_TRUE(form.Tray->TrayIcon1->Active());
     ASSERT_EQ(messages.boxes().size(), 2u);
     EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
     EXPECT_EQ(messages.boxes()[1].kind, BoxKind::Error);
@@ -396,7 +396,7 @@ TEST_F(TrayModeTest, TheMenuActsWhileTheReportDisablesTheMainWindow)
     ASSERT_TRUE(report.isVisible());
     ASSERT_FALSE(form.isEnabled());
 
-    QMenu* menu = form.PopupMenu1;
+    QMenu* menu = form.Tray->PopupMenu1;
     menu->popup(QPoint(20, 20));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     EXPECT_TRUE(menu->isEnabled());
@@ -424,8 +424,8 @@ TEST_F(TrayModeTest, WithoutANotificationAreaTheWindowStays)
         c.goToTray();
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.statusText(), note);
-        EXPECT_TRUE(form.TrayIcon1->Active()); // it appears with the notification area
-        EXPECT_TRUE(form.Timer1->Enabled());
+        EXPECT_TRUE(form.Tray->TrayIcon1->Active()); // it appears with the notification area
+        EXPECT_TRUE(form.Tray->Timer1->Enabled());
         EXPECT_TRUE(form.CheckBox2->isChecked());
 
         tray.setAvailable(true);

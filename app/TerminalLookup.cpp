@@ -57,7 +57,8 @@ int TerminalLookup::next(const std::string& text, Action action)
                 continue;
             if (action != Action::Cd) {
                 SystemCommandLine commands(m_drives);
-                commands.run((action == Action::Explore ? "explorer /e," : "explorer ") + line,
+                using Verb = CommandRequest::Verb;
+                commands.run({ action == Action::Explore ? Verb::Explore : Verb::Folder, line },
                     ShowMode::Normal);
             }
             settings.UpdateRecentFolders(text, line);

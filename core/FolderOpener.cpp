@@ -21,7 +21,8 @@ FolderOpener::Outcome FolderOpener::open(const std::string& text, const std::str
 {
     std::optional<std::string> host = m_drives.hostPath(path);
     if (host && isExistingFolder(*host)) {
-        m_commands.run((useExplorer ? "explorer /e," : "explorer ") + path, ShowMode::Normal);
+        using Verb = CommandRequest::Verb;
+        m_commands.run({ useExplorer ? Verb::Explore : Verb::Folder, path }, ShowMode::Normal);
         if (afterRequest)
             afterRequest();
         m_settings.UpdateRecentFolders(text, path);

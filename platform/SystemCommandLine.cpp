@@ -58,21 +58,21 @@ std::string SystemCommandLine::fileUri(const std::string& hostPath)
 }
 
 std::vector<std::string> SystemCommandLine::fallbackArguments(
-    const ParsedCommandLine& parsed, const std::string& opener) const
+    const CommandRequest& request, const std::string& opener) const
 {
-    std::optional<std::string> host = m_hostPathOf(parsed.path);
+    std::optional<std::string> host = m_hostPathOf(request.path);
     // Only absolute host paths are passed on, so none can be taken for an option.
     if (!host || host->empty() || host->front() != '/')
         return {};
     if (!opener.empty())
-        return { opener, ParsedCommandLine::verbName(parsed.verb), *host };
-    if (parsed.verb == ParsedCommandLine::Verb::Select)
+        return { opener, CommandRequest::verbName(request.verb), *host };
+    if (request.selectsFile())
         return { m_options.xdgOpen, parentOf(*host) };
     return { m_options.xdgOpen, *host };
 }
 
-bool SystemCommandLine::showInFileManager(ParsedCommandLine::Verb verb, const std::string& hostPath,
-    std::vector<std::string> fallback) const
+bool SystemCommandLine::showInFileManager(const CommandRequest& request,
+    const std::string& hostPath, std::vector<std::string> fallback) const
 {
     // Without an application object there is no event loop for the bus (a command-line run).
     if (!m_options.fileManagerOverDBus || !QCoreApplication::instance())
@@ -80,7 +80,7 @@ bool SystemCommandLine::showInFileManager(ParsedCommandLine::Verb verb, const st
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QString method = verb == ParsedCommandLine::Verb::Select ? "ShowItems" : "ShowFolders";
+    QString method = request.selectsFile() ? "ShowItems" : "ShowFolders";
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
         "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", method);
     call << QStringList { QString::fromStdString(fileUri(hostPath)) } << QString();
@@ -103,22 +103,17 @@ bool SystemCommandLine::showInFileManager(ParsedCommandLine::Verb verb, const st
     return true;
 }
 
-void SystemCommandLine::run(const std::string& commandLine, ShowMode)
+void SystemCommandLine::run(const CommandRequest& request, ShowMode)
 {
-    std::optional<ParsedCommandLine> parsed = ParsedCommandLine::parse(commandLine);
-    if (!parsed) {
-        note("not a command line that can be run here: " + commandLine);
-        return;
-    }
     const char* openerVariable = std::getenv("TOLMWIN_OPENER");
     std::string opener = openerVariable ? openerVariable : "";
-    std::vector<std::string> argv = fallbackArguments(*parsed, opener);
+    std::vector<std::string> argv = fallbackArguments(request, opener);
     if (argv.empty()) {
-        note("no drive behind " + parsed->path);
+        note("no drive behind " + request.path);
         return;
     }
-    if (opener.empty() && parsed->verb != ParsedCommandLine::Verb::Start
-        && showInFileManager(parsed->verb, *m_hostPathOf(parsed->path), argv))
+    if (opener.empty() && request.verb != CommandRequest::Verb::Start
+        && showInFileManager(request, *m_hostPathOf(request.path), argv))
         return;
     if (!spawnDetached(argv))
         note("cannot start " + argv[0]);

@@ -2,7 +2,6 @@
 
 #include "CommandLineService.h"
 #include "DriveMap.h"
-#include "ParsedCommandLine.h"
 
 #include <functional>
 #include <optional>
@@ -12,8 +11,8 @@
 
 namespace tolm {
 
-// The real command-line service. Nothing goes through a shell: the form is recognised, its
-// list path translated into a host path, and a program started with an argument vector in
+// The real command-line service. Nothing goes through a shell: the request's list path is
+// translated into a host path, and a program started with an argument vector in
 // which the path is one absolute argument (or a file:// URI), never read as an option:
 // TOLMWIN_OPENER VERB HOSTPATH when that variable is set, else the desktop's file manager over
 // D-Bus (org.freedesktop.FileManager1), else xdg-open. The show mode has no counterpart here.
@@ -36,12 +35,12 @@ public:
     explicit SystemCommandLine(DriveMap drives);
     SystemCommandLine(DriveMap drives, Options options);
 
-    void run(const std::string& commandLine, ShowMode show) override;
+    void run(const CommandRequest& request, ShowMode show) override;
 
-    // The argument vector that runs a parsed command line without the file manager over D-Bus;
+    // The argument vector that runs a request without the file manager over D-Bus;
     // empty when the path cannot be translated. opener is TOLMWIN_OPENER (empty when unset).
     std::vector<std::string> fallbackArguments(
-        const ParsedCommandLine& parsed, const std::string& opener) const;
+        const CommandRequest& request, const std::string& opener) const;
 
     // The file:// URI of a host path, its bytes percent-encoded as they are.
     static std::string fileUri(const std::string& hostPath);
@@ -53,7 +52,7 @@ public:
 private:
     // Calls the file manager; its answer comes later, and xdg-open (argv) runs if it fails.
     // False when no call could be made.
-    bool showInFileManager(ParsedCommandLine::Verb verb, const std::string& hostPath,
+    bool showInFileManager(const CommandRequest& request, const std::string& hostPath,
         std::vector<std::string> fallback) const;
 
     HostPathOf m_hostPathOf;

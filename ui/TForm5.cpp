@@ -244,15 +244,15 @@ void TForm5::ListBox1DblClick()
     // The order of the actions is not the order of the boxes on the screen.
     if (CheckBox2->isChecked()) {
         showEntry(entry);
-        m_commands.run("start " + entry, ShowMode::Hide);
+        m_commands.run({ CommandRequest::Verb::Start, entry }, ShowMode::Hide);
     }
     if (CheckBox3->isChecked()) {
         showEntry(entry);
-        m_commands.run("explorer /select," + entry + ", /e, " + entry, ShowMode::Normal);
+        m_commands.run({ CommandRequest::Verb::SelectExplore, entry }, ShowMode::Normal);
     }
     if (CheckBox1->isChecked()) {
         showEntry(entry);
-        m_commands.run("explorer /select," + entry, ShowMode::Normal);
+        m_commands.run({ CommandRequest::Verb::Select, entry }, ShowMode::Normal);
     }
 }
 

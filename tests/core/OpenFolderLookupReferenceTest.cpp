@@ -106,8 +106,9 @@ public:
                         continue;
                     std::optional<std::string> host = m_drives.hostPath(line);
                     if (host && isExistingFolder(*host)) {
+                        using Verb = CommandRequest::Verb;
                         m_commands.run(
-                            (useExplorer ? "explorer /e," : "explorer ") + line, ShowMode::Normal);
+                            { useExplorer ? Verb::Explore : Verb::Folder, line }, ShowMode::Normal);
                         m_settings.UpdateRecentFolders(text, line);
                         return 2;
                     }

@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 
 using namespace tolm;
+using Verb = CommandRequest::Verb;
 
 namespace {
 
@@ -152,9 +153,9 @@ protected:
 TEST_F(CommandLineFileManager, FoldersAndSelectedFilesGoToFileManager1ElseToXdgOpenOnce)
 {
     SystemCommandLine service(drives, { true, xdgOpen.path() });
-    service.run("explorer C:\\a b", ShowMode::Normal);
-    service.run("explorer /e,C:\\-x;y", ShowMode::Normal);
-    service.run("explorer /select,C:\\d\\f.txt, /e, C:\\d\\f.txt", ShowMode::Normal);
+    service.run({ Verb::Folder, "C:\\a b" }, ShowMode::Normal);
+    service.run({ Verb::Explore, "C:\\-x;y" }, ShowMode::Normal);
+    service.run({ Verb::SelectExplore, "C:\\d\\f.txt" }, ShowMode::Normal);
     ASSERT_TRUE(processEventsUntil([&] { return fake.calls().size() == 3; }));
     EXPECT_EQ(fake.calls(),
         (QStringList { "ShowFolders " + uri("/a%20b") + " []",
@@ -163,13 +164,13 @@ TEST_F(CommandLineFileManager, FoldersAndSelectedFilesGoToFileManager1ElseToXdgO
     // A file manager that answers with an error: xdg-open takes the folder of the file, once
     // (the three answered calls before it started nothing).
     fake.setAnswer(FakeFileManager::Answer::Fail);
-    service.run("explorer /select,C:\\d\\f.txt", ShowMode::Normal);
+    service.run({ Verb::Select, "C:\\d\\f.txt" }, ShowMode::Normal);
     EXPECT_EQ(recordedCalls(xdgOpen, 1), (std::vector<std::string> { "1|" + dir.root() + "/d" }));
 
     // Without a file manager on the bus, xdg-open takes the folder.
     server->unregisterObject("/org/freedesktop/FileManager1");
     server->unregisterService("org.freedesktop.FileManager1");
-    service.run("explorer C:\\a b", ShowMode::Normal);
+    service.run({ Verb::Folder, "C:\\a b" }, ShowMode::Normal);
     EXPECT_EQ(recordedCalls(xdgOpen, 2),
         (std::vector<std::string> { "1|" + dir.root() + "/d", "1|" + dir.root() + "/a b" }));
     EXPECT_EQ(fake.calls().size(), 4);
@@ -183,7 +184,7 @@ TEST_F(CommandLineFileManager,
     QLineEdit edit;
     edit.show();
     SystemCommandLine service(drives, { true, xdgOpen.path(), 3000 });
-    service.run("explorer C:\\a b", ShowMode::Normal);
+    service.run({ Verb::Folder, "C:\\a b" }, ShowMode::Normal);
     ASSERT_TRUE(processEventsUntil([&] { return fake.calls().size() == 1; }));
 
     // The file manager holds the call; keys still reach the window through the event loop.

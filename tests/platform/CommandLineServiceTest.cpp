@@ -1,6 +1,6 @@
+#include "CommandRequest.h"
 #include "DriveMap.h"
 #include "FixtureTree.h"
-#include "ParsedCommandLine.h"
 #include "RecordingCommandLine.h"
 #include "RecordingProgram.h"
 #include "SystemCommandLine.h"
@@ -16,7 +16,7 @@
 #include <thread>
 
 using namespace tolm;
-using Verb = ParsedCommandLine::Verb;
+using Verb = CommandRequest::Verb;
 
 namespace {
 
@@ -30,31 +30,24 @@ DriveMap driveC(const test::FixtureTree& dir)
 
 } // namespace
 
-TEST(CommandLineService, RecognisesTheFiveForms)
+TEST(CommandLineService, RequestsPrintAsTheFiveForms)
 {
     struct Case {
+        CommandRequest request;
         const char* line;
-        std::optional<Verb> verb;
-        const char* path;
+        const char* opener;
     } cases[] = {
-        { "explorer C:\\WINDOWS", Verb::Folder, "C:\\WINDOWS" },
-        { "explorer /e,C:\\WINDOWS", Verb::Explore, "C:\\WINDOWS" },
-        { "explorer /select,C:\\A\\b.txt", Verb::Select, "C:\\A\\b.txt" },
-        { "explorer /select,C:\\A\\b.txt, /e, C:\\A\\b.txt", Verb::Select, "C:\\A\\b.txt" },
-        { "explorer /select,C:\\A\\x, /e, C:\\A\\y", Verb::Select, "C:\\A\\x, /e, C:\\A\\y" },
-        { "start C:\\A\\read me.txt", Verb::Start, "C:\\A\\read me.txt" },
-        { "explorer C:\\my dir; rm -rf ~", Verb::Folder, "C:\\my dir; rm -rf ~" },
-        { "explorer ", std::nullopt, "" },
-        { "notepad C:\\A", std::nullopt, "" },
-        { "Explorer C:\\A", std::nullopt, "" },
+        { { Verb::Folder, "C:\\WINDOWS" }, "explorer C:\\WINDOWS", "folder" },
+        { { Verb::Explore, "C:\\WINDOWS" }, "explorer /e,C:\\WINDOWS", "explore" },
+        { { Verb::Select, "C:\\A\\b.txt" }, "explorer /select,C:\\A\\b.txt", "select" },
+        { { Verb::SelectExplore, "C:\\A\\b.txt" },
+            "explorer /select,C:\\A\\b.txt, /e, C:\\A\\b.txt", "select" },
+        { { Verb::Start, "C:\\A\\read me.txt" }, "start C:\\A\\read me.txt", "start" },
+        { { Verb::Folder, "C:\\my dir; rm -rf ~" }, "explorer C:\\my dir; rm -rf ~", "folder" },
     };
     for (const Case& c : cases) {
-        std::optional<ParsedCommandLine> parsed = ParsedCommandLine::parse(c.line);
-        ASSERT_EQ(parsed.has_value(), c.verb.has_value()) << c.line;
-        if (parsed) {
-            EXPECT_EQ(parsed->verb, *c.verb) << c.line;
-            EXPECT_EQ(parsed->path, c.path) << c.line;
-        }
+        EXPECT_EQ(c.request.commandLine(), c.line);
+        EXPECT_STREQ(CommandRequest::verbName(c.request.verb), c.opener) << c.line;
     }
 }
 
@@ -64,26 +57,25 @@ TEST(CommandLineService, ArgumentVectorsKeepThePathOneAbsoluteArgument)
     SystemCommandLine service(driveC(dir), { false, "xdg-open" });
     const std::string& root = dir.root();
     struct Case {
-        const char* line;
+        CommandRequest request;
         const char* opener;
         std::vector<std::string> argv;
     } cases[] = {
-        { "explorer C:\\-rf", "", { "xdg-open", root + "/-rf" } },
-        { "explorer /e,C:\\a b", "", { "xdg-open", root + "/a b" } },
-        { "explorer /select,C:\\d\\f.txt, /e, C:\\d\\f.txt", "", { "xdg-open", root + "/d" } },
-        { "explorer /select,C:\\f.txt", "", { "xdg-open", root } },
-        { "start C:\\d\\f.txt", "", { "xdg-open", root + "/d/f.txt" } },
-        { "explorer /e,C:\\x", "my-opener", { "my-opener", "explore", root + "/x" } },
-        { "explorer C:\\", "my-opener", { "my-opener", "folder", root } },
-        { "explorer /select,C:\\x", "my-opener", { "my-opener", "select", root + "/x" } },
-        { "start C:\\x", "my-opener", { "my-opener", "start", root + "/x" } },
-        { "explorer D:\\x", "my-opener", {} },
+        { { Verb::Folder, "C:\\-rf" }, "", { "xdg-open", root + "/-rf" } },
+        { { Verb::Explore, "C:\\a b" }, "", { "xdg-open", root + "/a b" } },
+        { { Verb::SelectExplore, "C:\\d\\f.txt" }, "", { "xdg-open", root + "/d" } },
+        { { Verb::Select, "C:\\f.txt" }, "", { "xdg-open", root } },
+        { { Verb::Start, "C:\\d\\f.txt" }, "", { "xdg-open", root + "/d/f.txt" } },
+        { { Verb::Explore, "C:\\x" }, "my-opener", { "my-opener", "explore", root + "/x" } },
+        { { Verb::Folder, "C:\\" }, "my-opener", { "my-opener", "folder", root } },
+        { { Verb::Select, "C:\\x" }, "my-opener", { "my-opener", "select", root + "/x" } },
+        { { Verb::SelectExplore, "C:\\x" }, "my-opener", { "my-opener", "select", root + "/x" } },
+        { { Verb::Start, "C:\\x" }, "my-opener", { "my-opener", "start", root + "/x" } },
+        { { Verb::Folder, "D:\\x" }, "my-opener", {} },
     };
-    for (const Case& c : cases) {
-        auto parsed = ParsedCommandLine::parse(c.line);
-        ASSERT_TRUE(parsed) << c.line;
-        EXPECT_EQ(service.fallbackArguments(*parsed, c.opener), c.argv) << c.line;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(service.fallbackArguments(c.request, c.opener), c.argv)
+            << c.request.commandLine();
 }
 
 TEST(CommandLineService, FileUriEncodesTheBytes)
@@ -101,10 +93,9 @@ TEST(CommandLineService, OpenerIsRunWithoutAShell)
     const char* names[]
         = { "my dir", "it's \"q\"; touch pwned1", "-rf", "$(touch pwned2)`touch pwned3`" };
     for (const char* name : names)
-        service.run(std::string("explorer C:\\") + name, ShowMode::Normal);
-    service.run("explorer /select,C:\\d\\f.txt, /e, C:\\d\\f.txt", ShowMode::Normal);
-    service.run("explorer Q:\\unmapped", ShowMode::Normal);
-    service.run("format C:", ShowMode::Normal);
+        service.run({ Verb::Folder, std::string("C:\\") + name }, ShowMode::Normal);
+    service.run({ Verb::SelectExplore, "C:\\d\\f.txt" }, ShowMode::Normal);
+    service.run({ Verb::Folder, "Q:\\unmapped" }, ShowMode::Normal);
     ::unsetenv("TOLMWIN_OPENER");
 
     std::vector<std::string> calls = opener.waitForCalls(5);
@@ -127,8 +118,8 @@ TEST(CommandLineService, FallsBackToXdgOpenOnTheFolderOfASelectedFile)
     ::unsetenv("TOLMWIN_OPENER");
     test::RecordingProgram xdgOpen(dir, "xdg-open");
     SystemCommandLine service(driveC(dir), { false, xdgOpen.path() });
-    service.run("explorer /select,C:\\d e\\f.txt", ShowMode::Normal);
-    service.run("start C:\\d e\\f.txt", ShowMode::Hide);
+    service.run({ Verb::Select, "C:\\d e\\f.txt" }, ShowMode::Normal);
+    service.run({ Verb::Start, "C:\\d e\\f.txt" }, ShowMode::Hide);
     std::vector<std::string> calls = xdgOpen.waitForCalls(2);
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(calls,
@@ -143,12 +134,14 @@ TEST(CommandLineService, SpawnReportsAProgramThatCannotStart)
     EXPECT_TRUE(SystemCommandLine::spawnDetached({ "true" }));
 }
 
-TEST(CommandLineService, RecordingFakeKeepsLinesAndShowModes)
+TEST(CommandLineService, RecordingFakeKeepsRequestsAndShowModes)
 {
     RecordingCommandLine fake;
-    fake.run("start C:\\a", ShowMode::Hide);
-    fake.run("explorer C:\\a", ShowMode::Normal);
+    fake.run({ Verb::Start, "C:\\a" }, ShowMode::Hide);
+    fake.run({ Verb::Folder, "C:\\a" }, ShowMode::Normal);
     EXPECT_EQ(fake.calls(),
         (std::vector<RecordingCommandLine::Call> {
             { "start C:\\a", ShowMode::Hide }, { "explorer C:\\a", ShowMode::Normal } }));
+    EXPECT_EQ(fake.requests(),
+        (std::vector<CommandRequest> { { Verb::Start, "C:\\a" }, { Verb::Folder, "C:\\a" } }));
 }

@@ -4,9 +4,7 @@
 #include "TForm1.h"
 #include "TrayMode.h"
 
-#include <QComboBox>
 #include <QDBusConnection>
-#include <QLineEdit>
 
 namespace tolm {
 
@@ -52,10 +50,7 @@ void OpenFolderModeService::OpenFolderMode(const QString& text)
             return;
         }
         m_form.selectOpenFolder();
-        m_form.ComboBox1->setEditText(text);
-        if (QLineEdit* edit = m_form.ComboBox1->lineEdit())
-            edit->selectAll();
-        m_form.ComboBox1->setFocus();
+        m_form.setFolderText(text);
         presentWindow(&m_form);
     });
 }

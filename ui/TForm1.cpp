@@ -429,6 +429,14 @@ void TForm1::RadioButton8Click()
     setModeState(driveCStatus, false, false);
 }
 
+void TForm1::setFolderText(const QString& text)
+{
+    ComboBox1->setEditText(text);
+    if (QLineEdit* edit = ComboBox1->lineEdit())
+        edit->selectAll();
+    ComboBox1->setFocus();
+}
+
 SettingsFile TForm1::settingsFile() const
 {
     return SettingsFile::inDirectory(m_windowsDirectory);

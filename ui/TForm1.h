@@ -37,8 +37,8 @@ class TForm5;
 class TrayMode;
 class TrayShell;
 
-// The main window: the mode buttons, the text field and the Start dispatcher. The controls keep
-// the program's names and are public, as the other windows and the tests reach them by name.
+// The main window: the mode buttons, the text field and the Start dispatcher. Its controls are
+// its own; the other windows use the operations below.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -103,6 +103,9 @@ public:
     FolderMatchList* matchList() const { return m_matches; }
     void setMatchQuery(MatchQuery query);
 
+    // Puts text into ComboBox1, selected, with the focus.
+    void setFolderText(const QString& text);
+
     // Reloads the recent-folders list into ComboBox1, creating or replacing an invalid settings
     // file first.
     void Edit1Change();
@@ -147,6 +150,8 @@ public:
     // The hint that CheckBox1 shows while unchecked.
     static const char* const checkBox1Hint;
 
+private:
+    // The controls keep the program's names, as object names too: tests find them by those.
     QLabel* const Panel1;
     QComboBox* const ComboBox1;
     QFrame* const Bevel1;
@@ -168,6 +173,7 @@ public:
     QLabel* const Image1;
     QStatusBar* const StatusBar1;
 
+public:
     // The tray mode: the icon, its menu and timer, the autoscan step.
     TrayMode* const Tray;
 

@@ -87,8 +87,8 @@ TEST_F(Accessibility, TheTextFieldIsNamedForWhatItTakesNotForWhatItHolds)
         EXPECT_TRUE(accessible(w, QAccessible::Description).contains("folder to open"));
     }
     EXPECT_EQ(accessible(combo, QAccessible::Value).toStdString(), "music");
-    EXPECT_EQ(accessible(form.StatusBar1, QAccessible::Name).toStdString(), "Status");
-    EXPECT_FALSE(accessible(form.StatusBar1, QAccessible::Description).isEmpty());
+    EXPECT_EQ(accessible(ui.StatusBar1, QAccessible::Name).toStdString(), "Status");
+    EXPECT_FALSE(accessible(ui.StatusBar1, QAccessible::Description).isEmpty());
 }
 
 TEST_F(Accessibility, TheResultsListAndTheReportColumnsSayWhatTheyHold)

@@ -80,8 +80,8 @@ protected:
     // Whether the controls of the busy state are all enabled (or all disabled).
     bool busyControlsEnabled(bool enabled)
     {
-        const QWidget* busy[] = { form.RadioButton3, form.RadioButton7, form.RadioButton4,
-            form.RadioButton5, form.RadioButton8 };
+        const QWidget* busy[] = { ui.RadioButton3, ui.RadioButton7, ui.RadioButton4,
+            ui.RadioButton5, ui.RadioButton8 };
         for (const QWidget* widget : busy) {
             if (widget->isEnabled() != enabled)
                 return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DriveMap.h"
+#include "MainWindowControls.h"
 #include "RecordingCommandLine.h"
 #include "RecordingMessageBox.h"
 #include "ScratchDir.h"
@@ -64,6 +65,7 @@ protected:
     RecordingCommandLine commands;
     TrayShellRecorder tray;
     TForm1 form;
+    MainWindowControls ui { form };
     int helpShown = 0;
     int aboutShown = 0;
     int diskFreeShown = 0;

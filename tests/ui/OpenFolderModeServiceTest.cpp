@@ -24,7 +24,7 @@ TEST_F(OpenFolderModeServiceTest, BringsTheWindowBackInTheOpenFolderModeWithTheT
     OpenFolderModeService second(form);
     EXPECT_FALSE(second.publish()); // one window answers
 
-    form.RadioButton3->setChecked(true); // the Find Files mode, then off to the tray
+    ui.RadioButton3->setChecked(true); // the Find Files mode, then off to the tray
     form.hide();
     QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "window-client");
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -33,15 +33,15 @@ TEST_F(OpenFolderModeServiceTest, BringsTheWindowBackInTheOpenFolderModeWithTheT
     // Asynchronous: the window answers on this very thread.
     client.asyncCall(call);
     EXPECT_TRUE(QTest::qWaitFor([this] { return form.isVisible(); }, 30000));
-    EXPECT_TRUE(form.RadioButton1->isChecked());
-    EXPECT_EQ(form.ComboBox1->currentText(), "te mp");
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
+    EXPECT_EQ(ui.ComboBox1->currentText(), "te mp");
 
     // Already shown in the Open Folder mode: only the text changes.
     call.setArguments({ QString("-x $(y)") });
     client.asyncCall(call);
     EXPECT_TRUE(
-        QTest::qWaitFor([this] { return form.ComboBox1->currentText() == "-x $(y)"; }, 30000));
-    EXPECT_TRUE(form.RadioButton1->isChecked());
+        QTest::qWaitFor([this] { return ui.ComboBox1->currentText() == "-x $(y)"; }, 30000));
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
     QDBusConnection::disconnectFromBus("window-client");
 }
 

@@ -101,7 +101,7 @@ protected:
         ASSERT_NE(matches, nullptr);
     }
 
-    QLineEdit* field() { return form.ComboBox1->lineEdit(); }
+    QLineEdit* field() { return ui.ComboBox1->lineEdit(); }
     void type(const char* text) { QTest::keyClicks(field(), QString::fromUtf8(text)); }
     void key(Qt::Key key) { QTest::keyClick(field(), key); }
     bool listShown() const { return !matches->isHidden(); }
@@ -130,9 +130,9 @@ TEST_F(TForm1MatchTest, TypingShowsTheMatchesUnderTheFieldAndChangesNothing)
     EXPECT_EQ(rows(), (QStringList { "C:\\TEMP", "D:\\TEMP" }));
     EXPECT_EQ(fake->limits().back(), FolderMatchList::Limit);
     EXPECT_EQ(matches->currentRow(), -1);
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("temp"));
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("temp"));
     EXPECT_TRUE(field()->hasFocus());
-    const QRect field = form.ComboBox1->geometry();
+    const QRect field = ui.ComboBox1->geometry();
     EXPECT_EQ(matches->geometry().top(), field.bottom() + 1);
     EXPECT_EQ(matches->geometry().left(), field.left());
     EXPECT_EQ(matches->width(), field.width());
@@ -153,7 +153,7 @@ TEST_F(TForm1MatchTest, ANewerTextDropsTheOlderSearch)
         QTest::qWaitFor([this] { return fake->asked() == std::vector<std::string> { "te" }; }));
     // The window goes on while the older search hangs, and the newer text stops it.
     type("mp");
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("temp"));
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("temp"));
     ASSERT_TRUE(waitForList());
     EXPECT_EQ(rows(), (QStringList { "C:\\TEMP", "D:\\TEMP" }));
     EXPECT_TRUE(fake->gatedStopped());
@@ -164,7 +164,7 @@ TEST_F(TForm1MatchTest, ANewerTextDropsTheOlderSearch)
 
 TEST_F(TForm1MatchTest, DownDownEnterOpensTheSecondMatchTheExplorerWayWhenChecked)
 {
-    form.CheckBox1->click();
+    ui.CheckBox1->click();
     type("temp");
     ASSERT_TRUE(waitForList());
     key(Qt::Key_Down);
@@ -173,11 +173,11 @@ TEST_F(TForm1MatchTest, DownDownEnterOpensTheSecondMatchTheExplorerWayWhenChecke
     key(Qt::Key_Up);
     key(Qt::Key_Down);
     EXPECT_EQ(matches->currentRow(), 1);
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("temp"));
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("temp"));
     key(Qt::Key_Return);
     EXPECT_EQ(commands.commandLines(), std::vector<std::string> { "explorer /e,D:\\TEMP" });
     EXPECT_EQ(SettingsFile(windir.file("tolmwin.ini")).readCursor(), "D:\\TEMP");
-    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("temp"));
+    EXPECT_EQ(ui.ComboBox1->itemText(0), QStringLiteral("temp"));
 }
 
 TEST_F(TForm1MatchTest, AClickOnAMatchOpensIt)
@@ -249,7 +249,7 @@ TEST_F(TForm1MatchTest, NoListForAnEmptyTextAnotherModeOrTheRecentFolders)
     // Another mode chosen while the pause runs: no search at all.
     const size_t asked = fake->asked().size();
     type("temp");
-    form.RadioButton3->click();
+    ui.RadioButton3->click();
     QTest::qWait(2 * FolderMatchList::PauseMs);
     EXPECT_FALSE(listShown());
     EXPECT_EQ(fake->asked().size(), asked);
@@ -261,18 +261,18 @@ TEST_F(TForm1MatchTest, NoListForAnEmptyTextAnotherModeOrTheRecentFolders)
     EXPECT_EQ(fake->asked().size(), asked);
 
     // The recent-folders drop-down closes the list and keeps it away.
-    form.RadioButton1->click();
+    ui.RadioButton1->click();
     field()->clear();
     type("temp");
     ASSERT_TRUE(waitForList());
-    form.ComboBox1->showPopup();
+    ui.ComboBox1->showPopup();
     EXPECT_FALSE(listShown());
-    form.ComboBox1->hidePopup();
+    ui.ComboBox1->hidePopup();
 }
 
 TEST_F(TForm1MatchTest, TextsTheWindowSetsShowNoList)
 {
-    form.ComboBox1->setEditText(QStringLiteral("temp"));
+    ui.ComboBox1->setEditText(QStringLiteral("temp"));
     form.RadioButton1Click();
     QTest::qWait(2 * FolderMatchList::PauseMs);
     EXPECT_FALSE(listShown());
@@ -312,7 +312,7 @@ protected:
             "C:\\\r\nC:\\TEMP\r\nC:\\TEMP\\old\r\nC:\\TEMPFILES\r\nD:\\\r\nD:\\TEMP\r\n");
     }
 
-    QLineEdit* field() { return form.ComboBox1->lineEdit(); }
+    QLineEdit* field() { return ui.ComboBox1->lineEdit(); }
     FolderMatchList* matches() { return form.matchList(); }
     // Types text into an empty field and waits for the search's answer.
     void typeAndWait(const char* text)
@@ -326,7 +326,7 @@ protected:
     {
         return matches()->isHidden() ? std::vector<std::string> {} : matches()->candidates();
     }
-    void start() { QTest::mouseClick(form.Button1, Qt::LeftButton); }
+    void start() { QTest::mouseClick(ui.Button1, Qt::LeftButton); }
 };
 
 TEST_F(TForm1ListMatchTest, TheMatchesComeInTheOrderStartOpensThem)
@@ -371,8 +371,8 @@ TEST_F(TForm1ListMatchTest, EnterOnTheFirstMatchDoesWhatStartDoes)
     EXPECT_EQ(commands.calls(), started);
     EXPECT_EQ(windir.read("tolmwin.ini"), afterStart);
     EXPECT_TRUE(shown().empty());
-    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("temp"));
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("temp"));
+    EXPECT_EQ(ui.ComboBox1->itemText(0), QStringLiteral("temp"));
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("temp"));
     EXPECT_EQ(messages.texts(), std::vector<std::string> { "Enter folder to open first" });
 }
 

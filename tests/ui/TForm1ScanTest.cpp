@@ -21,24 +21,24 @@ protected:
     void startIn(QRadioButton* mode, const char* text = "")
     {
         mode->click();
-        form.ComboBox1->setEditText(QString::fromLatin1(text));
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        ui.ComboBox1->setEditText(QString::fromLatin1(text));
+        QTest::mouseClick(ui.Button1, Qt::LeftButton);
     }
 };
 
 TEST_F(TForm1ScanTest, ARunningJobHoldsTheBusyStateAndRefusesASecondOne)
 {
     windir.write("tolmwin.dat", "C:\\\r\nC:\\Old\r\n");
-    startIn(form.RadioButton7);
+    startIn(ui.RadioButton7);
     ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
     processUntil([this] { return busyControlsEnabled(false); });
     EXPECT_TRUE(busyControlsEnabled(false));
-    EXPECT_TRUE(form.RadioButton7->isChecked());
-    EXPECT_TRUE(form.Button1->isEnabled());
-    EXPECT_TRUE(form.RadioButton1->isEnabled());
+    EXPECT_TRUE(ui.RadioButton7->isChecked());
+    EXPECT_TRUE(ui.Button1->isEnabled());
+    EXPECT_TRUE(ui.RadioButton1->isEnabled());
     EXPECT_EQ(form.trayToolTip(), "Tolm Scanning Drive C.");
 
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
     EXPECT_EQ(form.statusText().toStdString(), TForm1::scanRunningNote);
     EXPECT_EQ(form.scans().WinThread2->ThreadCount(), 1);
     EXPECT_TRUE(messages.boxes().empty());
@@ -46,9 +46,9 @@ TEST_F(TForm1ScanTest, ARunningJobHoldsTheBusyStateAndRefusesASecondOne)
     gate.open();
     ASSERT_TRUE(jobEnded());
     EXPECT_TRUE(busyControlsEnabled(true));
-    EXPECT_TRUE(form.RadioButton1->isChecked());
-    EXPECT_TRUE(form.ComboBox1->isEnabled());
-    EXPECT_TRUE(form.ComboBox1->hasFocus());
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
+    EXPECT_TRUE(ui.ComboBox1->isEnabled());
+    EXPECT_TRUE(ui.ComboBox1->hasFocus());
     EXPECT_EQ(form.statusText().toStdString(),
         " Enter name or part of name of the folder you want to open, then press start");
     EXPECT_EQ(form.trayToolTip(), "Tolm for Windows 95");
@@ -61,14 +61,14 @@ TEST_F(TForm1ScanTest, ARunningJobHoldsTheBusyStateAndRefusesASecondOne)
 
 TEST_F(TForm1ScanTest, AnAllExceptJobStoresItsLettersAndLeavesAHiddenWindowAlone)
 {
-    startIn(form.RadioButton4, "d");
+    startIn(ui.RadioButton4, "d");
     EXPECT_EQ(form.scans().scanRequest().excluded, "D");
     ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
     form.hide();
     gate.open();
     ASSERT_TRUE(jobEnded());
     EXPECT_TRUE(busyControlsEnabled(true));
-    EXPECT_TRUE(form.RadioButton4->isChecked());
+    EXPECT_TRUE(ui.RadioButton4->isChecked());
     std::string settings = windir.read("tolmwin.ini");
     EXPECT_NE(settings.find("[lastscan]\r\nD\r\n[lastsearch]"), std::string::npos) << settings;
     EXPECT_EQ(windir.read("tolmwin.dat").find("D:\\"), std::string::npos);
@@ -76,7 +76,7 @@ TEST_F(TForm1ScanTest, AnAllExceptJobStoresItsLettersAndLeavesAHiddenWindowAlone
 
 TEST_F(TForm1ScanTest, AFailedStoreOfTheLettersIsReportedAndClearsTheBusyState)
 {
-    startIn(form.RadioButton4, "q");
+    startIn(ui.RadioButton4, "q");
     ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
     std::remove(windir.file("tolmwin.ini").c_str());
     gate.open();
@@ -90,11 +90,11 @@ TEST_F(TForm1ScanTest, AppendTakesTheFirstCharacterAsTyped)
 {
     windir.write("tolmwin.dat", "C:\\\r\n");
     gate.open();
-    startIn(form.RadioButton5, "d:\\");
+    startIn(ui.RadioButton5, "d:\\");
     EXPECT_EQ(form.scans().scanRequest().appendDrive.letter(), 'd');
     ASSERT_TRUE(jobEnded());
     EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nd:\\\r\nd:\\Photos\r\n");
-    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
 }
 
 TEST_F(TForm1ScanTest, ABusyListStopsTheJobWithoutItsCompletion)
@@ -103,26 +103,26 @@ TEST_F(TForm1ScanTest, ABusyListStopsTheJobWithoutItsCompletion)
     windir.write("tolmwin.dat", "C:\\\r\n");
     {
         ListFile reader = ListFile::openForReading(windir.file("tolmwin.dat"));
-        startIn(form.RadioButton5, "D");
+        startIn(ui.RadioButton5, "D");
         ASSERT_TRUE(jobEnded());
     }
     EXPECT_EQ(messages.texts(), std::vector<std::string> { "File Busy !!." });
     EXPECT_TRUE(busyControlsEnabled(true));
-    EXPECT_TRUE(form.RadioButton5->isChecked());
+    EXPECT_TRUE(ui.RadioButton5->isChecked());
     EXPECT_EQ(form.trayToolTip(), "Tolm Scanning Drive D.");
     EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\n");
 
     // The stop ends the job's state: the next request starts and completes.
     gate.open();
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
     ASSERT_TRUE(jobEnded());
-    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
 }
 
 TEST_F(TForm1ScanTest, AFailedReplacementIsReportedWithItsReasonAndTheCompletionStillRuns)
 {
     windir.write("tolmwin.dat", "C:\\\r\nC:\\Old\r\n");
-    startIn(form.RadioButton8);
+    startIn(ui.RadioButton8);
     ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
     {
         // An append in progress elsewhere keeps the list from being replaced.
@@ -134,7 +134,7 @@ TEST_F(TForm1ScanTest, AFailedReplacementIsReportedWithItsReasonAndTheCompletion
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
     EXPECT_NE(messages.boxes()[0].text.find("being appended to"), std::string::npos);
-    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
     EXPECT_TRUE(busyControlsEnabled(true));
     EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nC:\\Old\r\n");
     EXPECT_EQ(windir.read("tolmwin.tmp"), "<missing>") << "the failed run leaves no list behind";
@@ -143,7 +143,7 @@ TEST_F(TForm1ScanTest, AFailedReplacementIsReportedWithItsReasonAndTheCompletion
 TEST_F(TForm1ScanTest, AppendingWithoutAListIsAnErrorNotFileBusy)
 {
     gate.open();
-    startIn(form.RadioButton5, "D");
+    startIn(ui.RadioButton5, "D");
     ASSERT_TRUE(jobEnded());
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
@@ -156,7 +156,7 @@ TEST_F(TForm1ScanTest, AppendingWithoutAListIsAnErrorNotFileBusy)
 TEST_F(TForm1ScanTest, ClosingTheWindowStopsARunningJobAndKeepsTheList)
 {
     windir.write("tolmwin.dat", "C:\\\r\nC:\\Old\r\n");
-    startIn(form.RadioButton8);
+    startIn(ui.RadioButton8);
     ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
     QSignalSpy closed(&form, &TForm1::closed);
     form.close();
@@ -165,7 +165,7 @@ TEST_F(TForm1ScanTest, ClosingTheWindowStopsARunningJobAndKeepsTheList)
     EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nC:\\Old\r\n");
     // Stopped jobs have no completion.
     QTest::qWait(10);
-    EXPECT_TRUE(form.RadioButton8->isChecked());
+    EXPECT_TRUE(ui.RadioButton8->isChecked());
 }
 
 } // namespace
@@ -184,13 +184,13 @@ TEST_F(TForm1ScanTest, AJobsStatusNeverOverwritesANewerTextOrANote)
 
     // Sent before the window's own text, shown after it: dropped.
     fromJob("C:\\Stale");
-    form.RadioButton8->click();
+    ui.RadioButton8->click();
     QApplication::processEvents();
     EXPECT_EQ(form.statusText().toStdString(), " Press start to scan ONLY drive C.");
 
     // The job waits at its first folder; the refusal's note keeps the status line a while.
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
     ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
     fromJob("C:\\Music\\Jazz");
     QApplication::processEvents();

@@ -73,9 +73,9 @@ TEST_F(TForm1Test, ControlsSitWhereTheLayoutPutsThem)
 
 TEST_F(TForm1Test, EveryCaptionFitsItsControlAndStaysInsideItsFrame)
 {
-    const QWidget* captioned[] = { form.RadioButton1, form.RadioButton3, form.RadioButton2,
-        form.RadioButton7, form.RadioButton4, form.RadioButton5, form.RadioButton8, form.CheckBox1,
-        form.CheckBox2, form.Button1, form.Button2, form.Button3, form.Button4 };
+    const QWidget* captioned[] = { ui.RadioButton1, ui.RadioButton3, ui.RadioButton2,
+        ui.RadioButton7, ui.RadioButton4, ui.RadioButton5, ui.RadioButton8, ui.CheckBox1,
+        ui.CheckBox2, ui.Button1, ui.Button2, ui.Button3, ui.Button4 };
     for (const QWidget* widget : captioned) {
         // Push buttons ask for a minimum width of their own; what matters is the text.
         auto* push = qobject_cast<const QPushButton*>(widget);
@@ -86,37 +86,36 @@ TEST_F(TForm1Test, EveryCaptionFitsItsControlAndStaysInsideItsFrame)
         EXPECT_LE(widget->fontMetrics().height(), widget->height())
             << widget->objectName().toStdString();
     }
-    for (const QWidget* widget : { form.RadioButton1, form.RadioButton3, form.RadioButton2 })
-        EXPECT_TRUE(form.Bevel1->geometry().contains(widget->geometry()));
+    for (const QWidget* widget : { ui.RadioButton1, ui.RadioButton3, ui.RadioButton2 })
+        EXPECT_TRUE(ui.Bevel1->geometry().contains(widget->geometry()));
     for (const QWidget* widget :
-        { form.RadioButton7, form.RadioButton4, form.RadioButton5, form.RadioButton8 })
-        EXPECT_TRUE(form.Bevel2->geometry().contains(widget->geometry()));
-    EXPECT_FALSE(form.CheckBox1->geometry().intersects(form.CheckBox2->geometry()));
-    EXPECT_TRUE(form.Bevel3->geometry().contains(form.CheckBox2->geometry()));
+        { ui.RadioButton7, ui.RadioButton4, ui.RadioButton5, ui.RadioButton8 })
+        EXPECT_TRUE(ui.Bevel2->geometry().contains(widget->geometry()));
+    EXPECT_FALSE(ui.CheckBox1->geometry().intersects(ui.CheckBox2->geometry()));
+    EXPECT_TRUE(ui.Bevel3->geometry().contains(ui.CheckBox2->geometry()));
 
-    QFontMetrics banner(form.Panel1->font());
-    EXPECT_TRUE(form.Panel1->font().italic());
-    EXPECT_LE(banner.horizontalAdvance(form.Panel1->text()), form.Panel1->width());
-    EXPECT_LE(banner.height(), form.Panel1->height());
+    QFontMetrics banner(ui.Panel1->font());
+    EXPECT_TRUE(ui.Panel1->font().italic());
+    EXPECT_LE(banner.horizontalAdvance(ui.Panel1->text()), ui.Panel1->width());
+    EXPECT_LE(banner.height(), ui.Panel1->height());
 }
 
 TEST_F(TForm1Test, TabOrderRunsFromStartThroughTheModesToTheCheckBoxes)
 {
-    const QWidget* expected[] = { form.Button1, form.Button2, form.Button3, form.Button4,
-        form.RadioButton1, form.RadioButton3, form.RadioButton2, form.RadioButton7,
-        form.RadioButton4, form.RadioButton5, form.RadioButton8, form.ComboBox1, form.CheckBox1,
-        form.CheckBox2 };
+    const QWidget* expected[] = { ui.Button1, ui.Button2, ui.Button3, ui.Button4, ui.RadioButton1,
+        ui.RadioButton3, ui.RadioButton2, ui.RadioButton7, ui.RadioButton4, ui.RadioButton5,
+        ui.RadioButton8, ui.ComboBox1, ui.CheckBox1, ui.CheckBox2 };
     std::vector<const QWidget*> chain;
-    QWidget* widget = form.Button1;
+    QWidget* widget = ui.Button1;
     do {
         if (widget->focusPolicy() & Qt::TabFocus)
             chain.push_back(widget);
         widget = widget->nextInFocusChain();
-    } while (widget != form.Button1 && chain.size() < 40);
+    } while (widget != ui.Button1 && chain.size() < 40);
     // The combo box's line edit takes the focus for it.
     std::vector<const QWidget*> seen;
     for (const QWidget* w : chain)
-        seen.push_back(w->parentWidget() == form.ComboBox1 ? form.ComboBox1 : w);
+        seen.push_back(w->parentWidget() == ui.ComboBox1 ? ui.ComboBox1 : w);
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     EXPECT_EQ(seen, std::vector<const QWidget*>(std::begin(expected), std::end(expected)));
 }
@@ -149,25 +148,25 @@ TEST_F(TForm1Test, EachModePreparesStatusTextFieldAndExplorerBox)
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.button);
-        form.ComboBox1->clear();
-        form.ComboBox1->addItems({ QStringLiteral("kept"), QStringLiteral("older") });
-        form.ComboBox1->setEditText(QStringLiteral("typed"));
+        ui.ComboBox1->clear();
+        ui.ComboBox1->addItems({ QStringLiteral("kept"), QStringLiteral("older") });
+        ui.ComboBox1->setEditText(QStringLiteral("typed"));
         auto* button = static_cast<QRadioButton*>(byName(c.button));
         button->click();
         EXPECT_TRUE(button->isChecked());
         EXPECT_EQ(form.statusText().toStdString(), c.status);
-        EXPECT_EQ(form.ComboBox1->isEnabled(), c.comboEnabled);
-        EXPECT_EQ(form.CheckBox1->isEnabled(), c.checkBox1Enabled);
+        EXPECT_EQ(ui.ComboBox1->isEnabled(), c.comboEnabled);
+        EXPECT_EQ(ui.CheckBox1->isEnabled(), c.checkBox1Enabled);
         if (c.comboEnabled) {
-            EXPECT_TRUE(form.ComboBox1->hasFocus());
+            EXPECT_TRUE(ui.ComboBox1->hasFocus());
         }
         if (c.emptied) {
-            EXPECT_EQ(form.ComboBox1->count(), 0);
-            EXPECT_TRUE(form.ComboBox1->currentText().isEmpty());
+            EXPECT_EQ(ui.ComboBox1->count(), 0);
+            EXPECT_TRUE(ui.ComboBox1->currentText().isEmpty());
         } else if (!c.comboEnabled) {
             // A disabled text field keeps its text and list.
-            EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("typed"));
-            EXPECT_EQ(form.ComboBox1->count(), 2);
+            EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("typed"));
+            EXPECT_EQ(ui.ComboBox1->count(), 2);
         }
     }
     EXPECT_TRUE(messages.boxes().empty());
@@ -175,15 +174,15 @@ TEST_F(TForm1Test, EachModePreparesStatusTextFieldAndExplorerBox)
 
 TEST_F(TForm1Test, CheckingAModeInCodeRunsItsHandlerExactlyOnce)
 {
-    QSignalSpy changes(form.StatusBar1, &QStatusBar::messageChanged);
-    form.RadioButton7->setChecked(true);
+    QSignalSpy changes(ui.StatusBar1, &QStatusBar::messageChanged);
+    ui.RadioButton7->setChecked(true);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(
         form.statusText().toStdString(), " Press start to scan all drives on the entire system.");
-    form.RadioButton7->setChecked(true);
+    ui.RadioButton7->setChecked(true);
     EXPECT_EQ(changes.count(), 1);
-    const QRadioButton* modes[] = { form.RadioButton1, form.RadioButton3, form.RadioButton2,
-        form.RadioButton7, form.RadioButton4, form.RadioButton5, form.RadioButton8 };
+    const QRadioButton* modes[] = { ui.RadioButton1, ui.RadioButton3, ui.RadioButton2,
+        ui.RadioButton7, ui.RadioButton4, ui.RadioButton5, ui.RadioButton8 };
     int checked = 0;
     for (const QRadioButton* button : modes)
         checked += button->isChecked();
@@ -206,85 +205,85 @@ TEST_F(TForm1Test, StartRefusesAnEmptyTextWithTheModesMessage)
     for (const EmptyTextCase& c : cases) {
         SCOPED_TRACE(c.button);
         static_cast<QRadioButton*>(byName(c.button))->setChecked(true);
-        form.ComboBox1->setEditText(QString());
-        form.Button1->setFocus();
+        ui.ComboBox1->setEditText(QString());
+        ui.Button1->setFocus();
         messages.clear();
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTest::mouseClick(ui.Button1, Qt::LeftButton);
         ASSERT_EQ(messages.boxes().size(), 1u);
         EXPECT_EQ(messages.boxes()[0].text, c.message);
         EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
         EXPECT_EQ(messages.boxes()[0].buttons, BoxButtons::Ok);
-        EXPECT_TRUE(form.ComboBox1->hasFocus());
+        EXPECT_TRUE(ui.ComboBox1->hasFocus());
     }
 }
 
 TEST_F(TForm1Test, AppendRefusesAFirstCharacterBelowCode64)
 {
-    form.RadioButton5->setChecked(true);
-    form.ComboBox1->setEditText(QStringLiteral("1"));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ui.RadioButton5->setChecked(true);
+    ui.ComboBox1->setEditText(QStringLiteral("1"));
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
     EXPECT_NE(messages.boxes()[0].text.find("'1'"), std::string::npos);
     // The error ended the handler, not the window.
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(form.RadioButton5->isChecked());
+    EXPECT_TRUE(ui.RadioButton5->isChecked());
 }
 
 TEST_F(TForm1Test, FreeSpaceStartShowsTheReportAndReturnsToOpenFolder)
 {
-    form.RadioButton2->setChecked(true);
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ui.RadioButton2->setChecked(true);
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
     EXPECT_EQ(diskFreeShown, 1);
-    EXPECT_TRUE(form.RadioButton1->isChecked());
-    EXPECT_TRUE(form.ComboBox1->isEnabled());
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
+    EXPECT_TRUE(ui.ComboBox1->isEnabled());
 
-    QTest::mouseClick(form.RadioButton2, Qt::LeftButton);
-    EXPECT_TRUE(form.RadioButton2->isChecked());
-    QTest::mouseDClick(form.RadioButton2, Qt::LeftButton);
+    QTest::mouseClick(ui.RadioButton2, Qt::LeftButton);
+    EXPECT_TRUE(ui.RadioButton2->isChecked());
+    QTest::mouseDClick(ui.RadioButton2, Qt::LeftButton);
     EXPECT_EQ(diskFreeShown, 2);
-    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
 }
 
 TEST_F(TForm1Test, DoubleClickOnADisabledWindowStartsNothing)
 {
     // The report and a find disable the main window; a double click must not reach Start.
-    form.RadioButton2->setChecked(true);
+    ui.RadioButton2->setChecked(true);
     form.setEnabled(false);
-    QTest::mouseDClick(form.RadioButton2, Qt::LeftButton);
+    QTest::mouseDClick(ui.RadioButton2, Qt::LeftButton);
     EXPECT_EQ(diskFreeShown, 0);
-    EXPECT_TRUE(form.RadioButton2->isChecked());
+    EXPECT_TRUE(ui.RadioButton2->isChecked());
     EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(TForm1Test, EnterPressesStartAndEscPressesExit)
 {
-    form.ComboBox1->setEditText(QString());
-    form.ComboBox1->setFocus();
-    QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+    ui.ComboBox1->setEditText(QString());
+    ui.ComboBox1->setFocus();
+    QTest::keyClick(ui.ComboBox1, Qt::Key_Return);
     ASSERT_EQ(messages.texts(), std::vector<std::string> { "Enter folder to open first" });
 
-    form.RadioButton7->setFocus();
+    ui.RadioButton7->setFocus();
     messages.clear();
-    QTest::keyClick(form.RadioButton7, Qt::Key_Enter);
+    QTest::keyClick(ui.RadioButton7, Qt::Key_Enter);
     EXPECT_EQ(messages.texts(), std::vector<std::string> { "Enter folder to open first" });
 
     // A focused button takes Enter itself.
-    form.Button3->setFocus();
-    QTest::keyClick(form.Button3, Qt::Key_Return);
+    ui.Button3->setFocus();
+    QTest::keyClick(ui.Button3, Qt::Key_Return);
     EXPECT_EQ(helpShown, 1);
     EXPECT_EQ(messages.boxes().size(), 1u);
 
     QSignalSpy closed(&form, &TForm1::closed);
-    QTest::keyClick(form.ComboBox1, Qt::Key_Escape);
+    QTest::keyClick(ui.ComboBox1, Qt::Key_Escape);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(TForm1Test, HelpAndAboutShowTheirWindows)
 {
-    QTest::mouseClick(form.Button3, Qt::LeftButton);
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(ui.Button3, Qt::LeftButton);
+    QTest::mouseClick(ui.Button4, Qt::LeftButton);
     EXPECT_EQ(helpShown, 1);
     EXPECT_EQ(aboutShown, 1);
     EXPECT_TRUE(form.isVisible());
@@ -293,27 +292,27 @@ TEST_F(TForm1Test, HelpAndAboutShowTheirWindows)
 TEST_F(TForm1Test, ExplorerBoxShowsItsHintOnlyWhileUnchecked)
 {
     const QString hint = QString::fromLatin1(TForm1::checkBox1Hint);
-    EXPECT_EQ(form.CheckBox1->toolTip(), hint);
-    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
-    EXPECT_TRUE(form.CheckBox1->isChecked());
-    EXPECT_TRUE(form.CheckBox1->toolTip().isEmpty());
-    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
-    EXPECT_EQ(form.CheckBox1->toolTip(), hint);
+    EXPECT_EQ(ui.CheckBox1->toolTip(), hint);
+    QTest::mouseClick(ui.CheckBox1, Qt::LeftButton);
+    EXPECT_TRUE(ui.CheckBox1->isChecked());
+    EXPECT_TRUE(ui.CheckBox1->toolTip().isEmpty());
+    QTest::mouseClick(ui.CheckBox1, Qt::LeftButton);
+    EXPECT_EQ(ui.CheckBox1->toolTip(), hint);
 }
 
 TEST_F(TForm1Test, BusyStateDisablesTheFindAndScanModesOnly)
 {
-    form.RadioButton7->setChecked(true);
+    ui.RadioButton7->setChecked(true);
     form.ThreadSafetyON();
-    const QWidget* busy[] = { form.RadioButton3, form.RadioButton7, form.RadioButton4,
-        form.RadioButton5, form.RadioButton8 };
+    const QWidget* busy[]
+        = { ui.RadioButton3, ui.RadioButton7, ui.RadioButton4, ui.RadioButton5, ui.RadioButton8 };
     for (const QWidget* widget : busy)
         EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
     EXPECT_FALSE(form.Tray->ScanNOW1->isEnabled());
     EXPECT_FALSE(form.Tray->DisableAutoscan1->isEnabled());
-    EXPECT_TRUE(form.RadioButton7->isChecked());
-    const QWidget* usable[] = { form.RadioButton1, form.RadioButton2, form.Button1, form.Button2,
-        form.Button3, form.Button4 };
+    EXPECT_TRUE(ui.RadioButton7->isChecked());
+    const QWidget* usable[]
+        = { ui.RadioButton1, ui.RadioButton2, ui.Button1, ui.Button2, ui.Button3, ui.Button4 };
     for (const QWidget* widget : usable)
         EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
 
@@ -357,8 +356,8 @@ QStringList items(const QComboBox* box)
 TEST_F(TForm1Test, FirstShowCreatesTheSettingsFileWithAnEmptyText)
 {
     EXPECT_EQ(windir.read("tolmwin.ini"), settingsWith("", { "", "", "", "", "", "" }));
-    EXPECT_TRUE(form.ComboBox1->currentText().isEmpty());
-    EXPECT_TRUE(form.ComboBox1->hasFocus());
+    EXPECT_TRUE(ui.ComboBox1->currentText().isEmpty());
+    EXPECT_TRUE(ui.ComboBox1->hasFocus());
     EXPECT_TRUE(messages.boxes().empty());
 }
 
@@ -366,22 +365,22 @@ TEST_F(TForm1Test, ShowingTheWindowLoadsTheRecentFoldersNewestFirstAllSelected)
 {
     form.hide();
     windir.write("tolmwin.ini", settingsWith("", { "A", "B", "C", "D", "E", "F" }));
-    form.RadioButton7->setChecked(true);
+    ui.RadioButton7->setChecked(true);
     showForm();
     // OnShow runs the Open Folder handler without checking its button.
-    EXPECT_TRUE(form.RadioButton7->isChecked());
-    EXPECT_EQ(items(form.ComboBox1), QStringList({ "F", "E", "D", "C", "B", "A" }));
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("F"));
-    EXPECT_EQ(form.ComboBox1->lineEdit()->selectedText(), QStringLiteral("F"));
-    EXPECT_TRUE(form.ComboBox1->isEnabled());
-    EXPECT_EQ(form.ComboBox1->maxVisibleItems(), 6);
+    EXPECT_TRUE(ui.RadioButton7->isChecked());
+    EXPECT_EQ(items(ui.ComboBox1), QStringList({ "F", "E", "D", "C", "B", "A" }));
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("F"));
+    EXPECT_EQ(ui.ComboBox1->lineEdit()->selectedText(), QStringLiteral("F"));
+    EXPECT_TRUE(ui.ComboBox1->isEnabled());
+    EXPECT_EQ(ui.ComboBox1->maxVisibleItems(), 6);
 }
 
 TEST_F(TForm1Test, AnInvalidSettingsFileIsReplacedOnceWithAMessage)
 {
-    form.RadioButton7->setChecked(true);
+    ui.RadioButton7->setChecked(true);
     windir.write("tolmwin.ini", "only\r\nfive\r\nlines\r\nin\r\nit\r\n");
-    form.RadioButton1->setChecked(true);
+    ui.RadioButton1->setChecked(true);
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Information);
     EXPECT_EQ(messages.boxes()[0].text, "Removed invalid or old TOLMWIN.INI in Windows directory");
@@ -391,23 +390,23 @@ TEST_F(TForm1Test, AnInvalidSettingsFileIsReplacedOnceWithAMessage)
 TEST_F(TForm1Test, ExceptModeOffersTheLastScanLettersAndSixEmptyLines)
 {
     windir.write("tolmwin.ini", settingsWith("FG", { "A", "B", "C", "D", "E", "F" }));
-    form.RadioButton4->click();
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("FG"));
-    EXPECT_EQ(items(form.ComboBox1), QStringList({ "", "", "", "", "", "" }));
-    EXPECT_TRUE(form.ComboBox1->hasFocus());
-    EXPECT_FALSE(form.CheckBox1->isEnabled());
+    ui.RadioButton4->click();
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("FG"));
+    EXPECT_EQ(items(ui.ComboBox1), QStringList({ "", "", "", "", "", "" }));
+    EXPECT_TRUE(ui.ComboBox1->hasFocus());
+    EXPECT_FALSE(ui.CheckBox1->isEnabled());
 }
 
 TEST_F(TForm1Test, ExceptModeWithoutASettingsFileReportsTheErrorAndStops)
 {
     std::remove(windir.file("tolmwin.ini").c_str());
-    form.ComboBox1->setEditText(QStringLiteral("typed"));
-    form.RadioButton4->click();
+    ui.ComboBox1->setEditText(QStringLiteral("typed"));
+    ui.RadioButton4->click();
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
     EXPECT_EQ(form.statusText().toStdString(),
         " Enter the drive letters of the drives NOT to scan, then press start.");
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("typed"));
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("typed"));
 }
 
 } // namespace
@@ -418,18 +417,18 @@ TEST_F(TForm1Test, OpenFolderStartOpensTheMatchAndReloadsTheRecentFolders)
 {
     windir.dir.mkdirs("c/Music/Jazz");
     windir.write("tolmwin.dat", "C:\\\r\nC:\\Music\r\nC:\\Music\\Jazz\r\n");
-    form.ComboBox1->setEditText(QStringLiteral("jazz"));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ui.ComboBox1->setEditText(QStringLiteral("jazz"));
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
     EXPECT_EQ(commands.commandLines(), std::vector<std::string> { "explorer C:\\Music\\Jazz" });
-    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("jazz"));
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("jazz"));
+    EXPECT_EQ(ui.ComboBox1->itemText(0), QStringLiteral("jazz"));
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("jazz"));
 
-    form.CheckBox1->click();
-    form.ComboBox1->setEditText(QStringLiteral("music"));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ui.CheckBox1->click();
+    ui.ComboBox1->setEditText(QStringLiteral("music"));
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
     EXPECT_EQ(commands.commandLines().back(), "explorer /e,C:\\Music");
-    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("music"));
-    EXPECT_EQ(form.ComboBox1->itemText(1), QStringLiteral("jazz"));
+    EXPECT_EQ(ui.ComboBox1->itemText(0), QStringLiteral("music"));
+    EXPECT_EQ(ui.ComboBox1->itemText(1), QStringLiteral("jazz"));
     EXPECT_TRUE(messages.boxes().empty());
 }
 
@@ -455,28 +454,28 @@ TEST_F(TForm1Test, TheTypedTextIsSearchedAsTyped)
         windir.write("tolmwin.ini", settingsWith("", { "", "", "", "", "", c.recent }));
         showForm();
         commands.clear();
-        form.ComboBox1->lineEdit()->clear();
-        QTest::keyClicks(form.ComboBox1->lineEdit(), QString::fromLatin1(c.typed));
-        EXPECT_EQ(form.ComboBox1->currentText(), QString::fromLatin1(c.typed));
-        QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+        ui.ComboBox1->lineEdit()->clear();
+        QTest::keyClicks(ui.ComboBox1->lineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(ui.ComboBox1->currentText(), QString::fromLatin1(c.typed));
+        QTest::keyClick(ui.ComboBox1, Qt::Key_Return);
         EXPECT_EQ(commands.commandLines(), std::vector<std::string> { c.opened });
-        EXPECT_EQ(form.ComboBox1->itemText(0), QString::fromLatin1(c.typed));
+        EXPECT_EQ(ui.ComboBox1->itemText(0), QString::fromLatin1(c.typed));
     }
     // The drop-down of recent folders stays.
-    EXPECT_EQ(form.ComboBox1->count(), 6);
+    EXPECT_EQ(ui.ComboBox1->count(), 6);
 
     // Leaving the field keeps the letter case that was typed.
-    form.ComboBox1->lineEdit()->clear();
-    QTest::keyClicks(form.ComboBox1->lineEdit(), QStringLiteral("tolm doc"));
-    form.CheckBox1->setFocus();
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("tolm doc"));
+    ui.ComboBox1->lineEdit()->clear();
+    QTest::keyClicks(ui.ComboBox1->lineEdit(), QStringLiteral("tolm doc"));
+    ui.CheckBox1->setFocus();
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("tolm doc"));
 }
 
 TEST_F(TForm1Test, OpenFolderHandsTheLookupAtMost259Characters)
 {
     windir.write("tolmwin.dat", "C:\\\r\n");
-    form.ComboBox1->setEditText(QString(300, QLatin1Char('x')));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ui.ComboBox1->setEditText(QString(300, QLatin1Char('x')));
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
     EXPECT_EQ(messages.texts(),
         std::vector<std::string> { "No Such Thing As " + std::string(259, 'x') + "." });
 }
@@ -498,7 +497,7 @@ TEST_F(TForm1Test, NonVisualPartsStartAsTheWindowStoresThem)
     EXPECT_EQ(form.Tray->ScanNOW1->text(), QStringLiteral("&Scan Disks NOW !"));
     EXPECT_EQ(form.Tray->DisableAutoscan1->text(), QStringLiteral("Disable Autoscan"));
     EXPECT_FALSE(form.Tray->DisableAutoscan1->isChecked());
-    EXPECT_FALSE(form.CheckBox2->isChecked());
+    EXPECT_FALSE(ui.CheckBox2->isChecked());
 }
 
 } // namespace

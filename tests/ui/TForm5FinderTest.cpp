@@ -30,9 +30,9 @@ protected:
 
     void startFind(const char* mask)
     {
-        form.RadioButton3->setChecked(true);
-        form.ComboBox1->setEditText(QString::fromLatin1(mask));
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        ui.RadioButton3->setChecked(true);
+        ui.ComboBox1->setEditText(QString::fromLatin1(mask));
+        QTest::mouseClick(ui.Button1, Qt::LeftButton);
     }
 
     void finishFind()
@@ -78,14 +78,14 @@ TEST_F(TForm5FinderTest, StartInFindFilesModeFillsTheResultsWindow)
     EXPECT_FALSE(form5.jobListFile().isOpen());
     EXPECT_FALSE(form5.Button3->isEnabled());
     EXPECT_FALSE(form.isEnabled());
-    EXPECT_FALSE(form.RadioButton3->isEnabled());
+    EXPECT_FALSE(ui.RadioButton3->isEnabled());
     EXPECT_FALSE(form.Tray->TrayIcon1->Active());
     EXPECT_TRUE(messages.boxes().empty());
 
     form5.Button1->click();
     EXPECT_FALSE(form5.isVisible());
     EXPECT_TRUE(form.isEnabled());
-    EXPECT_TRUE(form.RadioButton3->isEnabled());
+    EXPECT_TRUE(ui.RadioButton3->isEnabled());
     EXPECT_TRUE(form.Tray->TrayIcon1->Active());
     EXPECT_EQ(form5.results->rowCount(), 0);
 }

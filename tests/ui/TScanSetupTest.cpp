@@ -101,7 +101,7 @@ TEST_F(ScanSetupTest, OkStoresTheFieldsAsTypedUnderAnAutoscanSection)
     EXPECT_EQ(lines[12], "[Autoscan]");
     EXPECT_EQ(lines[13], "fg");
     EXPECT_EQ(lines[14], "abc");
-    EXPECT_TRUE(form.CheckBox2->isChecked());
+    EXPECT_TRUE(ui.CheckBox2->isChecked());
 }
 
 // One run, in order: the timer keeps the interval that a case leaves.
@@ -123,12 +123,12 @@ TEST_F(ScanSetupTest, OkHandsOverToTheExitOperation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
         messages.clear();
-        form.CheckBox2->setChecked(false);
+        ui.CheckBox2->setChecked(false);
         form.setVisible(!c.fromTray);
         m_dialog.show();
         ok("fg", c.delay);
         EXPECT_EQ(settings().readLine(SettingsFile::DelayLine, SettingsFile::NoLimit), c.delay);
-        EXPECT_TRUE(form.CheckBox2->isChecked());
+        EXPECT_TRUE(ui.CheckBox2->isChecked());
         EXPECT_TRUE(form.Tray->TrayIcon1->Active());
         EXPECT_TRUE(form.Tray->Timer1->Enabled());
         EXPECT_EQ(form.Tray->Timer1->Interval(), c.interval);
@@ -159,7 +159,7 @@ TEST_F(ScanSetupTest, CancelAndTheCloseBoxLeaveTheFileAlone)
         EXPECT_EQ(m_dialog.Edit2->text(), "30");
         m_dialog.hide();
     }
-    EXPECT_FALSE(form.CheckBox2->isChecked());
+    EXPECT_FALSE(ui.CheckBox2->isChecked());
 }
 
 TEST_F(ScanSetupTest, EscPressesNothing)
@@ -182,7 +182,7 @@ TEST_F(ScanSetupTest, MissingSettingsFileIsReported)
     QTest::mouseClick(m_dialog.Button2, Qt::LeftButton);
     EXPECT_EQ(messages.boxes().size(), 2u);
     EXPECT_TRUE(m_dialog.isVisible()); // Ok stopped at the failed read
-    EXPECT_FALSE(form.CheckBox2->isChecked());
+    EXPECT_FALSE(ui.CheckBox2->isChecked());
 }
 
 TEST_F(ScanSetupTest, HelpShowsTheHelpWindowAndTabOrderIsFixed)

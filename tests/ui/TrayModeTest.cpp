@@ -42,8 +42,8 @@ protected:
     void exitToTray(const std::string& delay)
     {
         setLine(SettingsFile::DelayLine, delay);
-        form.CheckBox2->setChecked(true);
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        ui.CheckBox2->setChecked(true);
+        QTest::mouseClick(ui.Button2, Qt::LeftButton);
     }
 
     // The window as the start with "tray" leaves it: created, shown, then hidden by its paint.
@@ -97,13 +97,14 @@ TEST_F(TrayModeTest, GoingToTheTrayFollowsTheDelay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
         TForm1 fresh({ messages, commands, windir.drives, tray, windir.path });
+        MainWindowControls freshUi(fresh);
         scanSetup.hide();
         messages.clear();
         setLine(SettingsFile::DelayLine, c.delay);
         fresh.Tray->setWindows({ &help, &diskFree, &findResults, &aboutBox, &scanSetup });
         fresh.show();
-        fresh.CheckBox2->setChecked(true);
-        QTest::mouseClick(fresh.Button2, Qt::LeftButton);
+        freshUi.CheckBox2->setChecked(true);
+        QTest::mouseClick(freshUi.Button2, Qt::LeftButton);
 
         EXPECT_TRUE(fresh.Tray->TrayIcon1->Active());
         EXPECT_TRUE(fresh.Tray->Timer1->Enabled());
@@ -133,14 +134,14 @@ TEST_F(TrayModeTest, TheCloseBoxGoesToTheTrayWhileTrayInsteadOfExitIsChecked)
 {
     QSignalSpy closed(&form, &TForm1::closed);
     setLine(SettingsFile::DelayLine, "30");
-    form.CheckBox2->setChecked(true);
+    ui.CheckBox2->setChecked(true);
     EXPECT_FALSE(form.close());
     EXPECT_EQ(closed.count(), 0);
     EXPECT_TRUE(form.isHidden());
     EXPECT_TRUE(form.Tray->TrayIcon1->Active());
 
     form.show();
-    form.CheckBox2->setChecked(false);
+    ui.CheckBox2->setChecked(false);
     EXPECT_TRUE(form.close());
     EXPECT_EQ(closed.count(), 1);
 }
@@ -154,13 +155,14 @@ TEST_F(TrayModeTest, StartInTheTrayTakesFortyFiveMinutesForAnEmptyDelay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
         TForm1 fresh({ messages, commands, windir.drives, tray, windir.path });
+        MainWindowControls freshUi(fresh);
         setLine(SettingsFile::DelayLine, c.delay);
         fresh.FormCreate({ "tray" });
         fresh.show();
         // The first paint carries the start out, once.
         ASSERT_TRUE(processUntil([&] { return fresh.isHidden(); }));
         EXPECT_FALSE(fresh.trayStart());
-        EXPECT_TRUE(fresh.CheckBox2->isChecked());
+        EXPECT_TRUE(freshUi.CheckBox2->isChecked());
         EXPECT_TRUE(fresh.Tray->TrayIcon1->Active());
         EXPECT_EQ(tray.log().back(), "add Tolm for Windows 95");
         EXPECT_TRUE(fresh.Tray->Timer1->Enabled());
@@ -168,7 +170,7 @@ TEST_F(TrayModeTest, StartInTheTrayTakesFortyFiveMinutesForAnEmptyDelay)
         fresh.show();
         fresh.FormPaint();
         EXPECT_TRUE(fresh.isVisible()) << "a later paint hid the window again";
-        fresh.CheckBox2->setChecked(false);
+        freshUi.CheckBox2->setChecked(false);
     }
     EXPECT_TRUE(messages.boxes().empty());
 }
@@ -189,20 +191,20 @@ TEST_F(TrayModeTest, StartInTheTrayWithARefusedDelayKeepsTheOldInterval)
 TEST_F(TrayModeTest, TheIconsClickTogglesTheMainWindow)
 {
     startInTray("30");
-    form.CheckBox2->setChecked(false);
-    form.RadioButton7->setChecked(true);
+    ui.CheckBox2->setChecked(false);
+    ui.RadioButton7->setChecked(true);
     help.show();
     tray.sendMouse(TrayShell::WmLButtonUp);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.isEnabled());
     EXPECT_FALSE(help.isVisible());
-    EXPECT_TRUE(form.RadioButton1->isChecked());
-    EXPECT_TRUE(form.CheckBox2->isChecked());
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
+    EXPECT_TRUE(ui.CheckBox2->isChecked());
 
-    form.CheckBox2->setChecked(false);
+    ui.CheckBox2->setChecked(false);
     tray.sendMouse(TrayShell::WmLButtonUp);
     EXPECT_TRUE(form.isHidden());
-    EXPECT_TRUE(form.CheckBox2->isChecked());
+    EXPECT_TRUE(ui.CheckBox2->isChecked());
 }
 
 TEST_F(TrayModeTest, TheMenuHoldsItsFourteenItemsInOrder)
@@ -263,8 +265,8 @@ TEST_F(TrayModeTest, MenuItemsHideTheProgramsWindowsFirst)
         EXPECT_EQ(helpShown, c.help);
         EXPECT_EQ(aboutShown, c.about);
     }
-    EXPECT_TRUE(form.RadioButton1->isChecked());
-    EXPECT_FALSE(form.CheckBox2->isChecked()); // Open leaves it alone
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
+    EXPECT_FALSE(ui.CheckBox2->isChecked()); // Open leaves it alone
 
     // The setup item hides nothing.
     showAll();
@@ -374,8 +376,8 @@ TEST_F(TrayModeTest, AMissingSettingsFileStopsTheTickAndTheWayToTheTray)
     std::remove(windir.file("tolmwin.ini").c_str());
     tick();
     EXPECT_EQ(form.scans().WinThread2->ThreadCount(), 0);
-    form.CheckBox2->setChecked(true);
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    ui.CheckBox2->setChecked(true);
+    QTest::mouseClick(ui.Button2, Qt::LeftButton);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.Tray->TrayIcon1->Active());
     ASSERT_EQ(messages.boxes().size(), 2u);
@@ -426,7 +428,7 @@ TEST_F(TrayModeTest, WithoutANotificationAreaTheWindowStays)
         EXPECT_EQ(form.statusText(), note);
         EXPECT_TRUE(form.Tray->TrayIcon1->Active()); // it appears with the notification area
         EXPECT_TRUE(form.Tray->Timer1->Enabled());
-        EXPECT_TRUE(form.CheckBox2->isChecked());
+        EXPECT_TRUE(ui.CheckBox2->isChecked());
 
         tray.setAvailable(true);
         exitToTray("30");

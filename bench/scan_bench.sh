@@ -1,32 +1,46 @@
 #!/usr/bin/env bash
-# Times "tolmwin scanall" against "find ROOT -xdev -type d > file" on a tree of about a million
-# folders, and prints the ratio of wall times, both peak memories, the peak on a 1,000-folder
-# tree, and the system calls per folder. Not run by ./test.
+# Times "tolmwin scanall" against "find ROOT -xdev -type d > file" and "fdfind -H --no-ignore -t d
+# . ROOT > file" in one interleaved run, on all cores and on two (taskset -c 0,1, every tool), on
+# tree A (200,000 folders, 600,000 files) and tree B (1,010,100 folders), built under /tmp and
+# removed afterwards unless KEEP_TREES=1. Prints the ratios, the peak memories (and the peak on a
+# 1,000-folder tree), the system calls per folder and the cores used. Needs fdfind (Debian's
+# fd-find) and strace, which it installs when missing. Not run by ./test.
 #   bench/scan_bench.sh [path of tolmwin]      (default: build-release/tolmwin, built here)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+for tool in fdfind:fd-find strace:strace; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+        sudo=; [ "$(id -u)" -eq 0 ] || sudo=sudo
+        $sudo apt-get install -y "${tool#*:}" >/dev/null
+    fi
+done
 tolmwin=${1:-}
 if [ -z "$tolmwin" ]; then
     cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build build-release --target tolmwin >/dev/null
     tolmwin=build-release/tolmwin
 fi
-big=/tmp/tolm-bench-1m
+treeA=/tmp/tolm-bench-200k
+treeB=/tmp/tolm-bench-1m
 small=/tmp/tolm-bench-1k
 out=$(mktemp -d /tmp/tolm-bench-out.XXXXXX)
-trap 'rm -rf "$out"' EXIT
+if [ "${KEEP_TREES:-0}" = 1 ]; then
+    trap 'rm -rf "$out"' EXIT
+else
+    trap 'rm -rf "$out" "$treeA" "$treeB" "$small"' EXIT
+fi
 
-# Fanout A x B x C under ROOT: A + A*B + A*B*C folders and a file in each top folder. Reused
-# when a previous run completed it.
+# Fanout A x B x C under ROOT: A + A*B + A*B*C folders, FILES files in each leaf and a file in
+# each top folder. Reused when a previous run completed it.
 make_tree() {
-    local root=$1 a=$2 b=$3 c=$4
+    local root=$1 a=$2 b=$3 c=$4 files=$5
     [ -e "$root/.complete" ] && return
-    echo "building $root ($a x $b x $c) ..." >&2
+    echo "building $root ($a x $b x $c, $files files a leaf) ..." >&2
     rm -rf "$root"
     mkdir -p "$root"
-    python3 - "$root" "$a" "$b" "$c" <<'PY'
+    python3 - "$root" "$a" "$b" "$c" "$files" <<'PY'
 import os, sys
-root, a, b, c = sys.argv[1], *map(int, sys.argv[2:])
+root, a, b, c, files = sys.argv[1], *map(int, sys.argv[2:])
 for i in range(a):
     top = os.path.join(root, f"folder-{i}")
     os.mkdir(top)
@@ -35,49 +49,63 @@ for i in range(a):
         mid = os.path.join(top, f"sub-{j}")
         os.mkdir(mid)
         for k in range(c):
-            os.mkdir(os.path.join(mid, f"leaf-{k}"))
+            leaf = os.path.join(mid, f"leaf-{k}")
+            os.mkdir(leaf)
+            for f in range(files):
+                open(os.path.join(leaf, f"file-{f}.txt" if f == 0 else f"file-{f}.bin"), "w").close()
 PY
     touch "$root/.complete"
 }
-make_tree "$big" 100 100 100
-make_tree "$small" 10 10 10
+make_tree "$treeA" 20 100 99 3
+make_tree "$treeB" 100 100 100 0
+make_tree "$small" 10 10 10 0
 
-# Runs a command once; prints its wall time in seconds and its peak RSS in KiB.
+# Runs a command once; prints its wall time in seconds, its peak RSS in KiB and its CPU seconds.
 timed() {
-    /usr/bin/time -f "%e %M" -o "$out/time" "$@" >/dev/null 2>&1
-    cat "$out/time"
+    /usr/bin/time -f "%e %M %U %S" -o "$out/time" "$@" >/dev/null 2>&1
+    awk '{ print $1, $2, $3 + $4 }' "$out/time"
 }
 
-# Keeps the lowest wall time and the highest peak of the runs fed to it as "time peak" lines.
-best() { awk 'NR == 1 || $1 < t { t = $1 } $2 > m { m = $2 } END { print t, m }'; }
+# Keeps the lowest wall time, the highest peak and the CPU time of the fastest run.
+best() { awk 'NR == 1 || $1 < t { t = $1; c = $3 } $2 > m { m = $2 } END { print t, m, c }'; }
 
-scanBig=(env TOLMWIN_WINDIR="$out/win" TOLMWIN_DRIVES="C=$big" "$tolmwin" scanall)
-scanSmall=(env TOLMWIN_WINDIR="$out/win" TOLMWIN_DRIVES="C=$small" "$tolmwin" scanall)
 mkdir -p "$out/win"
+scan() { env TOLMWIN_WINDIR="$out/win" TOLMWIN_DRIVES="C=$1" "$tolmwin" scanall; }
+export -f scan
+export tolmwin out
+cores=$(nproc)
 
-# Warm the caches once for both, so neither pays for the first read from disk.
-"${scanBig[@]}"
-find "$big" -xdev -type d > "$out/find.txt"
-folders=$(wc -l < "$out/win/tolmwin.dat")
-
-# Turn about, so that a busy moment of the machine does not fall on one side only.
-for run in 1 2 3; do
-    timed "${scanBig[@]}" >> "$out/tolm.runs"
-    timed bash -c 'find "$1" -xdev -type d > "$2"' find "$big" "$out/find.txt" >> "$out/find.runs"
-    timed "${scanSmall[@]}" >> "$out/small.runs"
+for tree in "$treeA" "$treeB"; do
+    name=$([ "$tree" = "$treeA" ] && echo A || echo B)
+    # Warm the caches once for every tool, so that none pays for the first read from disk.
+    scan "$tree"
+    find "$tree" -xdev -type d > "$out/find.txt"
+    fdfind -H --no-ignore -t d . "$tree" > "$out/fd.txt"
+    folders=$(wc -l < "$out/win/tolmwin.dat")
+    for cpus in all two; do
+        pin=()
+        [ "$cpus" = two ] && pin=(taskset -c 0,1)
+        rm -f "$out"/*.runs
+        # Turn about, so that a busy moment of the machine does not fall on one side only.
+        for run in 1 2 3 4 5; do
+            timed "${pin[@]}" bash -c 'scan "$1"' scan "$tree" >> "$out/tolm.runs"
+            timed "${pin[@]}" bash -c 'find "$1" -xdev -type d > "$2"' find "$tree" "$out/find.txt" >> "$out/find.runs"
+            timed "${pin[@]}" bash -c 'fdfind -H --no-ignore -t d . "$1" > "$2"' fd "$tree" "$out/fd.txt" >> "$out/fd.runs"
+        done
+        read -r tolmTime tolmPeak tolmCpu < <(best < "$out/tolm.runs")
+        read -r findTime findPeak _ < <(best < "$out/find.runs")
+        read -r fdTime fdPeak _ < <(best < "$out/fd.runs")
+        label=$([ "$cpus" = two ] && echo "2 cores" || echo "$cores cores")
+        awk -v n="$name" -v l="$label" -v t="$tolmTime" -v f="$findTime" -v d="$fdTime" -v c="$tolmCpu" \
+            -v p="$tolmPeak" 'BEGIN { printf "scan %s, %s: tolmwin %.2f s (%.2f of find, %.2f of fdfind; %.1f cores busy, peak %d KiB), find %.2f s, fdfind %.2f s\n", n, l, t, t / f, t / d, c / t, p, f, d }'
+    done
+    strace -c -f -o "$out/strace.txt" bash -c 'scan "$1"' scan "$tree" >/dev/null 2>&1
+    calls=$(awk '$NF == "total" {print $(NF-2)}' "$out/strace.txt")
+    awk -v c="$calls" -v f="$folders" -v n="$name" 'BEGIN { printf "scan %s: %d folders, %.2f system calls per folder (aim at most 3.5)\n", n, f, c / f }'
+    sed -n '3,9p' "$out/strace.txt"
+    if [ "$tree" = "$treeB" ]; then
+        for run in 1 2 3; do timed bash -c 'scan "$1"' scan "$small" >> "$out/small.runs"; done
+        read -r _ smallPeak _ < <(best < "$out/small.runs")
+        echo "peak on the 1,000-folder tree: ${smallPeak} KiB; on B ${tolmPeak} KiB (2 cores), growth $((tolmPeak - smallPeak)) KiB (aim within 8192)"
+    fi
 done
-read -r tolmTime tolmPeak < <(best < "$out/tolm.runs")
-read -r findTime findPeak < <(best < "$out/find.runs")
-read -r smallTime smallPeak < <(best < "$out/small.runs")
-
-strace -c -f -o "$out/strace.txt" "${scanBig[@]}" >/dev/null 2>&1
-calls=$(awk '$NF == "total" {print $(NF-2)}' "$out/strace.txt")
-
-echo "folders listed:              $folders (find: $(wc -l < "$out/find.txt"))"
-echo "tolmwin scanall:             ${tolmTime} s, peak ${tolmPeak} KiB"
-echo "find -xdev -type d > file:   ${findTime} s, peak ${findPeak} KiB"
-awk -v a="$tolmTime" -v b="$findTime" 'BEGIN { printf "ratio tolmwin/find:          %.2f (aim at most 0.60)\n", a / b }'
-echo "peak on the 1,000-folder tree: ${smallPeak} KiB; growth $((tolmPeak - smallPeak)) KiB (aim within 2048)"
-awk -v c="$calls" -v f="$folders" 'BEGIN { printf "system calls per folder:     %.2f (aim at most 4)\n", c / f }'
-echo "busiest system calls of tolmwin:"
-sed -n '3,9p' "$out/strace.txt"

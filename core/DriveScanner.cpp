@@ -11,6 +11,7 @@
 #include "ListWriter.h"
 #include "MessageBoxService.h"
 #include "MountTable.h"
+#include "ParallelFolderWalk.h"
 #include "WindowsDirectory.h"
 
 #include <algorithm>
@@ -114,8 +115,21 @@ void DriveScanner::writeBlock(
     DescriptorBatch closer;
     line.reserve(maxLineLength + 1);
     out.appendLine(line);
-    if (rootFolder.isOpen())
+    // Decided for each block: the limit of open files may have changed.
+    const unsigned threads = m_walkThreads ? m_walkThreads : ParallelFolderWalk::defaultThreads();
+    if (rootFolder.isOpen() && threads > 1) {
+        ParallelFolderWalk::Hooks hooks;
+        hooks.write = [&](std::string& path, std::size_t separator, std::string_view name) {
+            writeFolderLine(out, path, separator, name);
+        };
+        hooks.isMountPoint = [this](const std::string& path, bool& nearMount) {
+            return isMountPoint(path, nearMount);
+        };
+        ParallelFolderWalk(threads, maxLineLength)
+            .run(rootFolder, line, !m_mountLines.empty(), hooks);
+    } else if (rootFolder.isOpen()) {
         ScanFolder(out, closer, rootFolder, line, 0, !m_mountLines.empty());
+    }
     // A kill that came after the last folder's entries still ends the block unfinished.
     killPoint();
     out.finish();

@@ -5,6 +5,7 @@
 #include "ListFile.h"
 #include "MountTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,11 @@ public:
 
     // The scan mode only picks the target: the list itself for append, else the temporary list.
     void setScanMode(ScanMode mode) { m_scanMode = mode; }
+
+    // The threads that list folders for the walk (ParallelFolderWalk::defaultThreads(), at each
+    // drive, unless set); 1 walks on the calling thread alone. The list is the same byte for
+    // byte.
+    void setWalkThreads(unsigned threads) { m_walkThreads = std::max(1u, threads); }
 
     // The text of the box that a busy target file brings (BusyMessage unless set).
     void setBusyMessage(std::string text) { m_busyMessage = std::move(text); }
@@ -110,6 +116,7 @@ private:
     ScanMode m_scanMode = ScanModeNone;
     bool m_wroteBlock = false;
     std::string m_busyMessage;
+    unsigned m_walkThreads = 0; // 0: the default
     ListFile m_temp; // the run's temporary list, held from its creation to the replacement
 
     std::optional<MountTable> m_mounts; // read once per run

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tolm {
@@ -26,21 +29,33 @@ int openRetrying(int dirFd, const char* path, int flags)
 }
 
 // O_NOATIME spares an inode write per folder, but only the owner (or root) may ask for it;
-// once refused it is not tried again.
-int openWithoutAtime(int dirFd, const char* path, int flags)
+// once refused it is not tried again. open(flags) makes one attempt.
+template <typename Open> int openWithoutAtime(Open open, int flags)
 {
     static std::atomic<bool> noatimeRefused { false };
+    auto retrying = [&](int withFlags) {
+        int fd;
+        do
+            fd = open(withFlags);
+        while (fd < 0 && errno == EINTR && !killRequested());
+        return fd;
+    };
     if (!noatimeRefused.load(std::memory_order_relaxed)) {
-        int fd = openRetrying(dirFd, path, flags | O_NOATIME);
+        int fd = retrying(flags | O_NOATIME);
         if (fd >= 0 || errno != EPERM)
             return fd;
-        int fallback = openRetrying(dirFd, path, flags);
+        int fallback = retrying(flags);
         // Refused for the flag, not for the folder: stop asking for it.
         if (fallback >= 0)
             noatimeRefused.store(true, std::memory_order_relaxed);
         return fallback;
     }
-    return openRetrying(dirFd, path, flags);
+    return retrying(flags);
+}
+
+int openWithoutAtime(int dirFd, const char* path, int flags)
+{
+    return openWithoutAtime([&](int withFlags) { return ::openat(dirFd, path, withFlags); }, flags);
 }
 
 } // namespace
@@ -74,6 +89,26 @@ Directory Directory::open(const std::string& hostPath)
 {
     int fd = openWithoutAtime(AT_FDCWD, hostPath.c_str(), baseFlags);
     return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+}
+
+Directory Directory::openBelow(const Directory& root, const char* relative)
+{
+    static std::atomic<bool> unsupported { false };
+    if (!unsupported.load(std::memory_order_relaxed)) {
+        auto open = [&](int flags) {
+            open_how how {};
+            how.flags = std::uint64_t(flags);
+            how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+            return int(::syscall(SYS_openat2, root.m_fd, relative, &how, sizeof how));
+        };
+        int fd = openWithoutAtime(open, baseFlags | O_NOFOLLOW);
+        if (fd >= 0)
+            return Directory(fd, 0);
+        if (errno != ENOSYS)
+            return Directory(-1, errno == EXDEV ? ELOOP : errno);
+        unsupported.store(true, std::memory_order_relaxed);
+    }
+    return openAt(root, relative); // an older kernel: links followed on the way, not at the end
 }
 
 Directory Directory::openAt(const Directory& parent, const char* name)

@@ -28,6 +28,11 @@ public:
     // listing (a drive root with execute permission only).
     static bool canEnter(const std::string& hostPath);
 
+    // Enters the folder at relative (a path of names below root, no "." or ".." among them)
+    // without following a symbolic link anywhere on the way, in one call: what openAt one name
+    // at a time from root would give, for a walk that has not kept the folders between open.
+    static Directory openBelow(const Directory& root, const char* relative);
+
     // Whether the subdirectory name of parent may be entered even though it cannot be opened for
     // listing (execute permission without read permission).
     static bool canEnter(const Directory& parent, const char* name);

@@ -1,8 +1,8 @@
 #include "SystemDirectorySearch.h"
 
-#include "DescriptorBatch.h"
 #include "Directory.h"
 #include "DirectoryReader.h"
+#include "SharedDescriptorBatch.h"
 
 #include <algorithm>
 #include <array>
@@ -68,41 +68,16 @@ std::size_t quarterOfLimit()
 
 } // namespace
 
-// The descriptors that the sessions are done with, closed together: folders opened at about the
-// same time by several threads get neighbouring numbers, which one close_range closes, while
-// each thread on its own holds numbers with gaps. Closes what it holds when the last session
-// ends.
-class SystemDirectorySearch::SharedCloser {
-public:
-    explicit SharedCloser(std::size_t capacity)
-        : m_batch(capacity)
-    { }
-    void add(const int* fds, std::size_t count)
-    {
-        std::lock_guard lock(m_mutex);
-        for (std::size_t i = 0; i < count; ++i)
-            m_batch.add(fds[i]);
-    }
-
-private:
-    std::mutex m_mutex;
-    DescriptorBatch m_batch;
-};
-
 namespace {
 
 class SystemSession : public DirectorySearch::Session {
 public:
     // Of a quarter of the limit of open files, half is for the shared batch and half is shared
     // among the sessions, for the folders they keep open and those they hold for the batch.
-    SystemSession(std::shared_ptr<SystemDirectorySearch::SharedCloser> closer, unsigned sharers)
-        : m_closer(std::move(closer))
-    {
-        const std::size_t share = std::max<std::size_t>(2, quarterOfLimit() / 2 / sharers);
-        m_holdLimit = std::clamp<std::size_t>(share / 4, 1, m_held.size());
-        m_keep = std::clamp<std::size_t>(share - m_holdLimit, 1, 32);
-    }
-    ~SystemSession() override { m_closer->add(m_held.data(), m_heldCount); }
+    SystemSession(std::shared_ptr<SharedDescriptorBatch> closer, unsigned sharers)
+        : m_closer(std::move(closer), holdLimit(sharers))
+        , m_keep(std::clamp<std::size_t>(share(sharers) - holdLimit(sharers), 1, 32))
+    { }
 
     bool search(const std::string& hostPath, bool driveRoot,
         const DirectorySearch::EntryCallback& onEntry) override
@@ -133,19 +108,17 @@ private:
         Directory folder;
     };
 
-    void done(int fd)
+    static std::size_t share(unsigned sharers)
     {
-        m_held[m_heldCount++] = fd;
-        if (m_heldCount == m_holdLimit) {
-            m_closer->add(m_held.data(), m_heldCount);
-            m_heldCount = 0;
-        }
+        return std::max<std::size_t>(2, quarterOfLimit() / 2 / sharers);
     }
+    static std::size_t holdLimit(unsigned sharers)
+    {
+        return std::clamp<std::size_t>(share(sharers) / 4, 1, 8);
+    }
+    void done(int fd) { m_closer.add(fd); }
 
-    std::shared_ptr<SystemDirectorySearch::SharedCloser> m_closer;
-    std::array<int, 8> m_held {}; // done with, for the shared batch
-    std::size_t m_heldCount = 0;
-    std::size_t m_holdLimit = 1;
+    SharedDescriptorBatch::Holder m_closer; // done with, for the shared batch
     std::size_t m_keep = 1;
     std::vector<Open> m_open; // the folders above the next one, outermost first
 };
@@ -167,12 +140,12 @@ SystemDirectorySearch::~SystemDirectorySearch() = default;
 
 std::unique_ptr<DirectorySearch::Session> SystemDirectorySearch::session(unsigned sharers)
 {
-    std::shared_ptr<SharedCloser> closer;
+    std::shared_ptr<SharedDescriptorBatch> closer;
     {
         std::lock_guard lock(m_mutex);
         closer = m_closer.lock();
         if (!closer)
-            m_closer = closer = std::make_shared<SharedCloser>(quarterOfLimit() / 2);
+            m_closer = closer = std::make_shared<SharedDescriptorBatch>(quarterOfLimit() / 2);
     }
     return std::make_unique<SystemSession>(std::move(closer), std::max(1u, sharers));
 }

@@ -7,6 +7,8 @@
 
 namespace tolm {
 
+class SharedDescriptorBatch;
+
 // The real backend: open(O_DIRECTORY | O_NOFOLLOW) and getdents64 with a large buffer (one per
 // thread). Safe to call from several threads at once. Its sessions keep the folders above the
 // last one open and open the next folder relative to the nearest of them, so a run of folders
@@ -19,11 +21,9 @@ public:
     bool search(const std::string& hostPath, bool driveRoot, const EntryCallback& onEntry) override;
     std::unique_ptr<Session> session(unsigned sharers) override;
 
-    class SharedCloser;
-
 private:
     std::mutex m_mutex;
-    std::weak_ptr<SharedCloser> m_closer; // shared by the sessions that are alive
+    std::weak_ptr<SharedDescriptorBatch> m_closer; // shared by the sessions that are alive
 };
 
 } // namespace tolm

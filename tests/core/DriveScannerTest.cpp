@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <random>
+#include <stop_token>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace tolm;
@@ -254,6 +257,8 @@ TEST_F(DriveScannerTest, FolderThatVanishesDuringTheWalkIsLeftOut)
     for (const char* name : { "a", "b", "c", "d" })
         c.mkdirp(std::string(name) + "/sub");
     DriveScanner s = scanner("C=" + c.root());
+    // The walk on one thread: threads that list ahead may have listed them before they go.
+    s.setWalkThreads(1);
     std::string kept;
     s.setStatusCallback([&](const std::string& line) {
         if (kept.empty()) {
@@ -391,4 +396,91 @@ TEST_F(DriveScannerTest, ScansOnSeveralThreadsAtOnceShareNothingAndAgree)
     Lines one = temp();
     EXPECT_EQ(one.size(), 1u + 30u * 3u);
     EXPECT_EQ(crlfLines(fileContent(second.tempPath())), one);
+}
+
+// The walk on several threads writes the sequential walk's list byte for byte, with the same
+// status lines in the same order: on irregular fan-out, a deep chain, names at the length
+// limit, folders that can only be entered or not even that, links and files beside folders,
+// and another filesystem mounted inside when that is permitted.
+TEST_F(DriveScannerTest, TheWalkOnSeveralThreadsWritesTheSequentialWalksBytes)
+{
+    std::mt19937 random(1515);
+    std::vector<std::string> folders { "" };
+    for (int i = 0; i < 1500; ++i) {
+        // A new folder below a random earlier one, preferring recent ones: some wide, some deep.
+        const std::string& parent = folders[folders.size() - 1
+            - random() % std::min<size_t>(folders.size(), 1 + random() % 40)];
+        std::string path = (parent.empty() ? "" : parent + "/") + "n" + std::to_string(i);
+        if (path.size() < 200) {
+            c.mkdirp(path);
+            folders.push_back(path);
+        }
+        if (random() % 10 == 0)
+            c.touch((parent.empty() ? "" : parent + "/") + "file" + std::to_string(i));
+    }
+    std::string chain = "chain";
+    for (int i = 0; i < 120; ++i)
+        chain += "/x";
+    c.mkdirp(chain);
+    c.mkdirp("lim/" + std::string(250, 'a') + "/b"); // lines of 257 and 259 bytes
+    c.mkdirp("lim2/" + std::string(250, 'a') + "/b"); // 258 and 260
+    c.mkdirp("searchonly/below");
+    c.mkdirp("closed/below");
+    c.symlink(c.path("lim"), "link-to-lim");
+    c.mkdirp("mnt/inside");
+    const bool mounted = ::mount("tmpfs", c.path("mnt").c_str(), "tmpfs", 0, "size=1m") == 0;
+    if (mounted)
+        c.mkdirp("mnt/other/deeper");
+    ::chmod(c.path("searchonly").c_str(), 0111);
+    ::chmod(c.path("closed").c_str(), 0);
+
+    auto scan = [&](unsigned threads) {
+        DriveScanner s = scanner("C=" + c.root());
+        s.setWalkThreads(threads);
+        status.clear();
+        bool first = true;
+        s.ButtonXClick(C, first);
+        return std::make_pair(fileContent(s.tempPath()), status);
+    };
+    const auto sequential = scan(1);
+    EXPECT_TRUE(isDepthFirst(crlfLines(sequential.first)));
+    EXPECT_GT(crlfLines(sequential.first).size(), 600u);
+    for (unsigned threads : { 2u, 3u, 8u, 16u }) {
+        const auto parallel = scan(threads);
+        EXPECT_EQ(parallel.first, sequential.first) << threads << " threads";
+        EXPECT_EQ(parallel.second, sequential.second) << threads << " threads";
+    }
+    ::chmod(c.path("searchonly").c_str(), 0755);
+    ::chmod(c.path("closed").c_str(), 0755);
+    if (mounted)
+        ::umount(c.path("mnt").c_str());
+}
+
+// A kill at any folder of a walk on several threads unwinds the job there: nothing finished,
+// nothing left behind, whichever folders the threads were listing meanwhile.
+TEST_F(DriveScannerTest, AKillDuringTheWalkOnSeveralThreadsUnwinds)
+{
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j)
+            c.mkdirp("t" + std::to_string(i) + "/m" + std::to_string(j) + "/leaf");
+    windir.touch("tolmwin.dat", "C:\\old\r\n");
+    for (size_t at : { 1u, 7u, 400u, 820u }) {
+        DriveScanner s = scanner("C=" + c.root());
+        s.setWalkThreads(8);
+        std::stop_source kill;
+        setThreadKillToken(kill.get_token());
+        size_t lines = 0;
+        s.setStatusCallback([&](const std::string&) {
+            if (++lines == at)
+                kill.request_stop();
+        });
+        s.beginRun();
+        bool first = true;
+        EXPECT_THROW(s.ButtonXClick(C, first), JobKilled) << at;
+        setThreadKillToken({});
+        EXPECT_EQ(lines, at) << "no line after the kill";
+        EXPECT_FALSE(s.wroteBlock());
+        EXPECT_EQ(list(), Lines { "C:\\old" });
+        EXPECT_FALSE(fileExists(s.tempPath())) << at;
+    }
 }

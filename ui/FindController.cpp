@@ -2,6 +2,7 @@
 
 #include "FindJob.h"
 #include "FormSupport.h"
+#include "JobThread.h"
 #include "MessageBoxService.h"
 #include "SystemDirectorySearch.h"
 #include "TForm5.h"
@@ -13,20 +14,12 @@ namespace tolm {
 FindController::FindController(
     MessageBoxService& messages, const DriveMap& drives, std::string listPath, QObject* parent)
     : QObject(parent)
-    , WinThread1(new TWinThread(this))
+    , WinThread1(newJobThread(this, "WinThread1", &FindController::WinThread1ThreadProc,
+          &FindController::WinThread1ThreadTerminate))
     , m_messages(messages)
     , m_drives(drives)
     , m_listPath(std::move(listPath))
-{
-    WinThread1->setObjectName(QStringLiteral("WinThread1"));
-    WinThread1->StackSize = 8192;
-    WinThread1->ThreadProc = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread1ThreadProc(sender, info);
-    };
-    WinThread1->ThreadTerminate = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread1ThreadTerminate(sender, info);
-    };
-}
+{ }
 
 FindController::~FindController()
 {

@@ -3,6 +3,7 @@
 #include "DriveMap.h"
 #include "FormSupport.h"
 #include "IoError.h"
+#include "JobThread.h"
 #include "SettingsFile.h"
 
 namespace tolm {
@@ -10,23 +11,15 @@ namespace tolm {
 ScanController::ScanController(MessageBoxService& messages, const DriveMap& drives,
     const std::string& windowsDirectory, Hooks hooks, QObject* parent)
     : QObject(parent)
-    , WinThread2(new TWinThread(this))
+    , WinThread2(newJobThread(this, "WinThread2", &ScanController::WinThread2ThreadProc,
+          &ScanController::WinThread2ThreadTerminate))
     , m_messages(messages)
     , m_drives(drives)
     , m_windowsDirectory(windowsDirectory)
     , m_hooks(std::move(hooks))
     , m_jobMessages(messages)
     , m_scanner(drives, windowsDirectory, m_jobMessages)
-{
-    WinThread2->setObjectName(QStringLiteral("WinThread2"));
-    WinThread2->StackSize = 8192;
-    WinThread2->ThreadProc = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread2ThreadProc(sender, info);
-    };
-    WinThread2->ThreadTerminate = [this](TWinThread* sender, TWinThreadParam info) {
-        return WinThread2ThreadTerminate(sender, info);
-    };
-}
+{ }
 
 ScanController::~ScanController()
 {

@@ -11,7 +11,7 @@ namespace tolm {
 // What a requester sets on the main thread just before it starts a scan job.
 struct ScanRequest {
     DriveScanner::ScanMode mode = DriveScanner::ScanModeNone;
-    std::string excluded; // all-except: the letters to skip, upper case
+    std::string excluded {}; // all-except: the letters to skip, upper case
     DriveNumber appendDrive = DriveNumber::C(); // append: the drive of the entry's first character
 };
 

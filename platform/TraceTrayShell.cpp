@@ -16,10 +16,10 @@ bool TraceTrayShell::notifyIcon(TrayOperation operation, const TrayIconRecord& r
     const char* refused = done ? "" : " refused";
     switch (operation) {
     case TrayOperation::Add:
-        std::fprintf(m_out, "tray add \"%s\"%s\n", record.szTip.c_str(), refused);
+        std::fprintf(m_out, "tray add \"%s\"%s\n", record.toolTip.c_str(), refused);
         break;
     case TrayOperation::Modify:
-        std::fprintf(m_out, "tray modify \"%s\"%s\n", record.szTip.c_str(), refused);
+        std::fprintf(m_out, "tray modify \"%s\"%s\n", record.toolTip.c_str(), refused);
         break;
     case TrayOperation::Delete:
         std::fprintf(m_out, "tray delete%s\n", refused);

@@ -3,32 +3,29 @@
 #include <QIcon>
 #include <QPoint>
 
-#include <cstdint>
 #include <string>
 
 class QMenu;
 
 namespace tolm {
 
+// A mouse action on an icon, as the shell reports it: a button released, or a double click.
+enum class TrayMouse { LeftUp, LeftDoubleClick, RightUp, MiddleUp };
+
 // The receiver of the shell's notifications for an icon (a tray component's hidden window).
 class TrayWindow {
 public:
     virtual ~TrayWindow() = default;
 
-    // message is the record's callback message, wParam the icon number, lParam the mouse message
-    // (TrayShell::WmLButtonUp and the like). Called on the main thread.
-    virtual void trayMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) = 0;
+    // Called on the main thread.
+    virtual void trayMouse(TrayMouse action) = 0;
 };
 
-// The icon record that every shell operation receives.
+// The icon as every shell operation receives it.
 struct TrayIconRecord {
-    std::uint32_t cbSize = 88;
-    TrayWindow* hWnd = nullptr;
-    std::uint32_t uID = 0;
-    std::uint32_t uFlags = 0;
-    std::uint32_t uCallbackMessage = 0;
-    QIcon hIcon;
-    std::string szTip; // UTF-8
+    TrayWindow* window = nullptr; // names the icon and receives its mouse actions; not owned
+    QIcon icon;
+    std::string toolTip; // UTF-8
     // The icon's pop-up menu, for shells whose host draws the menu itself (StatusNotifierItem);
     // not owned. Others open it through popupMenu.
     QMenu* menu = nullptr;
@@ -40,17 +37,9 @@ enum class TrayOperation { Add, Modify, Delete };
 // Main thread only.
 class TrayShell {
 public:
-    static constexpr std::uint32_t NifMessage = 1;
-    static constexpr std::uint32_t NifIcon = 2;
-    static constexpr std::uint32_t NifTip = 4;
-    static constexpr std::uint32_t WmLButtonUp = 0x202;
-    static constexpr std::uint32_t WmLButtonDblClk = 0x203;
-    static constexpr std::uint32_t WmRButtonUp = 0x205;
-    static constexpr std::uint32_t WmMButtonUp = 0x208;
-
     virtual ~TrayShell() = default;
 
-    // Adds, modifies or deletes the icon that record.hWnd and record.uID name. False when the
+    // Adds, modifies or deletes the icon that record.window names. False when the
     // shell refuses (an icon added twice, changed or deleted while absent).
     virtual bool notifyIcon(TrayOperation operation, const TrayIconRecord& record) = 0;
 

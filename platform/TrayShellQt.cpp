@@ -15,29 +15,25 @@ namespace tolm {
 TrayShellQt::TrayShellQt() = default;
 TrayShellQt::~TrayShellQt() = default;
 
-TrayShellQt::Entry* TrayShellQt::find(const TrayWindow* window, std::uint32_t id)
+TrayShellQt::Entry* TrayShellQt::find(const TrayWindow* window)
 {
     const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-        [&](const Entry& entry) { return entry.window == window && entry.id == id; });
+        [&](const Entry& entry) { return entry.window == window; });
     return it == m_entries.end() ? nullptr : &*it;
 }
 
-QSystemTrayIcon* TrayShellQt::iconFor(const TrayWindow* window, std::uint32_t id) const
+QSystemTrayIcon* TrayShellQt::iconFor(const TrayWindow* window) const
 {
     for (const Entry& entry : m_entries)
-        if (entry.window == window && entry.id == id)
+        if (entry.window == window)
             return entry.icon.get();
     return nullptr;
 }
 
 void TrayShellQt::apply(Entry& entry, const TrayIconRecord& record)
 {
-    if (record.uFlags & NifMessage)
-        entry.callbackMessage = record.uCallbackMessage;
-    if (record.uFlags & NifIcon)
-        entry.icon->setIcon(record.hIcon);
-    if (record.uFlags & NifTip)
-        entry.icon->setToolTip(QString::fromStdString(record.szTip));
+    entry.icon->setIcon(record.icon);
+    entry.icon->setToolTip(QString::fromStdString(record.toolTip));
     // An XEmbed icon would open a context menu by itself, beside the program's own.
     if (hostDrawsMenus() && entry.icon->contextMenu() != record.menu)
         entry.icon->setContextMenu(record.menu);
@@ -70,10 +66,10 @@ bool TrayShellQt::hostDrawsMenus()
 
 bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& record)
 {
-    Entry* entry = find(record.hWnd, record.uID);
+    Entry* entry = find(record.window);
     switch (operation) {
     case TrayOperation::Add: {
-        if (entry || !record.hWnd)
+        if (entry || !record.window)
             return false;
         if (!QSystemTrayIcon::isSystemTrayAvailable() && !m_toldNoTray) {
             std::fputs("tolmwin: the desktop has no notification area; the tray icon stays hidden "
@@ -81,12 +77,12 @@ bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& reco
                 stderr);
             m_toldNoTray = true;
         }
-        Entry& added = m_entries.emplace_back(
-            Entry { record.hWnd, record.uID, 0, std::make_unique<QSystemTrayIcon>() });
+        Entry& added
+            = m_entries.emplace_back(Entry { record.window, std::make_unique<QSystemTrayIcon>() });
         apply(added, record);
         QObject::connect(added.icon.get(), &QSystemTrayIcon::activated,
-            [this, window = record.hWnd, id = record.uID](
-                QSystemTrayIcon::ActivationReason reason) { activated(window, id, reason); });
+            [this, window = record.window](
+                QSystemTrayIcon::ActivationReason reason) { activated(window, reason); });
         added.icon->show();
         return true;
     }
@@ -108,29 +104,27 @@ bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& reco
     return false;
 }
 
-void TrayShellQt::activated(
-    const TrayWindow* window, std::uint32_t id, QSystemTrayIcon::ActivationReason reason)
+void TrayShellQt::activated(const TrayWindow* window, QSystemTrayIcon::ActivationReason reason)
 {
-    std::uint32_t mouse = 0;
+    TrayMouse mouse = TrayMouse::LeftUp;
     switch (reason) {
     case QSystemTrayIcon::Trigger:
-        mouse = WmLButtonUp;
+        mouse = TrayMouse::LeftUp;
         break;
     case QSystemTrayIcon::DoubleClick:
-        mouse = WmLButtonDblClk;
+        mouse = TrayMouse::LeftDoubleClick;
         break;
     case QSystemTrayIcon::Context:
-        mouse = WmRButtonUp;
+        mouse = TrayMouse::RightUp;
         break;
     case QSystemTrayIcon::MiddleClick:
-        mouse = WmMButtonUp;
+        mouse = TrayMouse::MiddleUp;
         break;
     case QSystemTrayIcon::Unknown:
         return;
     }
-    Entry* entry = find(window, id);
-    if (entry && entry->callbackMessage != 0)
-        entry->window->trayMessage(entry->callbackMessage, id, mouse);
+    if (Entry* entry = find(window))
+        entry->window->trayMouse(mouse);
 }
 
 QPoint TrayShellQt::cursorPos()

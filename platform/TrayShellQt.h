@@ -26,20 +26,17 @@ public:
     bool available() override;
 
     // The Qt icon that stands for an added icon, or null.
-    QSystemTrayIcon* iconFor(const TrayWindow* window, std::uint32_t id) const;
+    QSystemTrayIcon* iconFor(const TrayWindow* window) const;
 
 private:
     struct Entry {
         TrayWindow* window;
-        std::uint32_t id;
-        std::uint32_t callbackMessage;
         std::unique_ptr<QSystemTrayIcon> icon;
     };
 
-    Entry* find(const TrayWindow* window, std::uint32_t id);
+    Entry* find(const TrayWindow* window);
     void apply(Entry& entry, const TrayIconRecord& record);
-    void activated(
-        const TrayWindow* window, std::uint32_t id, QSystemTrayIcon::ActivationReason reason);
+    void activated(const TrayWindow* window, QSystemTrayIcon::ActivationReason reason);
 
     // Whether the icons are StatusNotifierItems, as Qt decides once per process: when a
     // StatusNotifierWatcher with a registered host is on the session bus.

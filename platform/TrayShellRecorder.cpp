@@ -21,14 +21,14 @@ bool TrayShellRecorder::notifyIcon(TrayOperation operation, const TrayIconRecord
     m_calls.push_back(Call { operation, record, calledOnMainThread() });
     switch (operation) {
     case TrayOperation::Add:
-        m_log.push_back("add " + record.szTip);
+        m_log.push_back("add " + record.toolTip);
         if (m_iconShown)
             return false;
         m_iconShown = true;
         m_shown = record;
         return true;
     case TrayOperation::Modify:
-        m_log.push_back("modify " + record.szTip);
+        m_log.push_back("modify " + record.toolTip);
         if (!m_iconShown)
             return false;
         m_shown = record;
@@ -92,7 +92,7 @@ void TrayShellRecorder::setCursorPos(QPoint pos)
     m_cursor = pos;
 }
 
-void TrayShellRecorder::sendMouse(std::uint32_t mouseMessage)
+void TrayShellRecorder::sendMouse(TrayMouse action)
 {
     TrayIconRecord shown;
     {
@@ -102,7 +102,7 @@ void TrayShellRecorder::sendMouse(std::uint32_t mouseMessage)
         shown = m_shown;
     }
     // Unlocked: the handler may well call the shell again.
-    shown.hWnd->trayMessage(shown.uCallbackMessage, shown.uID, mouseMessage);
+    shown.window->trayMouse(action);
 }
 
 bool TrayShellRecorder::available()

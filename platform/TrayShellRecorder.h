@@ -34,8 +34,8 @@ public:
     void clear();
 
     void setCursorPos(QPoint pos);
-    // The shell reports a mouse message (TrayShell::WmLButtonUp and the like) for the icon.
-    void sendMouse(std::uint32_t mouseMessage);
+    // The shell reports a mouse action for the icon.
+    void sendMouse(TrayMouse action);
 
 private:
     mutable std::mutex m_mutex;

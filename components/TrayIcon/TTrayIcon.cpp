@@ -29,7 +29,7 @@ TTrayIcon::TTrayIcon(TrayShell& shell, QObject* parent)
     : QObject(parent)
     , m_shell(shell)
 {
-    m_record.hWnd = this;
+    m_record.window = this;
 }
 
 TTrayIcon::~TTrayIcon()
@@ -111,7 +111,7 @@ void TTrayIcon::playToolTips()
             m_unplayedTips.pop_front();
         }
         fillRecord();
-        m_record.szTip = std::move(tip);
+        m_record.toolTip = std::move(tip);
         if (m_shown)
             m_shell.notifyIcon(TrayOperation::Modify, m_record);
     }
@@ -138,13 +138,9 @@ void TTrayIcon::onMainThread(std::function<void()> work)
 
 void TTrayIcon::fillRecord()
 {
-    m_record.cbSize = 88;
-    m_record.hWnd = this;
-    m_record.uID = 0;
-    m_record.uFlags = TrayShell::NifMessage | TrayShell::NifIcon | TrayShell::NifTip;
-    m_record.uCallbackMessage = CallbackMessage;
-    m_record.hIcon = m_icon;
-    m_record.szTip = ToolTip();
+    m_record.window = this;
+    m_record.icon = m_icon;
+    m_record.toolTip = ToolTip();
     m_record.menu = m_popupMenu;
 }
 
@@ -164,8 +160,8 @@ void TTrayIcon::add()
     fillRecord();
     m_shell.notifyIcon(TrayOperation::Add, m_record);
     // Some shells drop the tip of a fresh icon; apply it again once pending work is done.
-    if (m_record.szTip.empty())
-        HandOver::create([this] { trayMessage(ReapplyToolTip, 0, 0); })->post(m_shellWork);
+    if (m_record.toolTip.empty())
+        HandOver::create([this] { setToolTip(ToolTip()); })->post(m_shellWork);
 }
 
 void TTrayIcon::modify()
@@ -181,27 +177,21 @@ void TTrayIcon::remove()
     m_shell.notifyIcon(TrayOperation::Delete, m_record); // window and number name the icon
 }
 
-void TTrayIcon::trayMessage(std::uint32_t message, std::uint32_t, std::uint32_t lParam)
+void TTrayIcon::trayMouse(TrayMouse action)
 {
-    if (message == ReapplyToolTip) {
-        setToolTip(ToolTip());
-        return;
-    }
-    if (message != CallbackMessage)
-        return;
-    switch (lParam) {
-    case TrayShell::WmLButtonUp:
+    switch (action) {
+    case TrayMouse::LeftUp:
         if (OnClick)
             OnClick(this);
         break;
-    case TrayShell::WmLButtonDblClk:
+    case TrayMouse::LeftDoubleClick:
         if (OnDblClick)
             OnDblClick(this);
         break;
-    case TrayShell::WmRButtonUp:
+    case TrayMouse::RightUp:
         rightClick();
         break;
-    default:
+    case TrayMouse::MiddleUp:
         break;
     }
 }

@@ -59,11 +59,8 @@ public:
     TMouseEvent OnRightClick;
 
 private:
-    static constexpr std::uint32_t CallbackMessage = 0x401; // the shell's notifications
-    static constexpr std::uint32_t ReapplyToolTip = 0x402;
-
-    // The hidden window's handler.
-    void trayMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override;
+    // The hidden window's handler of the shell's notifications.
+    void trayMouse(TrayMouse action) override;
 
     void fillRecord();
     void showActive();

@@ -73,16 +73,12 @@ TEST_F(TrayIconTest, EveryAddAndModifyCarriesAFreshRecord)
     EXPECT_EQ(calls[0].operation, TrayOperation::Add);
     EXPECT_EQ(calls[1].operation, TrayOperation::Modify);
     for (const TrayShellRecorder::Call& call : calls) {
-        EXPECT_EQ(call.record.cbSize, 88u);
-        EXPECT_NE(call.record.hWnd, nullptr);
-        EXPECT_EQ(call.record.uID, 0u);
-        EXPECT_EQ(call.record.uFlags, 7u);
-        EXPECT_EQ(call.record.uCallbackMessage, 0x401u);
-        EXPECT_EQ(call.record.hIcon.cacheKey(), tray->Icon().cacheKey());
+        EXPECT_NE(call.record.window, nullptr);
+        EXPECT_EQ(call.record.icon.cacheKey(), tray->Icon().cacheKey());
         EXPECT_TRUE(call.onMainThread);
     }
-    EXPECT_EQ(calls[0].record.szTip, "Scanning C:");
-    EXPECT_EQ(calls[1].record.szTip, "Scanning D:");
+    EXPECT_EQ(calls[0].record.toolTip, "Scanning C:");
+    EXPECT_EQ(calls[1].record.toolTip, "Scanning D:");
 
     // The component's own icon given back changes nothing.
     shell.clear();
@@ -105,7 +101,7 @@ TEST_F(TrayIconTest, ToolTipIsCutToSixtyTwoCharactersNeverInsideOne)
     for (const auto& c : cases) {
         tray->setToolTip(c.given);
         EXPECT_EQ(tray->ToolTip(), c.kept);
-        EXPECT_EQ(shell.calls().back().record.szTip, c.kept);
+        EXPECT_EQ(shell.calls().back().record.toolTip, c.kept);
     }
 }
 
@@ -128,10 +124,9 @@ TEST_F(TrayIconTest, MouseMessagesBecomeEventsInTheShellsOrder)
 {
     tray->setActive(true);
     shell.setCursorPos(QPoint(640, 470));
-    for (const std::uint32_t message :
-        { TrayShell::WmLButtonUp, TrayShell::WmLButtonDblClk, TrayShell::WmLButtonUp,
-            0x200u /* move */, TrayShell::WmMButtonUp, TrayShell::WmRButtonUp })
-        shell.sendMouse(message);
+    for (const TrayMouse action : { TrayMouse::LeftUp, TrayMouse::LeftDoubleClick,
+             TrayMouse::LeftUp, TrayMouse::MiddleUp, TrayMouse::RightUp })
+        shell.sendMouse(action);
     EXPECT_EQ(events, (Log { "click", "double click", "click", "right click 640,470" }));
     EXPECT_EQ(shell.log(), (Log { "add " })); // no menu: nothing opened
 }
@@ -143,13 +138,13 @@ TEST_F(TrayIconTest, ARightClickOpensTheMenuAtTheMouseThenReports)
     tray->setActive(true); // its empty tip is applied again by the pending work the click runs
     shell.clear();
     shell.setCursorPos(QPoint(12, 34));
-    shell.sendMouse(TrayShell::WmRButtonUp);
+    shell.sendMouse(TrayMouse::RightUp);
     EXPECT_EQ(shell.log(), (Log { "foreground", "modify ", "popup 12,34" }));
     EXPECT_EQ(events, (Log { "right click 12,34" }));
 
     tray->OnRightClick = nullptr;
     shell.clear();
-    shell.sendMouse(TrayShell::WmRButtonUp);
+    shell.sendMouse(TrayMouse::RightUp);
     EXPECT_EQ(shell.log(), (Log { "foreground", "popup 12,34" }));
 }
 
@@ -162,7 +157,7 @@ TEST_F(TrayIconTest, ARightClickWithNeitherMenuNorHandlerDoesNothingAndAGoneMenu
     tray->OnRightClick = nullptr;
     tray->setActive(true);
     shell.clear();
-    shell.sendMouse(TrayShell::WmRButtonUp);
+    shell.sendMouse(TrayMouse::RightUp);
     EXPECT_TRUE(shell.log().empty());
     EXPECT_TRUE(events.empty());
 }
@@ -208,7 +203,7 @@ TEST_F(TrayIconTest, WorkersSetToolTipAndActiveWhileTheShellIsDrivenOnTheMainThr
     for (const TrayShellRecorder::Call& call : shell.calls())
         EXPECT_TRUE(call.onMainThread);
     EXPECT_TRUE(shell.iconShown());
-    EXPECT_EQ(shell.calls().back().record.szTip, "Tolm for Windows 95");
+    EXPECT_EQ(shell.calls().back().record.toolTip, "Tolm for Windows 95");
 }
 
 // A scan names each drive from its worker faster than the main thread looks: every text still

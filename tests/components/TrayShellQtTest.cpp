@@ -16,15 +16,13 @@ using namespace tolm;
 namespace {
 
 struct RecordingWindow : TrayWindow {
-    std::vector<std::uint32_t> mouse;
+    std::vector<TrayMouse> mouse;
     TrayShell* deleteFrom = nullptr;
     TrayIconRecord record;
 
-    void trayMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override
+    void trayMouse(TrayMouse action) override
     {
-        EXPECT_EQ(message, 0x401u);
-        EXPECT_EQ(wParam, 3u);
-        mouse.push_back(lParam);
+        mouse.push_back(action);
         if (deleteFrom) // as a click handler that hides the icon would
             deleteFrom->notifyIcon(TrayOperation::Delete, record);
     }
@@ -33,11 +31,8 @@ struct RecordingWindow : TrayWindow {
 TrayIconRecord recordFor(TrayWindow* window, const char* tip)
 {
     TrayIconRecord record;
-    record.hWnd = window;
-    record.uID = 3;
-    record.uFlags = TrayShell::NifMessage | TrayShell::NifIcon | TrayShell::NifTip;
-    record.uCallbackMessage = 0x401;
-    record.szTip = tip;
+    record.window = window;
+    record.toolTip = tip;
     return record;
 }
 
@@ -50,7 +45,7 @@ TEST(TrayShellQtTest, PlaysAddModifyDeleteOnAQtTrayIconAndRefusesWhatTheShellWou
 
     EXPECT_TRUE(shell.notifyIcon(TrayOperation::Add, recordFor(&window, "Tolm for Windows 95")));
     EXPECT_FALSE(shell.notifyIcon(TrayOperation::Add, recordFor(&window, "again")));
-    QSystemTrayIcon* icon = shell.iconFor(&window, 3);
+    QSystemTrayIcon* icon = shell.iconFor(&window);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->toolTip(), QString("Tolm for Windows 95"));
 
@@ -58,29 +53,29 @@ TEST(TrayShellQtTest, PlaysAddModifyDeleteOnAQtTrayIconAndRefusesWhatTheShellWou
     EXPECT_EQ(icon->toolTip(), QString::fromUtf8("Scanning C:\xc3\xa9"));
 
     EXPECT_TRUE(shell.notifyIcon(TrayOperation::Delete, recordFor(&window, "")));
-    EXPECT_EQ(shell.iconFor(&window, 3), nullptr);
+    EXPECT_EQ(shell.iconFor(&window), nullptr);
     QCoreApplication::processEvents();
 }
 
-TEST(TrayShellQtTest, TurnsActivationsIntoTheShellsMouseMessages)
+TEST(TrayShellQtTest, TurnsActivationsIntoTheShellsMouseActions)
 {
     TrayShellQt shell;
     RecordingWindow window;
     ASSERT_TRUE(shell.notifyIcon(TrayOperation::Add, recordFor(&window, "")));
-    QSystemTrayIcon* icon = shell.iconFor(&window, 3);
+    QSystemTrayIcon* icon = shell.iconFor(&window);
     ASSERT_NE(icon, nullptr);
     for (const auto reason : { QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick,
              QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown })
         Q_EMIT icon->activated(reason);
     EXPECT_EQ(window.mouse,
-        (std::vector<std::uint32_t> { TrayShell::WmLButtonUp, TrayShell::WmLButtonDblClk,
-            TrayShell::WmRButtonUp, TrayShell::WmMButtonUp }));
+        (std::vector<TrayMouse> { TrayMouse::LeftUp, TrayMouse::LeftDoubleClick, TrayMouse::RightUp,
+            TrayMouse::MiddleUp }));
 
     // A handler may delete the icon that it is notified for.
     window.deleteFrom = &shell;
     window.record = recordFor(&window, "");
     Q_EMIT icon->activated(QSystemTrayIcon::Trigger);
-    EXPECT_EQ(shell.iconFor(&window, 3), nullptr);
+    EXPECT_EQ(shell.iconFor(&window), nullptr);
     QCoreApplication::processEvents();
 }
 
@@ -93,9 +88,9 @@ TEST(TrayShellQtTest, DISABLED_ARealTrayHostEmbedsTheIconAndReportsClicks)
     TrayIconRecord record = recordFor(&window, "Tolm for Windows 95");
     QPixmap picture(32, 32);
     picture.fill(Qt::darkGreen);
-    record.hIcon = QIcon(picture);
+    record.icon = QIcon(picture);
     ASSERT_TRUE(shell.notifyIcon(TrayOperation::Add, record));
-    QSystemTrayIcon* icon = shell.iconFor(&window, 3);
+    QSystemTrayIcon* icon = shell.iconFor(&window);
     ASSERT_NE(icon, nullptr);
     // Clicked where it is until the host has embedded it there and the click arrives.
     int polls = 0;
@@ -109,7 +104,7 @@ TEST(TrayShellQtTest, DISABLED_ARealTrayHostEmbedsTheIconAndReportsClicks)
         }
         return false;
     });
-    EXPECT_EQ(window.mouse.front(), TrayShell::WmLButtonUp);
+    EXPECT_EQ(window.mouse.front(), TrayMouse::LeftUp);
 
     EXPECT_TRUE(shell.notifyIcon(TrayOperation::Delete, record));
     QCoreApplication::processEvents();

@@ -15,7 +15,7 @@ class AlternatingShell : public TrayShell {
 public:
     bool notifyIcon(TrayOperation, const TrayIconRecord& record) override
     {
-        tips.push_back(record.szTip);
+        tips.push_back(record.toolTip);
         return tips.size() % 2 == 1;
     }
     QPoint cursorPos() override { return { 3, 4 }; }
@@ -39,9 +39,9 @@ TEST(TraceTrayShell, WritesEachIconOperationAndPassesEverythingOn)
     {
         TraceTrayShell trace(shell, out);
         TrayIconRecord record;
-        record.szTip = "Tolm for Windows 95";
+        record.toolTip = "Tolm for Windows 95";
         EXPECT_TRUE(trace.notifyIcon(TrayOperation::Add, record));
-        record.szTip = "Tolm Scanning Drive C.";
+        record.toolTip = "Tolm Scanning Drive C.";
         EXPECT_FALSE(trace.notifyIcon(TrayOperation::Modify, record));
         EXPECT_TRUE(trace.notifyIcon(TrayOperation::Delete, record));
         EXPECT_EQ(trace.cursorPos(), QPoint(3, 4));

@@ -194,7 +194,7 @@ TEST_F(TrayModeTest, TheIconsClickTogglesTheMainWindow)
     ui.CheckBox2->setChecked(false);
     ui.RadioButton7->setChecked(true);
     help.show();
-    tray.sendMouse(TrayShell::WmLButtonUp);
+    tray.sendMouse(TrayMouse::LeftUp);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.isEnabled());
     EXPECT_FALSE(help.isVisible());
@@ -202,7 +202,7 @@ TEST_F(TrayModeTest, TheIconsClickTogglesTheMainWindow)
     EXPECT_TRUE(ui.CheckBox2->isChecked());
 
     ui.CheckBox2->setChecked(false);
-    tray.sendMouse(TrayShell::WmLButtonUp);
+    tray.sendMouse(TrayMouse::LeftUp);
     EXPECT_TRUE(form.isHidden());
     EXPECT_TRUE(ui.CheckBox2->isChecked());
 }

@@ -20,14 +20,12 @@ namespace tolm {
 
 namespace {
 
-// Folders queued or listed ahead of the walk, at most (the walk itself may add the children of
-// the folder it is in): each holds the names of its subfolders, a few megabytes at most.
-constexpr std::size_t Ahead = 192;
+// Folders listed ahead of the walk at most: with their names, a few hundred kilobytes.
+constexpr std::size_t Ahead = 1024;
 // The walk, when it must wait, waits for this many folders to be listed, so that it is woken
 // once for many; or for what is left, when nothing else is queued.
 constexpr std::size_t WakeAfter = 16;
 constexpr std::chrono::milliseconds LongestBatchWait { 1 };
-constexpr std::size_t TakenAtOnce = 8;
 
 } // namespace
 
@@ -39,8 +37,7 @@ struct ParallelFolderWalk::Folder {
     { }
 
     std::string name; // as its parent lists it
-    // Set when released.
-    std::string key; // its place in the walk's order: its parent's, then its index (4 bytes)
+    // Set when released, by the walk.
     std::string relative; // below the drive root, '/' between names
     std::size_t lineLength = 0; // of its list line
     bool listIt = true; // false for another filesystem's mount point
@@ -52,8 +49,8 @@ struct ParallelFolderWalk::Folder {
     bool enterOnly = false; // may be entered, not listed: its line and nothing below
     std::exception_ptr failure;
     std::vector<std::unique_ptr<Folder>> children;
-    // Children released so far (a prefix): by its lister before Ready, then by the walk.
-    std::size_t released = 0;
+    // The walk's own.
+    std::size_t released = 0; // children released so far (a prefix)
 };
 
 struct ParallelFolderWalk::Worker {
@@ -95,7 +92,7 @@ public:
         }
         m_threads.clear();
         std::lock_guard lock(m_walk.m_mutex);
-        m_walk.m_queue = {};
+        m_walk.m_queue.clear();
         m_walk.m_queued = 0;
     }
 
@@ -106,11 +103,6 @@ private:
     std::atomic<unsigned> m_serving { 0 };
     std::vector<std::jthread> m_threads;
 };
-
-bool ParallelFolderWalk::Later::operator()(const Folder* a, const Folder* b) const
-{
-    return a->key > b->key;
-}
 
 unsigned ParallelFolderWalk::defaultThreads()
 {
@@ -138,18 +130,16 @@ void ParallelFolderWalk::run(
     const Directory& root, std::string& line, bool nearMount, const Hooks& hooks)
 {
     m_root = &root;
-    m_rootLine = line;
     m_hooks = &hooks;
     m_outstanding = 0;
     m_closer = std::make_shared<SharedDescriptorBatch>(DescriptorBatch::maxCapacity);
     m_own = std::make_unique<Worker>(m_closer, 8);
     Folder top("");
     top.lineLength = line.size();
-    top.nearMount = nearMount;
+    list(top, *m_own);
     {
         Threads threads(*this);
-        list(top, *m_own);
-        walk(top, line, 0);
+        walk(top, line, 0, nearMount);
     }
     m_own.reset();
     m_closer.reset();
@@ -159,8 +149,8 @@ void ParallelFolderWalk::serve(std::stop_token stop)
 {
     setThreadKillToken(stop);
     Worker worker(m_closer, 8);
-    std::vector<Folder*> taken;
     for (;;) {
+        Folder* folder;
         {
             std::unique_lock lock(m_mutex);
             ++m_idle;
@@ -168,22 +158,13 @@ void ParallelFolderWalk::serve(std::stop_token stop)
             --m_idle;
             if (!work)
                 return;
-            // A few at a time, the next ones in the walk's order, so that the lock is taken
-            // once for several folders; a share of what is queued, so that all threads work.
-            const std::size_t count
-                = std::clamp<std::size_t>(m_queue.size() / m_threadCount, 1, TakenAtOnce);
-            taken.clear();
-            while (taken.size() < count && !m_queue.empty()) {
-                taken.push_back(m_queue.top());
-                m_queue.pop();
-                taken.back()->state = Folder::Taken;
-            }
-            m_queued -= taken.size();
+            folder = m_queue.front();
+            m_queue.pop_front();
+            --m_queued;
+            folder->state = Folder::Taken;
         }
-        for (Folder* folder : taken) {
-            list(*folder, worker);
-            listed(*folder);
-        }
+        list(*folder, worker);
+        listed(*folder);
     }
 }
 
@@ -208,7 +189,7 @@ void ParallelFolderWalk::listed(Folder& folder)
     }
 }
 
-void ParallelFolderWalk::list(Folder& folder, Worker& worker)
+void ParallelFolderWalk::list(Folder& folder, Worker& worker) const
 {
     try {
         const bool top = folder.relative.empty();
@@ -246,34 +227,32 @@ void ParallelFolderWalk::list(Folder& folder, Worker& worker)
         }
         if (!top)
             worker.closer.add(opened.release());
-        release(folder, false);
     } catch (...) {
         folder.failure = std::current_exception();
     }
 }
 
-// Queues the children of parent that are not yet: all of them, or as many as the bound on what
-// is ahead of the walk allows. Parent's lister does it before parent is Ready, the walk after.
-void ParallelFolderWalk::release(Folder& parent, bool all)
+// Queues the children of parent from `from` on, as many as the bound on what is listed ahead
+// allows and at least the one at from, ahead of everything queued before: the walk needs them
+// first.
+void ParallelFolderWalk::release(
+    Folder& parent, std::size_t from, const std::string& line, std::size_t depth, bool nearMount)
 {
     std::vector<Folder*> batch;
-    const bool top = parent.relative.empty();
-    std::size_t i = parent.released;
-    for (; i < parent.children.size() && (all || m_outstanding.load() < Ahead); ++i) {
+    const std::size_t separator = depth == 0 ? 0 : 1;
+    std::size_t i = std::max(from, parent.released);
+    for (; i < parent.children.size() && (i == from || m_outstanding.load() < Ahead); ++i) {
         Folder& child = *parent.children[i];
-        child.key = parent.key;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            child.key += char((i >> shift) & 0xff);
-        child.relative = top ? child.name : parent.relative + '/' + child.name;
-        child.lineLength = parent.lineLength + (top ? 0 : 1) + child.name.size();
-        if (parent.nearMount) {
-            std::string childLine = m_rootLine + child.relative;
-            std::replace(
-                childLine.begin() + std::ptrdiff_t(m_rootLine.size()), childLine.end(), '/', '\\');
-            bool childNearMount = false;
-            child.listIt = !m_hooks->isMountPoint(childLine, childNearMount);
-            child.nearMount = childNearMount;
-        }
+        std::string childLine = line;
+        if (separator)
+            childLine += '\\';
+        childLine += child.name;
+        child.lineLength = childLine.size();
+        child.relative = childLine.substr(RootLineLength);
+        std::replace(child.relative.begin(), child.relative.end(), '\\', '/');
+        bool childNearMount = false;
+        child.listIt = !nearMount || !m_hooks->isMountPoint(childLine, childNearMount);
+        child.nearMount = childNearMount;
         child.state = Folder::Queued;
         batch.push_back(&child);
         ++m_outstanding;
@@ -284,8 +263,7 @@ void ParallelFolderWalk::release(Folder& parent, bool all)
     unsigned idle;
     {
         std::lock_guard lock(m_mutex);
-        for (Folder* folder : batch)
-            m_queue.push(folder);
+        m_queue.insert(m_queue.begin(), batch.begin(), batch.end());
         m_queued += batch.size();
         idle = m_idle;
     }
@@ -296,22 +274,21 @@ void ParallelFolderWalk::release(Folder& parent, bool all)
         m_work.notify_all();
 }
 
-ParallelFolderWalk::Folder& ParallelFolderWalk::await(Folder& parent, std::size_t index)
+ParallelFolderWalk::Folder& ParallelFolderWalk::await(
+    Folder& parent, std::size_t index, const std::string& line, std::size_t depth, bool nearMount)
 {
-    // The children that parent's lister left for later, because enough was ahead then, are
-    // all needed now; the threads list them while the walk goes through the first.
-    if (parent.released < parent.children.size())
-        release(parent, true);
+    // Keep the threads fed: release further siblings while few folders are ahead.
+    if (index >= parent.released || m_outstanding.load() < Ahead / 2)
+        release(parent, index, line, depth, nearMount);
     Folder& folder = *parent.children[index];
     if (folder.state.load() == Folder::Ready)
         return folder;
     bool mine = false;
     {
         std::lock_guard lock(m_mutex);
-        if (folder.state.load() == Folder::Queued && m_queue.top() == &folder) {
-            // Still queued: listed here rather than waited for. Everything before it in the
-            // walk's order has been walked, so it is the first of the queue.
-            m_queue.pop();
+        if (folder.state.load() == Folder::Queued) {
+            // Still queued: listed here rather than waited for.
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &folder));
             --m_queued;
             folder.state = Folder::Taken;
             mine = true;
@@ -338,15 +315,16 @@ ParallelFolderWalk::Folder& ParallelFolderWalk::await(Folder& parent, std::size_
     return folder;
 }
 
-void ParallelFolderWalk::walk(Folder& folder, std::string& line, std::size_t depth)
+void ParallelFolderWalk::walk(Folder& folder, std::string& line, std::size_t depth, bool nearMount)
 {
     if (folder.failure)
         std::rethrow_exception(folder.failure);
     const std::size_t base = line.size();
     const std::size_t separator = depth == 0 ? 0 : 1;
+    release(folder, 0, line, depth, nearMount);
     for (std::size_t i = 0; i < folder.children.size(); ++i) {
         killPoint();
-        Folder& child = await(folder, i);
+        Folder& child = await(folder, i, line, depth, nearMount);
         --m_outstanding;
         if (child.failure)
             std::rethrow_exception(child.failure);
@@ -360,7 +338,7 @@ void ParallelFolderWalk::walk(Folder& folder, std::string& line, std::size_t dep
         if (err == 0 || child.enterOnly) {
             m_hooks->write(line, separator, child.name);
             if (err == 0 && child.listIt)
-                walk(child, line, depth + 1);
+                walk(child, line, depth + 1, child.nearMount);
             line.resize(base);
         }
         folder.children[i].reset(); // walked: its names are not needed any more

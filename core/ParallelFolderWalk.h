@@ -3,11 +3,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <queue>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -19,12 +19,12 @@ class Directory;
 class SharedDescriptorBatch;
 
 // The drive scanner's walk on several threads, with the very lines of the walk on one: a pool
-// lists folders ahead of the walk, always the next ones in the walk's order that are not yet
-// listed (depth first, each subtree before the next sibling), and queues the subfolders of each
-// folder it lists, while the calling thread alone goes through the folders in that order and
-// writes every line. What is queued or listed ahead is bounded; a folder still queued when the
-// walk needs it is listed by the calling thread itself. Kills, the status and the failures
-// happen on the calling thread at the folder where the sequential walk has them.
+// lists the subfolders of the folder that the walk is in ahead of it, in the order the walk will
+// need them (the subfolders of a deeper folder first), while the calling thread alone goes
+// through the folders depth first, each subtree before the next sibling, and writes every line.
+// What is listed ahead is bounded; a folder still waiting when the walk needs it is listed by
+// the calling thread itself. Kills, the status and the failures happen on the calling thread at
+// the folder where the sequential walk has them.
 class ParallelFolderWalk {
 public:
     struct Hooks {
@@ -56,21 +56,18 @@ private:
     struct Worker;
     class Threads;
 
-    struct Later {
-        bool operator()(const Folder* a, const Folder* b) const;
-    };
-
     void serve(std::stop_token stop);
-    void list(Folder& folder, Worker& worker);
+    void list(Folder& folder, Worker& worker) const;
     void listed(Folder& folder);
-    void walk(Folder& folder, std::string& line, std::size_t depth);
-    void release(Folder& parent, bool all);
-    Folder& await(Folder& parent, std::size_t index);
+    void walk(Folder& folder, std::string& line, std::size_t depth, bool nearMount);
+    void release(Folder& parent, std::size_t from, const std::string& line, std::size_t depth,
+        bool nearMount);
+    Folder& await(Folder& parent, std::size_t index, const std::string& line, std::size_t depth,
+        bool nearMount);
 
     const std::size_t m_maxLineLength;
     const unsigned m_threadCount;
     const Directory* m_root = nullptr;
-    std::string m_rootLine;
     const Hooks* m_hooks = nullptr;
     std::unique_ptr<Worker> m_own; // the calling thread's, for the folders it lists itself
     std::shared_ptr<SharedDescriptorBatch> m_closer;
@@ -78,8 +75,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_work; // for the threads
     std::condition_variable_any m_ready; // for the walk
-    // Guarded by m_mutex: released, to be listed, the first in the walk's order on top.
-    std::priority_queue<Folder*, std::vector<Folder*>, Later> m_queue;
+    std::deque<Folder*> m_queue; // guarded by m_mutex: released, to be listed, next first
     unsigned m_idle = 0; // guarded by m_mutex: threads waiting for work
     std::atomic<std::size_t> m_queued { 0 }; // m_queue's size, for a look without the lock
     std::atomic<std::size_t> m_outstanding { 0 }; // released and not yet walked past

@@ -7,8 +7,6 @@
 #include "SystemDirectorySearch.h"
 #include "TForm5.h"
 
-#include <QPushButton>
-
 namespace tolm {
 
 FindController::FindController(
@@ -64,9 +62,7 @@ std::int32_t FindController::WinThread1ThreadProc(TWinThread*, TWinThreadParam)
 
 std::int32_t FindController::WinThread1ThreadTerminate(TWinThread*, TWinThreadParam)
 {
-    m_form5->flushFindUpdates();
-    m_form5->closeJobListFile();
-    m_form5->Button3->setEnabled(false);
+    m_form5->findEnded();
     return 1;
 }
 

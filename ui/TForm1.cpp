@@ -23,7 +23,6 @@
 #include "TrayMode.h"
 #include "WindowsDirectory.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,7 +31,6 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>

@@ -5,23 +5,18 @@
 #include "SettingsFile.h"
 
 #include <QWidget>
-#include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
-class QTimer;
 
 namespace tolm {
 
@@ -30,9 +25,9 @@ class DriveMap;
 class FindController;
 class FolderMatchList;
 class KeyPreview;
-class StatusLine;
 class MessageBoxService;
 class ScanController;
+class StatusLine;
 class TForm5;
 class TrayMode;
 class TrayShell;
@@ -78,11 +73,6 @@ public:
     void RadioButton1Click();
     // Selects the Open Folder mode, running RadioButton1Click also when it is selected already.
     void selectOpenFolder();
-    // Selects the Open Folder mode; its handler runs only when it was not selected.
-    void checkOpenFolder();
-    // "&Tray instead of exit".
-    bool trayInsteadOfExit() const;
-    void setTrayInsteadOfExit(bool checked);
     void RadioButton3Click();
     void RadioButton2Click();
     void RadioButton7Click();
@@ -95,6 +85,12 @@ public:
     void Button3Click();
     void Button4Click();
     void CheckBox1Click();
+
+    // For the tray mode and the scan setup: the Open Folder mode selected (its handler runs
+    // only when it was not selected), and "&Tray instead of exit".
+    void checkOpenFolder();
+    bool trayInsteadOfExit() const;
+    void setTrayInsteadOfExit(bool checked);
 
     // Opens a folder picked from the matches under ComboBox1 as Start would have opened it for
     // text, then reloads the recent-folders list.

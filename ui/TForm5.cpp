@@ -174,6 +174,13 @@ void TForm5::flushFindUpdates()
     m_sink->flush();
 }
 
+void TForm5::findEnded()
+{
+    flushFindUpdates();
+    closeJobListFile();
+    Button3->setEnabled(false);
+}
+
 void TForm5::findStarted()
 {
     Button3->setEnabled(true);

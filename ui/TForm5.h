@@ -82,6 +82,9 @@ public:
     void flushFindUpdates();
     // Step 1 of the job: Stop enabled, tray icon off, busy state on, main window disabled.
     void findStarted();
+    // The job's completion (WinThread1ThreadTerminate): every update shown, the list file
+    // closed, Stop disabled; the rest waits for Close.
+    void findEnded();
     // A box of the job, answered OK.
     void showFindMessage(BoxKind kind, const std::string& text);
 

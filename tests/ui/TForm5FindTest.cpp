@@ -82,9 +82,7 @@ protected:
             return 1;
         };
         WinThread1.ThreadTerminate = [this](TWinThread*, TWinThreadParam) {
-            form.flushFindUpdates();
-            form.closeJobListFile();
-            form.Button3->setEnabled(false);
+            form.findEnded();
             ++terminated;
             return 1;
         };

@@ -1,4 +1,5 @@
 #include "LineMatcher.h"
+#include "LineBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,33 +10,7 @@
 
 namespace tolm {
 
-namespace {
-const char* findByte(const char* from, const char* to, char c)
-{
-    return static_cast<const char*>(std::memchr(from, c, size_t(to - from)));
-}
-
-const char* findLastByte(const char* from, const char* to, char c)
-{
-    return static_cast<const char*>(::memrchr(from, c, size_t(to - from)));
-}
-
-// The end of the line that holds at (its CR, or the end of the block).
-const char* lineEnd(const char* at, const char* end)
-{
-    const char* cr = findByte(at, end, '\r');
-    return cr ? cr : end;
-}
-
-// Where the line after a line end begins: past the CR and an LF right after it.
-const char* afterLineEnd(const char* lineEnd, const char* end)
-{
-    if (lineEnd == end)
-        return end;
-    ++lineEnd;
-    return lineEnd < end && *lineEnd == '\n' ? lineEnd + 1 : lineEnd;
-}
-} // namespace
+using namespace lineBytes;
 
 LineMatcher::LineMatcher(std::string_view text, Rule rule, size_t limit)
     : m_needle(text)

@@ -70,7 +70,7 @@ protected:
         m_tree.touch("win/tolmwin.dat", test::crlfText(lines));
     }
 
-    // The Part 2.1 example: C:\TEMP, D:\TEMP and C:\TEMPFILES for the text temp.
+    // The lookup's own example: C:\TEMP, D:\TEMP and C:\TEMPFILES for the text temp.
     void writeTempList()
     {
         m_tree.mkdirp("c/TEMP");

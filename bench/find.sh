@@ -12,9 +12,7 @@ if ! command -v fdfind >/dev/null; then
     $sudo apt-get install -y fd-find >/dev/null
 fi
 command -v strace >/dev/null || { sudo=; [ "$(id -u)" -eq 0 ] || sudo=sudo; $sudo apt-get install -y strace >/dev/null; }
-# The benchmarks build with the tests, in a release tree of their own.
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build build-bench --target bench_find >/dev/null
+bench/build-targets bench_find
 [ "${KEEP_TREE:-0}" = 1 ] || trap 'rm -rf "$root" "$root-work"' EXIT
 bench=build-bench/bench/bench_find
 "$bench" "$root"

@@ -5,8 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-/tmp/tolm-bench-lookup}
-# The benchmarks build with the tests, in a release tree of their own.
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build build-bench --target bench_lookup >/dev/null
+bench/build-targets bench_lookup
 trap 'rm -rf "$work"' EXIT
 build-bench/bench/bench_lookup "$work" "${2:-10000000}"

@@ -5,7 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-/tmp/tolm-bench-matches}
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build build-release --target bench_matches >/dev/null
+bench/build-targets bench_matches
 trap 'rm -rf "$work"' EXIT
-build-release/bench/bench_matches "$work" "${2:-1000000}"
+build-bench/bench/bench_matches "$work" "${2:-1000000}"

@@ -5,7 +5,7 @@
 # removed afterwards unless KEEP_TREES=1. Prints the ratios, the peak memories (and the peak on a
 # 1,000-folder tree), the system calls per folder and the cores used. Needs fdfind (Debian's
 # fd-find) and strace, which it installs when missing. Not run by ./test.
-#   bench/scan_bench.sh [path of tolmwin]      (default: build-release/tolmwin, built here)
+#   bench/scan_bench.sh [path of tolmwin]      (default: build-bench/tolmwin, built here)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for tool in fdfind:fd-find strace:strace; do
@@ -16,9 +16,8 @@ for tool in fdfind:fd-find strace:strace; do
 done
 tolmwin=${1:-}
 if [ -z "$tolmwin" ]; then
-    cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build build-release --target tolmwin >/dev/null
-    tolmwin=build-release/tolmwin
+    bench/build-targets tolmwin
+    tolmwin=build-bench/tolmwin
 fi
 treeA=/tmp/tolm-bench-200k
 treeB=/tmp/tolm-bench-1m

@@ -9,8 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-/tmp/tolm-bench-search}
 lines=${2:-1000000}
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build build-release --target tolmwin >/dev/null
+bench/build-targets tolmwin
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/win" "$work/c"
 echo "writing the list under $work ..." >&2
@@ -38,7 +37,7 @@ export TOLMWIN_WINDIR=$work/win TOLMWIN_DRIVES="C=$work/c" TOLMWIN_OPENER=/bin/t
 dbus-run-session -- bash -c '
   set -euo pipefail
   list=$1
-  build-release/tolmwin search-provider &
+  build-bench/tolmwin search-provider &
   for _ in $(seq 100); do
     gdbus introspect --session --dest org.tolm.SearchProvider --object-path / >/dev/null 2>&1 && break
     sleep 0.05

@@ -11,8 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-/tmp/tolm-bench-cd}
 lines=${2:-1000000}
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build build-bench --target tolmwin >/dev/null
+bench/build-targets tolmwin
 tolmwin=$PWD/build-bench/tolmwin
 trap 'rm -rf "$work"' EXIT
 rm -rf "$work"

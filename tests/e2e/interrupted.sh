@@ -37,7 +37,14 @@ start_and_stop() {
         [ "$state" != Z ] || fail "the scan ended before its temporary list existed"
     done
     kill -STOP "$scan"
-    [ -e "$temp" ] || fail "the scan finished before it could be stopped (make drive D bigger)"
+    # The file exists a moment before its lock is taken: let the scan run on until it holds it.
+    for _ in $(seq 1000); do
+        [ -e "$temp" ] || fail "the scan finished before it could be stopped (make drive D bigger)"
+        grep -q "OFDLCK .*:$(stat -c %i "$temp") " /proc/locks && return 0
+        kill -CONT "$scan"
+        kill -STOP "$scan"
+    done
+    fail "the scan never held its temporary list"
 }
 
 # A second scan while the first holds the temporary list: one message, status 75, nothing

@@ -119,9 +119,8 @@ void DriveScanner::writeBlock(
     const unsigned threads = m_walkThreads ? m_walkThreads : ParallelFolderWalk::defaultThreads();
     if (rootFolder.isOpen() && threads > 1) {
         ParallelFolderWalk::Hooks hooks;
-        hooks.write = [&](std::string& path, std::size_t separator, std::string_view name) {
-            writeFolderLine(out, path, separator, name);
-        };
+        hooks.status = m_status;
+        hooks.write = [&](std::string_view lines) { out.appendLines(lines); };
         hooks.isMountPoint = [this](const std::string& path, bool& nearMount) {
             return isMountPoint(path, nearMount);
         };
@@ -154,11 +153,9 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Di
     DirectoryReader reader(folder, listingBuffer(depth), DirectoryReader::preferredBufferSize);
     DirectoryReader::Entry entry;
     while (reader.next(entry)) {
-        if (entry.name.front() == '.' || entry.kind == DirectoryReader::Kind::Other)
-            continue;
-        if (base + separator + entry.name.size() > maxLineLength || !fitsInListLine(entry.name))
-            continue;
-        if (reader.resolve(entry) != DirectoryReader::Kind::Directory)
+        if (entry.kind == DirectoryReader::Kind::Other
+            || !mayHaveFolderLine(entry.name, base, separator, maxLineLength)
+            || reader.resolve(entry) != DirectoryReader::Kind::Directory)
             continue;
         killPoint();
         Directory child = Directory::openAt(folder, entry.name.data());

@@ -27,6 +27,19 @@ void ListWriter::appendLine(std::string_view line)
     m_buffer[m_used++] = '\n';
 }
 
+void ListWriter::appendLines(std::string_view lines)
+{
+    if (lines.size() > bufferSize - m_used) {
+        flush();
+        if (lines.size() > bufferSize) {
+            m_file.write(lines);
+            return;
+        }
+    }
+    std::memcpy(m_buffer.get() + m_used, lines.data(), lines.size());
+    m_used += lines.size();
+}
+
 void ListWriter::flush()
 {
     if (m_used == 0)

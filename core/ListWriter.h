@@ -15,6 +15,8 @@ public:
 
     // Adds line and its CR LF; throws IoError when a full buffer cannot be written out.
     void appendLine(std::string_view line);
+    // Adds lines that each end in CR LF already.
+    void appendLines(std::string_view lines);
 
     // Writes out what is buffered and closes the block (ListFile::finish). Throws IoError.
     void finish();

@@ -7,11 +7,14 @@
 #include "ListLine.h"
 #include "SharedDescriptorBatch.h"
 #include "ThreadSignal.h"
+#include "WalkOutput.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
@@ -20,63 +23,79 @@ namespace tolm {
 
 namespace {
 
-// Folders listed ahead of the walk at most: with their names, a few hundred kilobytes.
-constexpr std::size_t Ahead = 1024;
-// The walk, when it must wait, waits for this many folders to be listed, so that it is woken
-// once for many; or for what is left, when nothing else is queued.
-constexpr std::size_t WakeAfter = 16;
-constexpr std::chrono::milliseconds LongestBatchWait { 1 };
+// Lines waiting for the calling thread: at most this many chunks, 4 MiB, beside those of the
+// thread whose lines are being written.
+constexpr std::size_t ChunkSize = 32 * 1024;
+constexpr std::size_t ChunkLimit = 128;
+
+constexpr std::size_t NoDepth = std::numeric_limits<std::size_t>::max();
 
 } // namespace
 
-struct ParallelFolderWalk::Folder {
-    enum State { Unreleased, Queued, Taken, Ready };
+// A folder on a thread's way down: open, with the subfolders that its listing gave.
+struct ParallelFolderWalk::Frame {
+    struct Entry {
+        std::uint32_t offset; // of the name in names
+        std::uint32_t length;
+        WalkOutput::Segment* taken = nullptr; // set when another thread took it over
+    };
 
-    explicit Folder(std::string_view folderName)
-        : name(folderName)
-    { }
-
-    std::string name; // as its parent lists it
-    // Set when released, by the walk.
-    std::string relative; // below the drive root, '/' between names
-    std::size_t lineLength = 0; // of its list line
-    bool listIt = true; // false for another filesystem's mount point
+    Directory owned; // closed for the drive root, which the caller holds
+    const Directory* directory = nullptr;
+    std::string line;
+    std::size_t depth = 0; // of the folder: 0 for the drive root
     bool nearMount = false;
-    // Queued to Taken only under the mutex; Ready published by whoever listed it.
-    std::atomic<int> state { Unreleased };
-    // Set by the lister before Ready.
-    int error = 0; // of the open; 0 when opened
-    bool enterOnly = false; // may be entered, not listed: its line and nothing below
-    std::exception_ptr failure;
-    std::vector<std::unique_ptr<Folder>> children;
-    // The walk's own.
-    std::size_t released = 0; // children released so far (a prefix)
+    std::string names; // each followed by a zero byte
+    std::vector<Entry> entries;
+    // Guarded by the worker's mutex while the frame is in use.
+    std::size_t next = 0; // the next entry for the frame's own thread
+    std::size_t takeFrom = 0; // entries from next up to here were taken over by others
+};
+
+// What a thread takes over: the folder at line, not yet opened, and the segment of its lines.
+struct ParallelFolderWalk::Task {
+    WalkOutput::Segment* segment = nullptr;
+    bool root = false;
+    std::string line;
+    std::size_t parentLength = 0; // the length of its parent's line
+    std::size_t depth = 0;
+    bool parentNearMount = false;
 };
 
 struct ParallelFolderWalk::Worker {
-    Worker(std::shared_ptr<SharedDescriptorBatch> batch, std::size_t hold)
-        : buffer(new char[DirectoryReader::preferredBufferSize])
-        , closer(std::move(batch), hold)
+    Worker(int number, WalkOutput& output, std::shared_ptr<SharedDescriptorBatch> batch,
+        std::size_t maxDepth)
+        : index(number)
+        , frames(maxDepth + 1)
+        , buffer(new char[DirectoryReader::preferredBufferSize])
+        , out(output)
+        , closer(std::move(batch), 4)
     { }
+
+    const int index;
+    std::mutex mutex;
+    std::vector<Frame> frames; // never resized, so that others may look at them
+    std::size_t depth = 0; // frames in use; changed under mutex, by this thread only
     std::unique_ptr<char[]> buffer;
+    WalkOutput::Writer out;
     SharedDescriptorBatch::Holder closer;
+    std::string line;
 };
 
-// The listing threads of one run: started with it and stopped, even by a kill or a failure,
-// before its folders are gone.
+// The threads of one run: started with it and stopped, even by a kill or a failure, before its
+// folders and output are gone.
 class ParallelFolderWalk::Threads {
 public:
     explicit Threads(ParallelFolderWalk& walk)
-        : m_walk(walk)
     {
         // A kill of the walk's job stops the threads; their own kill token is the stop, so that
         // a listing they are in ends too.
         m_killLink = std::make_unique<std::stop_callback<std::function<void()>>>(
             threadKillToken(), [this] { m_stop.request_stop(); });
-        m_serving = walk.m_threadCount;
-        for (unsigned i = 0; i < walk.m_threadCount; ++i)
-            m_threads.emplace_back([this, stop = m_stop.get_token()] {
-                m_walk.serve(stop);
+        m_serving = unsigned(walk.m_workers.size());
+        for (const std::unique_ptr<Worker>& worker : walk.m_workers)
+            m_threads.emplace_back([this, &walk, &worker = *worker, stop = m_stop.get_token()] {
+                walk.serve(worker, stop);
                 m_serving.fetch_sub(1, std::memory_order_release);
             });
     }
@@ -91,13 +110,9 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         m_threads.clear();
-        std::lock_guard lock(m_walk.m_mutex);
-        m_walk.m_queue.clear();
-        m_walk.m_queued = 0;
     }
 
 private:
-    ParallelFolderWalk& m_walk;
     std::stop_source m_stop;
     std::unique_ptr<std::stop_callback<std::function<void()>>> m_killLink;
     std::atomic<unsigned> m_serving { 0 };
@@ -112,7 +127,8 @@ unsigned ParallelFolderWalk::defaultThreads()
     if (::sched_getaffinity(0, sizeof set, &set) == 0)
         cores = unsigned(CPU_COUNT(&set));
     unsigned threads = std::clamp(cores, 1u, 16u);
-    // Each thread may hold a few descriptors; a low limit leaves them to the sequential walk.
+    // Each thread holds a descriptor for each level it is down; a low limit leaves them to the
+    // sequential walk.
     rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         threads = std::min<unsigned>(threads, unsigned(limit.rlim_cur / 64));
@@ -127,223 +143,312 @@ ParallelFolderWalk::ParallelFolderWalk(unsigned threads, std::size_t maxLineLeng
 ParallelFolderWalk::~ParallelFolderWalk() = default;
 
 void ParallelFolderWalk::run(
-    const Directory& root, std::string& line, bool nearMount, const Hooks& hooks)
+    const Directory& root, const std::string& line, bool nearMount, const Hooks& hooks)
 {
     m_root = &root;
     m_hooks = &hooks;
-    m_outstanding = 0;
-    m_closer = std::make_shared<SharedDescriptorBatch>(DescriptorBatch::maxCapacity);
-    m_own = std::make_unique<Worker>(m_closer, 8);
-    Folder top("");
-    top.lineLength = line.size();
-    list(top, *m_own);
+    m_rootLine = line;
+    m_rootNearMount = nearMount;
+    m_workers.clear();
+    m_output = std::make_unique<WalkOutput>(ChunkSize, ChunkLimit);
+    m_closer = std::make_shared<SharedDescriptorBatch>(DescriptorBatch::capacityForLimit());
+    m_rootSegment = m_output->newSegment(0);
+    // Each level adds a backslash and a name to the line.
+    const std::size_t maxDepth = m_maxLineLength / 2 + 1;
+    for (unsigned i = 0; i < m_threadCount; ++i)
+        m_workers.push_back(std::make_unique<Worker>(int(i), *m_output, m_closer, maxDepth));
     {
         Threads threads(*this);
-        walk(top, line, 0, nearMount);
+        m_output->read([this](std::string_view lines) { readLines(lines); });
     }
-    m_own.reset();
+    m_workers.clear();
+    m_output.reset();
     m_closer.reset();
 }
 
-void ParallelFolderWalk::serve(std::stop_token stop)
+void ParallelFolderWalk::readLines(std::string_view lines)
+{
+    if (!m_hooks->status) {
+        killPoint();
+        m_hooks->write(lines);
+        return;
+    }
+    std::size_t from = 0;
+    while (from < lines.size()) {
+        const std::size_t end = lines.find('\n', from);
+        m_statusLine.assign(lines.data() + from, end - from - 1); // without its CR LF
+        killPoint();
+        m_hooks->status(m_statusLine);
+        from = end + 1;
+    }
+    m_hooks->write(lines);
+}
+
+void ParallelFolderWalk::serve(Worker& worker, std::stop_token stop)
 {
     setThreadKillToken(stop);
-    Worker worker(m_closer, 8);
-    for (;;) {
-        Folder* folder;
-        {
-            std::unique_lock lock(m_mutex);
-            ++m_idle;
-            const bool work = m_work.wait(lock, stop, [&] { return !m_queue.empty(); });
-            --m_idle;
-            if (!work)
-                return;
-            folder = m_queue.front();
-            m_queue.pop_front();
-            --m_queued;
-            folder->state = Folder::Taken;
-        }
-        list(*folder, worker);
-        listed(*folder);
+    Task task;
+    if (worker.index == 0) {
+        task.root = true;
+        task.segment = m_rootSegment;
+        runTask(worker, task);
     }
+    while (takeTask(worker, task, stop))
+        runTask(worker, task);
 }
 
-// Publishes a listed folder, and wakes the walk when it waits for it and either enough others
-// are listed too or nothing more is queued.
-void ParallelFolderWalk::listed(Folder& folder)
+void ParallelFolderWalk::runTask(Worker& worker, Task& task)
 {
-    folder.state.store(Folder::Ready);
-    // From here on the walk may drop the folder: only its address is compared. The awaited
-    // folder may be gone as well, so it is never looked at either.
-    const Folder* awaited = m_waitingFor.load();
-    if (!awaited)
-        return;
-    if (awaited == &folder)
-        m_awaitedReady = true;
-    const std::size_t count = ++m_readySinceWait;
-    if (m_awaitedReady.load() && (count >= WakeAfter || m_queued.load() == 0)) {
-        {
-            std::lock_guard lock(m_mutex);
-        }
-        m_ready.notify_one();
-    }
-}
-
-void ParallelFolderWalk::list(Folder& folder, Worker& worker) const
-{
+    worker.out.start(task.segment);
     try {
-        const bool top = folder.relative.empty();
-        Directory opened;
-        if (!top) {
-            opened = Directory::openBelow(*m_root, folder.relative.c_str());
-            if (!opened.isOpen() && (opened.error() == EMFILE || opened.error() == ENFILE)) {
-                // The close batch holds descriptors that the walk may need more.
-                worker.closer.flush();
-                opened = Directory::openBelow(*m_root, folder.relative.c_str());
-            }
-            if (!opened.isOpen()) {
-                folder.error = opened.error();
-                folder.enterOnly = folder.error == EACCES
-                    && Directory::canEnter(*m_root, folder.relative.c_str());
-                return;
-            }
+        if (task.root) {
+            Frame& frame = worker.frames[0];
+            list(worker, frame, *m_root, m_rootLine.size(), 0);
+            frame.directory = m_root;
+            frame.line = m_rootLine;
+            frame.depth = 0;
+            frame.nearMount = m_rootNearMount;
+            push(worker, frame);
+        } else {
+            enter(worker, nullptr, nullptr, task.line, task.parentLength, task.depth,
+                task.parentNearMount);
         }
-        const Directory& directory = top ? *m_root : opened;
-        if (folder.listIt && directory.isOpen() && !killRequested()) {
-            const std::size_t separator = top ? 0 : 1; // a root line ends in a backslash
-            DirectoryReader reader(
-                directory, worker.buffer.get(), DirectoryReader::preferredBufferSize);
-            DirectoryReader::Entry entry;
-            while (reader.next(entry)) {
-                if (entry.name.front() == '.' || entry.kind == DirectoryReader::Kind::Other)
-                    continue;
-                if (folder.lineLength + separator + entry.name.size() > m_maxLineLength
-                    || !fitsInListLine(entry.name))
-                    continue;
-                if (reader.resolve(entry) != DirectoryReader::Kind::Directory)
-                    continue;
-                folder.children.push_back(std::make_unique<Folder>(entry.name));
-            }
-        }
-        if (!top)
-            worker.closer.add(opened.release());
+        walk(worker);
+        worker.out.close();
     } catch (...) {
-        folder.failure = std::current_exception();
+        abandon(worker);
+        worker.out.fail(std::current_exception());
     }
 }
 
-// Queues the children of parent from `from` on, as many as the bound on what is listed ahead
-// allows and at least the one at from, ahead of everything queued before: the walk needs them
-// first.
-void ParallelFolderWalk::release(
-    Folder& parent, std::size_t from, const std::string& line, std::size_t depth, bool nearMount)
+// Goes through the worker's frames depth first until it has walked them all.
+void ParallelFolderWalk::walk(Worker& worker)
 {
-    std::vector<Folder*> batch;
-    const std::size_t separator = depth == 0 ? 0 : 1;
-    std::size_t i = std::max(from, parent.released);
-    for (; i < parent.children.size() && (i == from || m_outstanding.load() < Ahead); ++i) {
-        Folder& child = *parent.children[i];
-        std::string childLine = line;
-        if (separator)
-            childLine += '\\';
-        childLine += child.name;
-        child.lineLength = childLine.size();
-        child.relative = childLine.substr(RootLineLength);
-        std::replace(child.relative.begin(), child.relative.end(), '\\', '/');
-        bool childNearMount = false;
-        child.listIt = !nearMount || !m_hooks->isMountPoint(childLine, childNearMount);
-        child.nearMount = childNearMount;
-        child.state = Folder::Queued;
-        batch.push_back(&child);
-        ++m_outstanding;
-    }
-    parent.released = i;
-    if (batch.empty())
-        return;
-    unsigned idle;
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.insert(m_queue.begin(), batch.begin(), batch.end());
-        m_queued += batch.size();
-        idle = m_idle;
-    }
-    if (idle >= batch.size())
-        for (std::size_t k = 0; k < batch.size(); ++k)
-            m_work.notify_one();
-    else if (idle)
-        m_work.notify_all();
-}
-
-ParallelFolderWalk::Folder& ParallelFolderWalk::await(
-    Folder& parent, std::size_t index, const std::string& line, std::size_t depth, bool nearMount)
-{
-    // Keep the threads fed: release further siblings while few folders are ahead.
-    if (index >= parent.released || m_outstanding.load() < Ahead / 2)
-        release(parent, index, line, depth, nearMount);
-    Folder& folder = *parent.children[index];
-    if (folder.state.load() == Folder::Ready)
-        return folder;
-    bool mine = false;
-    {
-        std::lock_guard lock(m_mutex);
-        if (folder.state.load() == Folder::Queued) {
-            // Still queued: listed here rather than waited for.
-            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &folder));
-            --m_queued;
-            folder.state = Folder::Taken;
-            mine = true;
+    for (;;) {
+        Frame* frame;
+        Frame::Entry entry;
+        bool done = false;
+        {
+            std::lock_guard lock(worker.mutex);
+            if (worker.depth == 0)
+                return;
+            frame = &worker.frames[worker.depth - 1];
+            if (frame->next == frame->entries.size()) {
+                --worker.depth;
+                done = true;
+            } else {
+                entry = frame->entries[frame->next++];
+            }
+        }
+        if (done) {
+            if (frame->owned.isOpen())
+                worker.closer.add(frame->owned.release());
+        } else if (entry.taken) {
+            worker.out.insert(entry.taken); // its lines come from the thread that took it
+        } else {
+            std::string& line = worker.line;
+            line.assign(frame->line);
+            if (frame->depth > 0) // a root line already ends in a backslash
+                line += '\\';
+            line.append(frame->names, entry.offset, entry.length);
+            enter(worker, frame, frame->names.data() + entry.offset, line, frame->line.size(),
+                frame->depth + 1, frame->nearMount);
         }
     }
-    if (mine) {
-        list(folder, *m_own);
-        folder.state.store(Folder::Ready);
-        return folder;
-    }
-    m_readySinceWait = 0;
-    m_awaitedReady = false;
-    m_waitingFor = &folder;
-    auto ready = [&] { return folder.state.load() == Folder::Ready; };
-    {
-        std::unique_lock lock(m_mutex);
-        if (!m_ready.wait_for(lock, threadKillToken(), LongestBatchWait, [&] {
-                return ready() && (m_readySinceWait.load() >= WakeAfter || m_queued.load() == 0);
-            }))
-            m_ready.wait(lock, threadKillToken(), ready);
-    }
-    m_waitingFor = nullptr;
-    killPoint(); // a kill ended the wait
-    return folder;
 }
 
-void ParallelFolderWalk::walk(Folder& folder, std::string& line, std::size_t depth, bool nearMount)
+// Opens the folder at line (the entry name of parent, or, without a parent, by its path from
+// the drive root), writes its line and pushes its frame when it has subfolders to walk.
+void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* name,
+    const std::string& line, std::size_t parentLength, std::size_t depth, bool parentNearMount)
 {
-    if (folder.failure)
-        std::rethrow_exception(folder.failure);
-    const std::size_t base = line.size();
-    const std::size_t separator = depth == 0 ? 0 : 1;
-    release(folder, 0, line, depth, nearMount);
-    for (std::size_t i = 0; i < folder.children.size(); ++i) {
-        killPoint();
-        Folder& child = await(folder, i, line, depth, nearMount);
-        --m_outstanding;
-        if (child.failure)
-            std::rethrow_exception(child.failure);
-        const int err = child.error;
+    if (killRequested())
+        throw JobKilled {};
+    std::string relative;
+    auto open = [&] {
+        if (parent)
+            return Directory::openAt(*parent->directory, name);
+        relative = line.substr(RootLineLength);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        return Directory::openBelow(*m_root, relative.c_str());
+    };
+    Directory child = open();
+    if (!child.isOpen() && (child.error() == EMFILE || child.error() == ENFILE)) {
+        // The close batch holds descriptors that the walk may need more.
+        worker.closer.flush();
+        child = open();
+    }
+    if (!child.isOpen()) {
+        const int err = child.error();
         // Leaving out a subtree for want of resources would go unnoticed: stop and say so.
         if (err == EMFILE || err == ENFILE)
-            throw IoError("Cannot scan " + line + ": " + std::strerror(err)
+            throw IoError("Cannot scan " + line.substr(0, parentLength) + ": " + std::strerror(err)
                 + " (raise the limit of open files, ulimit -n)");
         if (err == ENOMEM)
-            throw IoError("Cannot scan " + line + ": " + std::strerror(err));
-        if (err == 0 || child.enterOnly) {
-            m_hooks->write(line, separator, child.name);
-            if (err == 0 && child.listIt)
-                walk(child, line, depth + 1, child.nearMount);
-            line.resize(base);
-        }
-        folder.children[i].reset(); // walked: its names are not needed any more
+            throw IoError(
+                "Cannot scan " + line.substr(0, parentLength) + ": " + std::strerror(err));
+        // A folder that may be entered but not listed has its line, and nothing below it.
+        if (err == EACCES
+            && (parent ? Directory::canEnter(*parent->directory, name)
+                       : Directory::canEnter(*m_root, relative.c_str())))
+            worker.out.appendLine(line);
+        return; // refused or vanished: left out with everything below it
+    }
+    worker.out.appendLine(line);
+    bool nearMount = false;
+    if (parentNearMount && m_hooks->isMountPoint(line, nearMount)) {
+        worker.closer.add(child.release()); // another filesystem: listed, not entered
+        return;
+    }
+    Frame& frame = worker.frames[worker.depth];
+    list(worker, frame, child, line.size(), 1);
+    if (frame.entries.empty()) {
+        worker.closer.add(child.release());
+        return;
+    }
+    frame.owned = std::move(child);
+    frame.directory = &frame.owned;
+    frame.line = line;
+    frame.depth = depth;
+    frame.nearMount = nearMount;
+    push(worker, frame);
+}
+
+// Fills frame (not in use yet) with the subfolders of directory that have a list line.
+void ParallelFolderWalk::list(Worker& worker, Frame& frame, const Directory& directory,
+    std::size_t lineLength, std::size_t separator) const
+{
+    frame.names.clear();
+    frame.entries.clear();
+    frame.next = frame.takeFrom = 0;
+    DirectoryReader reader(directory, worker.buffer.get(), DirectoryReader::preferredBufferSize);
+    DirectoryReader::Entry entry;
+    while (reader.next(entry)) {
+        if (entry.kind == DirectoryReader::Kind::Other
+            || !mayHaveFolderLine(entry.name, lineLength, separator, m_maxLineLength)
+            || reader.resolve(entry) != DirectoryReader::Kind::Directory)
+            continue;
+        frame.entries.push_back(
+            { std::uint32_t(frame.names.size()), std::uint32_t(entry.name.size()) });
+        frame.names.append(entry.name);
+        frame.names.push_back('\0');
     }
     killPoint(); // a kill during the listing must not pass for its end
+}
+
+void ParallelFolderWalk::push(Worker& worker, Frame& frame)
+{
+    if (frame.entries.empty())
+        return;
+    {
+        std::lock_guard lock(worker.mutex);
+        ++worker.depth;
+    }
+    if (frame.entries.size() > 1)
+        offerWork(); // all but the first may go to a thread without work
+}
+
+// Ends a failed task: its frames are closed, what others took over from them is never read.
+void ParallelFolderWalk::abandon(Worker& worker)
+{
+    std::size_t depth;
+    {
+        std::lock_guard lock(worker.mutex);
+        depth = worker.depth;
+        worker.depth = 0;
+    }
+    for (std::size_t i = 0; i < depth; ++i)
+        if (worker.frames[i].owned.isOpen())
+            worker.closer.add(worker.frames[i].owned.release());
+}
+
+void ParallelFolderWalk::offerWork()
+{
+    if (m_idle.load() == 0)
+        return;
+    {
+        std::lock_guard lock(m_idleMutex);
+        ++m_offers;
+    }
+    m_work.notify_one();
+}
+
+bool ParallelFolderWalk::takeTask(Worker& worker, Task& task, std::stop_token stop)
+{
+    for (;;) {
+        if (stop.stop_requested())
+            return false;
+        if (stealAny(worker, task))
+            break;
+        std::unique_lock lock(m_idleMutex);
+        m_idle.fetch_add(1);
+        // Looked at again after counting itself idle, so that an offer made meanwhile is seen.
+        const std::uint64_t seen = m_offers;
+        const bool stolen = stealAny(worker, task);
+        if (!stolen)
+            m_work.wait(lock, stop, [&] { return m_offers != seen; });
+        m_idle.fetch_sub(1);
+        if (stolen)
+            break;
+    }
+    offerWork(); // what is left may go to another thread without work
+    return true;
+}
+
+bool ParallelFolderWalk::stealAny(Worker& thief, Task& task)
+{
+    // Nearest the lines being written first, so that fewer lines wait.
+    const int reading = m_output->readOwner();
+    if (reading >= 0 && reading != thief.index && stealFrom(*m_workers[reading], thief, task))
+        return true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Worker* best = nullptr;
+        std::size_t bestDepth = NoDepth;
+        for (const std::unique_ptr<Worker>& victim : m_workers) {
+            if (victim.get() == &thief)
+                continue;
+            std::lock_guard lock(victim->mutex);
+            for (std::size_t i = 0; i < victim->depth && victim->frames[i].depth < bestDepth; ++i) {
+                const Frame& frame = victim->frames[i];
+                if (std::max(frame.next, frame.takeFrom) < frame.entries.size()) {
+                    best = victim.get();
+                    bestDepth = frame.depth;
+                    break;
+                }
+            }
+        }
+        if (!best)
+            return false;
+        if (stealFrom(*best, thief, task))
+            return true;
+    }
+    return false;
+}
+
+// Takes over the shallowest entry of victim that waits, if any.
+bool ParallelFolderWalk::stealFrom(Worker& victim, Worker& thief, Task& task)
+{
+    std::lock_guard lock(victim.mutex);
+    for (std::size_t i = 0; i < victim.depth; ++i) {
+        Frame& frame = victim.frames[i];
+        const std::size_t index = std::max(frame.next, frame.takeFrom);
+        if (index >= frame.entries.size())
+            continue;
+        Frame::Entry& entry = frame.entries[index];
+        entry.taken = m_output->newSegment(thief.index);
+        frame.takeFrom = index + 1;
+        task.root = false;
+        task.segment = entry.taken;
+        task.line = frame.line;
+        if (frame.depth > 0)
+            task.line += '\\';
+        task.line.append(frame.names, entry.offset, entry.length);
+        task.parentLength = frame.line.size();
+        task.depth = frame.depth + 1;
+        task.parentNearMount = frame.nearMount;
+        return true;
+    }
+    return false;
 }
 
 } // namespace tolm

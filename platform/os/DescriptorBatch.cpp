@@ -36,6 +36,17 @@ void DescriptorBatch::add(int fd)
     m_fds[m_count++] = fd;
 }
 
+void DescriptorBatch::takeFrom(DescriptorBatch& other) noexcept
+{
+    flush();
+    for (std::size_t i = 0; i < other.m_count; ++i) {
+        if (m_count == m_capacity)
+            flush();
+        m_fds[m_count++] = other.m_fds[i];
+    }
+    other.m_count = 0;
+}
+
 void DescriptorBatch::flush() noexcept
 {
     std::sort(m_fds.begin(), m_fds.begin() + std::ptrdiff_t(m_count));

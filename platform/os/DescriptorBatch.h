@@ -27,11 +27,16 @@ public:
     void flush() noexcept;
 
     std::size_t capacity() const { return m_capacity; }
+    bool full() const { return m_count == m_capacity; }
+
+    // Takes over what other holds (closing what this one held first), so that the closing can
+    // happen elsewhere, outside a lock that guards other.
+    void takeFrom(DescriptorBatch& other) noexcept;
 
     // A quarter of the process's limit of open files, between 1 and maxCapacity.
     static std::size_t capacityForLimit();
 
-    static constexpr std::size_t maxCapacity = 64;
+    static constexpr std::size_t maxCapacity = 256;
 
 private:
     std::array<int, maxCapacity> m_fds {};

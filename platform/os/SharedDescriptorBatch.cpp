@@ -1,20 +1,31 @@
 #include "SharedDescriptorBatch.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tolm {
 
+// The closing itself happens outside the lock, so that other threads can hand theirs over
+// meanwhile.
 void SharedDescriptorBatch::flush()
 {
+    DescriptorBatch held(m_batch.capacity());
     std::lock_guard lock(m_mutex);
-    m_batch.flush();
+    held.takeFrom(m_batch);
 }
 
 void SharedDescriptorBatch::add(const int* fds, std::size_t count)
 {
+    std::optional<DescriptorBatch> full; // closes on leaving, after the lock
     std::lock_guard lock(m_mutex);
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_batch.full()) {
+            if (!full)
+                full.emplace(m_batch.capacity());
+            full->takeFrom(m_batch);
+        }
         m_batch.add(fds[i]);
+    }
 }
 
 SharedDescriptorBatch::Holder::Holder(

@@ -11,6 +11,7 @@
 #include "ListWriter.h"
 #include "MessageBoxService.h"
 #include "MountTable.h"
+#include "OpenSubfolder.h"
 #include "ParallelFolderWalk.h"
 #include "WindowsDirectory.h"
 
@@ -158,25 +159,15 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Di
             || reader.resolve(entry) != DirectoryReader::Kind::Directory)
             continue;
         killPoint();
-        Directory child = Directory::openAt(folder, entry.name.data());
-        if (!child.isOpen() && (child.error() == EMFILE || child.error() == ENFILE)) {
-            // The close batch holds descriptors that the walk may need more.
-            closer.flush();
-            child = Directory::openAt(folder, entry.name.data());
-        }
+        bool lineOnly;
+        Directory child = openSubfolder(
+            [&] { return Directory::openAt(folder, entry.name.data()); }, [&] { closer.flush(); },
+            [&] { return Directory::canEnter(folder, entry.name.data()); }, line, lineOnly);
         if (!child.isOpen()) {
-            int err = child.error();
-            // Leaving out a subtree for want of resources would go unnoticed: stop and say so.
-            if (err == EMFILE || err == ENFILE)
-                throw IoError("Cannot scan " + line + ": " + std::strerror(err)
-                    + " (raise the limit of open files, ulimit -n)");
-            if (err == ENOMEM)
-                throw IoError("Cannot scan " + line + ": " + std::strerror(err));
-            // A folder that may be entered but not listed has its line, and nothing below it.
-            if (err == EACCES && Directory::canEnter(folder, entry.name.data()))
+            if (lineOnly)
                 writeFolderLine(out, line, separator, entry.name);
             line.resize(base);
-            continue; // refused or vanished: left out with everything below it
+            continue;
         }
         writeFolderLine(out, line, separator, entry.name);
         bool childNearMount = false;

@@ -5,6 +5,7 @@
 #include "IoError.h"
 #include "KillPoint.h"
 #include "ListLine.h"
+#include "OpenSubfolder.h"
 #include "SharedDescriptorBatch.h"
 #include "ThreadSignal.h"
 #include "WalkOutput.h"
@@ -265,34 +266,26 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
     if (killRequested())
         throw JobKilled {};
     std::string relative;
-    auto open = [&] {
-        if (parent)
-            return Directory::openAt(*parent->directory, name);
+    if (!parent) {
         relative = line.substr(RootLineLength);
         std::replace(relative.begin(), relative.end(), '\\', '/');
-        return Directory::openBelow(*m_root, relative.c_str());
-    };
-    Directory child = open();
-    if (!child.isOpen() && (child.error() == EMFILE || child.error() == ENFILE)) {
-        // The close batch holds descriptors that the walk may need more.
-        worker.closer.flush();
-        child = open();
     }
+    bool lineOnly;
+    Directory child = openSubfolder(
+        [&] {
+            return parent ? Directory::openAt(*parent->directory, name)
+                          : Directory::openBelow(*m_root, relative.c_str());
+        },
+        [&] { worker.closer.flush(); },
+        [&] {
+            return parent ? Directory::canEnter(*parent->directory, name)
+                          : Directory::canEnter(*m_root, relative.c_str());
+        },
+        std::string_view(line).substr(0, parentLength), lineOnly);
     if (!child.isOpen()) {
-        const int err = child.error();
-        // Leaving out a subtree for want of resources would go unnoticed: stop and say so.
-        if (err == EMFILE || err == ENFILE)
-            throw IoError("Cannot scan " + line.substr(0, parentLength) + ": " + std::strerror(err)
-                + " (raise the limit of open files, ulimit -n)");
-        if (err == ENOMEM)
-            throw IoError(
-                "Cannot scan " + line.substr(0, parentLength) + ": " + std::strerror(err));
-        // A folder that may be entered but not listed has its line, and nothing below it.
-        if (err == EACCES
-            && (parent ? Directory::canEnter(*parent->directory, name)
-                       : Directory::canEnter(*m_root, relative.c_str())))
+        if (lineOnly)
             worker.out.appendLine(line);
-        return; // refused or vanished: left out with everything below it
+        return;
     }
     worker.out.appendLine(line);
     bool nearMount = false;

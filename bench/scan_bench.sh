@@ -73,6 +73,7 @@ scan() { env TOLMWIN_WINDIR="$out/win" TOLMWIN_DRIVES="C=$1" "$tolmwin" scanall;
 export -f scan
 export tolmwin out
 cores=$(nproc)
+declare -A peaks
 
 for tree in "$treeA" "$treeB"; do
     name=$([ "$tree" = "$treeA" ] && echo A || echo B)
@@ -95,6 +96,7 @@ for tree in "$treeA" "$treeB"; do
         read -r findTime findPeak _ < <(best < "$out/find.runs")
         read -r fdTime fdPeak _ < <(best < "$out/fd.runs")
         label=$([ "$cpus" = two ] && echo "2 cores" || echo "$cores cores")
+        peaks[$cpus]=$tolmPeak
         awk -v n="$name" -v l="$label" -v t="$tolmTime" -v f="$findTime" -v d="$fdTime" -v c="$tolmCpu" \
             -v p="$tolmPeak" 'BEGIN { printf "scan %s, %s: tolmwin %.2f s (%.2f of find, %.2f of fdfind; %.1f cores busy, peak %d KiB), find %.2f s, fdfind %.2f s\n", n, l, t, t / f, t / d, c / t, p, f, d }'
     done
@@ -105,6 +107,8 @@ for tree in "$treeA" "$treeB"; do
     if [ "$tree" = "$treeB" ]; then
         for run in 1 2 3; do timed bash -c 'scan "$1"' scan "$small" >> "$out/small.runs"; done
         read -r _ smallPeak _ < <(best < "$out/small.runs")
-        echo "peak on the 1,000-folder tree: ${smallPeak} KiB; on B ${tolmPeak} KiB (2 cores), growth $((tolmPeak - smallPeak)) KiB (aim within 8192)"
+        for cpus in all two; do
+            echo "peak on the 1,000-folder tree: ${smallPeak} KiB; on B ${peaks[$cpus]} KiB ($cpus cores), growth $((peaks[$cpus] - smallPeak)) KiB (aim within 8192)"
+        done
     fi
 done

@@ -53,9 +53,8 @@ public:
     // The scan mode only picks the target: the list itself for append, else the temporary list.
     void setScanMode(ScanMode mode) { m_scanMode = mode; }
 
-    // The threads that list folders for the walk (ParallelFolderWalk::defaultThreads(), at each
-    // drive, unless set); 1 walks on the calling thread alone. The list is the same byte for
-    // byte.
+    // The threads that walk each drive (ParallelFolderWalk::defaultThreads(), at each drive,
+    // unless set); 1 walks on the calling thread alone. The list is the same byte for byte.
     void setWalkThreads(unsigned threads) { m_walkThreads = std::max(1u, threads); }
 
     // The text of the box that a busy target file brings (BusyMessage unless set).

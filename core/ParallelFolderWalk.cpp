@@ -2,7 +2,6 @@
 
 #include "Directory.h"
 #include "DirectoryReader.h"
-#include "IoError.h"
 #include "KillPoint.h"
 #include "ListLine.h"
 #include "OpenSubfolder.h"
@@ -11,10 +10,8 @@
 #include "WalkOutput.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <sched.h>
 #include <sys/resource.h>

@@ -257,7 +257,7 @@ TEST_F(DriveScannerTest, FolderThatVanishesDuringTheWalkIsLeftOut)
     for (const char* name : { "a", "b", "c", "d" })
         c.mkdirp(std::string(name) + "/sub");
     DriveScanner s = scanner("C=" + c.root());
-    // The walk on one thread: threads that list ahead may have listed them before they go.
+    // The walk on one thread: threads that walk ahead may have been through them before they go.
     s.setWalkThreads(1);
     std::string kept;
     s.setStatusCallback([&](const std::string& line) {

@@ -8,12 +8,8 @@
 #   bench/scan_bench.sh [path of tolmwin]      (default: build-bench/tolmwin, built here)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-for tool in fdfind:fd-find strace:strace; do
-    if ! command -v "${tool%%:*}" >/dev/null; then
-        sudo=; [ "$(id -u)" -eq 0 ] || sudo=sudo
-        $sudo apt-get install -y "${tool#*:}" >/dev/null
-    fi
-done
+. bench/lib.sh
+need_tools fdfind:fd-find strace:strace
 tolmwin=${1:-}
 if [ -z "$tolmwin" ]; then
     bench/build-targets tolmwin
@@ -58,15 +54,6 @@ PY
 make_tree "$treeA" 20 100 99 3
 make_tree "$treeB" 100 100 100 0
 make_tree "$small" 10 10 10 0
-
-# Runs a command once; prints its wall time in seconds, its peak RSS in KiB and its CPU seconds.
-timed() {
-    /usr/bin/time -f "%e %M %U %S" -o "$out/time" "$@" >/dev/null 2>&1
-    awk '{ print $1, $2, $3 + $4 }' "$out/time"
-}
-
-# Keeps the lowest wall time, the highest peak and the CPU time of the fastest run.
-best() { awk 'NR == 1 || $1 < t { t = $1; c = $3 } $2 > m { m = $2 } END { print t, m, c }'; }
 
 mkdir -p "$out/win"
 scan() { env TOLMWIN_WINDIR="$out/win" TOLMWIN_DRIVES="C=$1" "$tolmwin" scanall; }

@@ -1,0 +1,21 @@
+# Helpers of the bench scripts; sourced, not run.
+
+# Installs the Debian packages of the tools named TOOL:PACKAGE that are missing.
+need_tools() {
+    local tool sudo=
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    for tool in "$@"; do
+        command -v "${tool%%:*}" >/dev/null || $sudo apt-get install -y "${tool#*:}" >/dev/null
+    done
+}
+
+# Runs a command once, its output thrown away; prints its wall time in seconds, its peak RSS in KiB
+# and its CPU seconds. Needs $out, a scratch folder.
+timed() {
+    /usr/bin/time -f "%e %M %U %S" -o "$out/time" "$@" >/dev/null 2>&1
+    awk '{ print $1, $2, $3 + $4 }' "$out/time"
+}
+
+# Of lines that timed printed: the lowest wall time, the highest peak and the CPU time of the
+# fastest run.
+best() { awk 'NR == 1 || $1 < t { t = $1; c = $3 } $2 > m { m = $2 } END { print t, m, c }'; }

@@ -28,6 +28,11 @@ constexpr std::size_t ChunkLimit = 128;
 
 constexpr std::size_t NoDepth = std::numeric_limits<std::size_t>::max();
 
+// Folders that a thread keeps open on its way down, so that all threads together stay well
+// within the limit of open files however deep the tree; below them a folder is opened by its
+// path from the drive root.
+constexpr std::size_t KeptOpen = 16;
+
 } // namespace
 
 // A folder on a thread's way down: open, with the subfolders that its listing gave.
@@ -39,7 +44,7 @@ struct ParallelFolderWalk::Frame {
     };
 
     Directory owned; // closed for the drive root, which the caller holds
-    const Directory* directory = nullptr;
+    const Directory* directory = nullptr; // null when closed after the listing
     std::string line;
     std::size_t depth = 0; // of the folder: 0 for the drive root
     bool nearMount = false;
@@ -249,14 +254,14 @@ void ParallelFolderWalk::walk(Worker& worker)
             if (frame->depth > 0) // a root line already ends in a backslash
                 line += '\\';
             line.append(frame->names, entry.offset, entry.length);
-            enter(worker, frame, frame->names.data() + entry.offset, line, frame->line.size(),
-                frame->depth + 1, frame->nearMount);
+            enter(worker, frame->directory ? frame : nullptr, frame->names.data() + entry.offset,
+                line, frame->line.size(), frame->depth + 1, frame->nearMount);
         }
     }
 }
 
-// Opens the folder at line (the entry name of parent, or, without a parent, by its path from
-// the drive root), writes its line and pushes its frame when it has subfolders to walk.
+// Opens the folder at line (the entry name of parent, or, without an open parent, by its path
+// from the drive root), writes its line and pushes its frame when it has subfolders to walk.
 void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* name,
     const std::string& line, std::size_t parentLength, std::size_t depth, bool parentNearMount)
 {
@@ -296,8 +301,13 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
         worker.closer.add(child.release());
         return;
     }
-    frame.owned = std::move(child);
-    frame.directory = &frame.owned;
+    if (worker.depth < KeptOpen) {
+        frame.owned = std::move(child);
+        frame.directory = &frame.owned;
+    } else {
+        worker.closer.add(child.release());
+        frame.directory = nullptr;
+    }
     frame.line = line;
     frame.depth = depth;
     frame.nearMount = nearMount;

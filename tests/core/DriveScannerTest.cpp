@@ -381,6 +381,27 @@ TEST_F(DriveScannerTest, RunningOutOfDescriptorsIsAnErrorThatSaysWhatToDo)
     }
 }
 
+// Threads deep down a deep tree at the same time keep only so many folders open: a limit of
+// open files that the walk on one thread gets by with is enough for several threads.
+TEST_F(DriveScannerTest, ALimitOfOpenFilesThatOneThreadGetsByWithIsEnoughForSeveral)
+{
+    std::string chain;
+    for (int i = 0; i < 90; ++i)
+        chain += "/x";
+    for (const char* branch : { "a", "b", "c", "d", "e", "f" })
+        c.mkdirp(branch + chain);
+    Lines sequential;
+    for (unsigned threads : { 1u, 6u }) {
+        DriveScanner s = scanner("C=" + c.root());
+        s.setWalkThreads(threads);
+        EXPECT_EQ(scanWithFreeDescriptors(s, 160, true), "") << threads << " threads";
+        if (threads == 1)
+            sequential = temp();
+        EXPECT_EQ(temp().size(), 1u + 6u * 91u);
+        EXPECT_EQ(temp(), sequential);
+    }
+}
+
 TEST_F(DriveScannerTest, ScansOnSeveralThreadsAtOnceShareNothingAndAgree)
 {
     for (int i = 0; i < 30; ++i)

@@ -86,14 +86,37 @@ private:
         const char* from = lines.data();
         // Every pass matches only lines that the loosest one matches, so one fast search of
         // the run finds every candidate, and judges it for every pass there.
-        while (
-            std::optional<LookupHits::Hit> hit = m_hits.find(lines, from, LookupHits::AllPasses)) {
+        for (unsigned wanted = wantedPasses(); wanted;) {
+            std::optional<LookupHits::Hit> hit = m_hits.find(lines, from, wanted);
+            if (!hit)
+                break;
             from = hit->next;
             int pass = (hit->passes & LookupHits::NameEquals) ? 0
                 : (hit->passes & LookupHits::NameContains)    ? 1
                                                               : 2;
-            add(m_buckets[pass][m_half], hit->line);
+            Bucket& bucket = m_buckets[pass][m_half];
+            add(bucket, hit->line);
+            if (full(bucket))
+                wanted = wantedPasses();
         }
+    }
+
+    // The passes worth judging in this half. A line has one strictest pass, so a full bucket of
+    // either half puts that many lines in the order before any looser pass: those cannot change
+    // the result any more. A pass whose bucket here is full takes nothing more, but the
+    // stricter ones are still judged so that each line goes to its own pass.
+    unsigned wantedPasses() const
+    {
+        int loosest = -1;
+        for (int pass = 0; pass < Passes; ++pass) {
+            if (!full(m_buckets[pass][m_half]))
+                loosest = pass;
+            if (full(m_buckets[pass][After]) || full(m_buckets[pass][Before]))
+                break;
+        }
+        static_assert(LookupHits::NameEquals == 1 && LookupHits::NameContains == 2
+            && LookupHits::LineContains == 4);
+        return (1u << (loosest + 1)) - 1;
     }
 
     void add(Bucket& bucket, std::string_view line)

@@ -13,6 +13,7 @@
 #include "MountTable.h"
 #include "OpenSubfolder.h"
 #include "ParallelFolderWalk.h"
+#include "SubfolderEntry.h"
 #include "WindowsDirectory.h"
 
 #include <algorithm>
@@ -154,9 +155,7 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Di
     DirectoryReader reader(folder, listingBuffer(depth), DirectoryReader::preferredBufferSize);
     DirectoryReader::Entry entry;
     while (reader.next(entry)) {
-        if (entry.kind == DirectoryReader::Kind::Other
-            || !mayHaveFolderLine(entry.name, base, separator, maxLineLength)
-            || reader.resolve(entry) != DirectoryReader::Kind::Directory)
+        if (!isSubfolderWithLine(reader, entry, base, separator, maxLineLength))
             continue;
         killPoint();
         bool lineOnly;

@@ -6,6 +6,7 @@
 #include "ListLine.h"
 #include "OpenSubfolder.h"
 #include "SharedDescriptorBatch.h"
+#include "SubfolderEntry.h"
 #include "ThreadSignal.h"
 #include "WalkOutput.h"
 
@@ -324,9 +325,7 @@ void ParallelFolderWalk::list(Worker& worker, Frame& frame, const Directory& dir
     DirectoryReader reader(directory, worker.buffer.get(), DirectoryReader::preferredBufferSize);
     DirectoryReader::Entry entry;
     while (reader.next(entry)) {
-        if (entry.kind == DirectoryReader::Kind::Other
-            || !mayHaveFolderLine(entry.name, lineLength, separator, m_maxLineLength)
-            || reader.resolve(entry) != DirectoryReader::Kind::Directory)
+        if (!isSubfolderWithLine(reader, entry, lineLength, separator, m_maxLineLength))
             continue;
         frame.entries.push_back(
             { std::uint32_t(frame.names.size()), std::uint32_t(entry.name.size()) });

@@ -20,14 +20,4 @@ inline bool fitsInListLine(std::string_view name)
     return true;
 }
 
-// Whether an entry of a folder whose list line is lineLength long can have a folder line of its
-// own: hidden entries and names that cannot stand in a line are left out, and so are lines past
-// maxLength. separator is 0 below a root line, which already ends in a backslash.
-inline bool mayHaveFolderLine(
-    std::string_view name, std::size_t lineLength, std::size_t separator, std::size_t maxLength)
-{
-    return name.front() != '.' && lineLength + separator + name.size() <= maxLength
-        && fitsInListLine(name);
-}
-
 } // namespace tolm

@@ -13,18 +13,8 @@ ListWriter::ListWriter(ListFile& file)
 
 void ListWriter::appendLine(std::string_view line)
 {
-    if (line.size() + 2 > bufferSize - m_used) {
-        flush();
-        if (line.size() + 2 > bufferSize) {
-            m_file.write(line);
-            m_file.write("\r\n");
-            return;
-        }
-    }
-    std::memcpy(m_buffer.get() + m_used, line.data(), line.size());
-    m_used += line.size();
-    m_buffer[m_used++] = '\r';
-    m_buffer[m_used++] = '\n';
+    appendLines(line);
+    appendLines("\r\n");
 }
 
 void ListWriter::appendLines(std::string_view lines)

@@ -54,6 +54,15 @@ struct ParallelFolderWalk::Frame {
     // Guarded by the worker's mutex while the frame is in use.
     std::size_t next = 0; // the next entry for the frame's own thread
     std::size_t takeFrom = 0; // entries from next up to here were taken over by others
+
+    // Puts the list line of entry into to.
+    void lineOf(const Entry& entry, std::string& to) const
+    {
+        to.assign(line);
+        if (depth > 0) // a root line already ends in a backslash
+            to += '\\';
+        to.append(names, entry.offset, entry.length);
+    }
 };
 
 // What a thread takes over: the folder at line, not yet opened, and the segment of its lines.
@@ -251,10 +260,7 @@ void ParallelFolderWalk::walk(Worker& worker)
             worker.out.insert(entry.taken); // its lines come from the thread that took it
         } else {
             std::string& line = worker.line;
-            line.assign(frame->line);
-            if (frame->depth > 0) // a root line already ends in a backslash
-                line += '\\';
-            line.append(frame->names, entry.offset, entry.length);
+            frame->lineOf(entry, line);
             enter(worker, frame->directory ? frame : nullptr, frame->names.data() + entry.offset,
                 line, frame->line.size(), frame->depth + 1, frame->nearMount);
         }
@@ -438,10 +444,7 @@ bool ParallelFolderWalk::stealFrom(Worker& victim, Worker& thief, Task& task)
         frame.takeFrom = index + 1;
         task.root = false;
         task.segment = entry.taken;
-        task.line = frame.line;
-        if (frame.depth > 0)
-            task.line += '\\';
-        task.line.append(frame.names, entry.offset, entry.length);
+        frame.lineOf(entry, task.line);
         task.parentLength = frame.line.size();
         task.depth = frame.depth + 1;
         task.parentNearMount = frame.nearMount;

@@ -1,6 +1,8 @@
 #include "TerminalCommand.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace tolm {
 
@@ -26,6 +28,65 @@ bool isFunctionName(const std::string& name)
             return false;
     }
     return true;
+}
+
+// The shell's own words, which a function of that name would shadow or could not even be: the
+// function itself calls some of them (local, builtin, cd, command), and bash then recurses.
+bool isShellWord(TerminalCommand::Shell shell, std::string_view name)
+{
+    static constexpr std::string_view bash[] = { "alias", "bg", "bind", "break", "builtin",
+        "caller", "case", "cd", "command", "compgen", "complete", "compopt", "continue", "coproc",
+        "declare", "dirs", "disown", "do", "done", "echo", "elif", "else", "enable", "esac", "eval",
+        "exec", "exit", "export", "false", "fc", "fg", "fi", "for", "function", "getopts", "hash",
+        "help", "history", "if", "in", "jobs", "kill", "let", "local", "logout", "mapfile", "popd",
+        "printf", "pushd", "pwd", "read", "readarray", "readonly", "return", "select", "set",
+        "shift", "shopt", "source", "suspend", "test", "then", "time", "times", "trap", "true",
+        "type", "typeset", "ulimit", "umask", "unalias", "unset", "until", "wait", "while" };
+    static constexpr std::string_view zsh[] = { "alias", "autoload", "bg", "bindkey", "break",
+        "builtin", "bye", "case", "cd", "chdir", "command", "compadd", "comparguments", "compcall",
+        "compctl", "compdescribe", "compfiles", "compgroups", "compquote", "compset", "comptags",
+        "comptry", "compvalues", "continue", "coproc", "declare", "dirs", "disable", "disown", "do",
+        "done", "echo", "echotc", "echoti", "elif", "else", "emulate", "enable", "end", "esac",
+        "eval", "exec", "exit", "export", "false", "fc", "fg", "fi", "float", "for", "foreach",
+        "function", "functions", "getln", "getopts", "hash", "history", "if", "integer", "jobs",
+        "kill", "let", "limit", "local", "log", "logout", "nocorrect", "noglob", "popd", "print",
+        "printf", "private", "pushd", "pushln", "pwd", "r", "read", "readonly", "rehash", "repeat",
+        "return", "sched", "select", "set", "setopt", "shift", "source", "suspend", "test", "then",
+        "time", "times", "trap", "true", "ttyctl", "type", "typeset", "ulimit", "umask", "unalias",
+        "unfunction", "unhash", "unlimit", "unset", "unsetopt", "until", "vared", "wait", "whence",
+        "where", "which", "while", "zcompile", "zformat", "zle", "zmodload", "zparseopts",
+        "zregexparse", "zstyle" };
+    static constexpr std::string_view fish[] = { "_", "abbr", "and", "argparse", "begin", "bg",
+        "bind", "block", "break", "breakpoint", "builtin", "case", "cd", "command", "commandline",
+        "complete", "contains", "continue", "count", "disown", "echo", "else", "emit", "end",
+        "eval", "exec", "exit", "false", "fg", "for", "function", "functions", "history", "if",
+        "jobs", "math", "not", "or", "path", "printf", "pwd", "random", "read", "realpath",
+        "return", "set", "set_color", "source", "status", "string", "switch", "test", "time",
+        "true", "type", "ulimit", "wait", "while" };
+    auto in
+        = [name](const auto& words) { return std::ranges::find(words, name) != std::end(words); };
+    switch (shell) {
+    case TerminalCommand::Shell::Bash:
+        return in(bash);
+    case TerminalCommand::Shell::Zsh:
+        return in(zsh);
+    case TerminalCommand::Shell::Fish:
+        return in(fish);
+    }
+    return false;
+}
+
+const char* shellName(TerminalCommand::Shell shell)
+{
+    switch (shell) {
+    case TerminalCommand::Shell::Bash:
+        return "bash";
+    case TerminalCommand::Shell::Zsh:
+        return "zsh";
+    case TerminalCommand::Shell::Fish:
+        return "fish";
+    }
+    return "";
 }
 
 std::string joined(
@@ -57,16 +118,29 @@ TerminalCommand parseInit(const std::vector<std::string>& args)
         } else if (auto shell = shells.find(args[i]); shell != shells.end() && !shellGiven) {
             command.shell = shell->second;
             shellGiven = true;
+        } else if (args[i].starts_with('-')) {
+            return wrong(TerminalCommand::unknownOption(args[i]));
         } else {
             return wrong("init takes bash, zsh or fish, and --cmd NAME; not \"" + args[i] + "\"");
         }
     }
     if (!shellGiven)
         return wrong("init needs a shell: bash, zsh or fish");
+    // The picking function is named after the other, with an i.
+    for (const std::string& name : { command.functionName, command.functionName + "i" }) {
+        if (isShellWord(command.shell, name))
+            return wrong("--cmd " + command.functionName + ": " + name + " is a word of "
+                + shellName(command.shell) + " itself; choose another name");
+    }
     return command;
 }
 
 } // namespace
+
+std::string TerminalCommand::unknownOption(const std::string& option)
+{
+    return "unknown option '" + option + "'";
+}
 
 std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::string>& args)
 {
@@ -83,8 +157,12 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
     if (args.empty())
         return std::nullopt;
     auto found = words.find(args[0]);
-    if (found == words.end())
+    if (found == words.end()) {
+        // A plain word starts the window; what looks like an option of none is a mistake.
+        if (args[0].starts_with('-'))
+            return wrong(unknownOption(args[0]));
         return std::nullopt;
+    }
     Word word = found->second;
     TerminalCommand command;
     command.word = word;
@@ -97,7 +175,8 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
         return parseInit(args);
 
     auto it = args.begin() + 1;
-    for (; it != args.end() && it->starts_with('-'); ++it) {
+    // "-" alone is a text: the previous directory, as for cd.
+    for (; it != args.end() && it->starts_with('-') && *it != "-"; ++it) {
         if (*it == "--") {
             ++it;
             break;
@@ -106,9 +185,10 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
             command.explore = true;
         else if (*it == "-0" && (word == Word::Query || word == Word::Find))
             command.nulTerminated = true;
+        else if (*it == "--unsorted" && word == Word::Find)
+            command.unsorted = true;
         else
-            return wrong("unknown option " + *it + " of " + args[0]
-                + " (a text that begins with a dash follows --)");
+            return wrong(unknownOption(*it));
     }
     if (it == args.end())
         return wrong(args[0] + (word == Word::Find ? " needs a mask" : " needs a text"));

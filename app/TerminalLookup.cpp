@@ -2,6 +2,7 @@
 
 #include "DriveMap.h"
 #include "FileSystem.h"
+#include "FolderPresence.h"
 #include "FolderQuery.h"
 #include "ProcessOpener.h"
 #include "SettingsFile.h"
@@ -30,10 +31,10 @@ std::string TerminalLookup::listText(std::string text)
     return text;
 }
 
-bool TerminalLookup::existing(std::string_view line, std::string& host)
+bool TerminalLookup::existing(std::string_view line, std::string& host, FolderPresence* presence)
 {
     std::optional<std::string> path = m_drives.hostPath(line);
-    if (path && isExistingFolder(*path)) {
+    if (path && (presence ? presence->exists(*path) : isExistingFolder(*path))) {
         host = std::move(*path);
         return true;
     }
@@ -104,9 +105,11 @@ int TerminalLookup::query(const std::string& typed)
     const std::optional<std::string> cursor = SettingsFile(m_settingsPath).readCursor();
     size_t printed = 0;
     std::string host;
+    // Matches come in the list's order, pass after pass: folders are best checked in runs.
+    FolderPresence presence;
     FolderQuery::Status status
         = FolderQuery(m_listPath).each(text, cursor, [&](std::string_view line, int) {
-              if (existing(line, host)) {
+              if (existing(line, host, &presence)) {
                   m_output.result(host);
                   ++printed;
               }

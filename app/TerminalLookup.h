@@ -5,6 +5,7 @@
 namespace tolm {
 
 class DriveMap;
+class FolderPresence;
 class ProcessOpener;
 class ShellPath;
 class TerminalOutput;
@@ -37,8 +38,9 @@ public:
     static std::string listText(std::string text);
 
 private:
-    // Gives the host path of line when it names an existing folder; else reports it.
-    bool existing(std::string_view line, std::string& host);
+    // Gives the host path of line when it names an existing folder; else reports it. Asks
+    // presence when given, else the file system directly.
+    bool existing(std::string_view line, std::string& host, FolderPresence* presence = nullptr);
     int opened(const std::string& host, const std::string& failure);
 
     const DriveMap& m_drives;

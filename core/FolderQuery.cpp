@@ -205,12 +205,13 @@ FolderQuery::Status FolderQuery::each(std::string_view text,
         return Status::Done;
     const std::uint64_t start = afterCursorLine(list, cursor);
     const LookupHits hits(text, OpenFolderLookup::LineLimit);
-    // The first read judges every pass, to learn which later passes have lines of their own.
-    std::array<bool, 3> present { true, false, false };
+    // The first read looks for equal names only, which is the fastest search; the second
+    // judges every pass, to learn whether the third has lines of its own.
+    std::array<bool, 3> present { true, true, false };
     for (int pass = 0; pass < 3; ++pass) {
         if (!present[pass])
             continue;
-        const unsigned wanted = pass == 0 ? LookupHits::AllPasses : (2u << pass) - 1;
+        const unsigned wanted = pass == 0 ? LookupHits::NameEquals : LookupHits::AllPasses;
         // The half after the cursor line, then the first line round to the cursor line.
         for (bool before : { false, true }) {
             if (before && start == 0)

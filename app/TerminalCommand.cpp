@@ -202,26 +202,33 @@ std::string TerminalCommand::usage()
 {
     return R"usage(Usage: tolmwin [WORD [ARGUMENTS]]
 
-Without a word, or with any other first argument, the window starts.
+Without a word, or with any other first argument, the window starts (it needs a display).
 
 Words for the terminal (no display needed):
   open [--explore] TEXT...  open the next folder that matches TEXT, as Start does in the
                             window, and print its path; --explore opens a two-pane view
-  cd TEXT...                print the next folder that matches TEXT and remember it, so
-                            that the next cd with the same text gives the next match
-  query [-0] TEXT...        print every folder that matches TEXT, in the order in which
-                            cd would give them; changes nothing
-  find [-0] MASK            print every file and folder whose name matches MASK (* and ?)
-                            in the listed folders, sorted; changes nothing
+  cd TEXT...                print the next folder that matches TEXT and remember it;
+                            repeated, it steps round the matches of the first pass that
+                            has any (equal names, else names that contain TEXT, else paths)
+  query [-0] TEXT...        print every folder that matches TEXT, pass by pass, each as
+                            soon as it is found; changes nothing
+  find [-0] [--unsorted] MASK
+                            print every file and folder whose name matches MASK (* and ?)
+                            in the listed folders, sorted, or with --unsorted as they are
+                            found; leaves out . and ..; changes nothing
   init bash|zsh|fish [--cmd NAME]
                             print shell code that defines NAME (default tcd), which
-                            changes into the folder that cd prints, and completes the words
+                            changes into the folder that cd prints (home when alone, back
+                            with -), NAMEi, which lets you pick among the matches (with fzf
+                            when installed), and the completion of both and of the words
   --help, -h                print this help
   --version                 print the version
 
-  TEXT is the words joined by single blanks, letter case ignored for A to Z. A folder
-  matches when its name equals TEXT, then when its name contains it, then when its whole
-  path does. Options come first; -- ends them. -0 ends each path with a NUL, not a newline.
+  TEXT is the words joined by single blanks, letter case ignored for A to Z; a / in it
+  stands for the list's \. A folder matches when its name equals TEXT, then when its name
+  contains it, then when its whole path does. For open and cd, a TEXT that names an existing
+  directory (/..., ~..., ., .., -, or relative) is that directory, without a lookup. Options
+  come first; -- ends them. -0 ends each path with a NUL, not a newline.
 
 Words of the scan and the tray:
   scanall                   scan every drive into the directory list and exit
@@ -229,7 +236,7 @@ Words of the scan and the tray:
   tray                      start hidden in the system tray, rescanning at an interval
 
 Exit status of the terminal words: 0 done, 1 nothing matched, 2 no directory list yet
-(run tolmwin scanall), a bad command line or another error.
+(run tolmwin scanall), a bad command line, an opener that cannot start or another error.
 
 Files, in $TOLMWIN_WINDIR, else $XDG_DATA_HOME/tolmwin (~/.local/share/tolmwin):
   tolmwin.dat  the directory list     tolmwin.tmp  the list a scan is writing
@@ -240,7 +247,7 @@ Environment:
   TOLMWIN_DRIVES  the drive letters, for example C=/,D=/mnt/data; else C is / and D, E, ...
                   the other mounted filesystems that hold user data
   TOLMWIN_OPENER  a program run as OPENER VERB PATH to open folders and files, instead of
-                  the desktop's file manager
+                  the desktop's file manager (the window) or xdg-open (the terminal)
 
 Shell setup, in ~/.bashrc (or zsh, fish):  eval "$(tolmwin init bash)"
 )usage";

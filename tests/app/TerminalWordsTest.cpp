@@ -270,7 +270,7 @@ TEST_F(TerminalWordsTest, HelpVersionAndTheWindowForEverythingElse)
     ProgramRun run = tolmwin({ "--help" });
     EXPECT_EQ(run.status, 0);
     for (const char* word : { "open [--explore] TEXT", "cd TEXT", "query [-0] TEXT",
-             "find [-0] MASK", "init bash|zsh|fish", "TOLMWIN_DRIVES", "tolmwin.ini" })
+             "find [-0] [--unsorted] MASK", "init bash|zsh|fish", "TOLMWIN_DRIVES", "tolmwin.ini" })
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
     EXPECT_EQ(tolmwin({ "-h" }).out, run.out);
     run = tolmwin({ "--version" });

@@ -9,16 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
 need_tools /usr/bin/time:time
-work=${1:-/tmp/tolm-bench-query}
 lines=${2:-10000000}
 bench/build-targets tolmwin
 tolmwin=$PWD/build-bench/tolmwin
-trap 'rm -rf "$work"' EXIT
-rm -rf "$work"
-mkdir -p "$work/win" "$work/c"
+fresh_work "${1:-/tmp/tolm-bench-query}"
 out=$work
-export TOLMWIN_WINDIR=$work/win TOLMWIN_DRIVES="C=$work/c"
-unset DISPLAY WAYLAND_DISPLAY
 
 # 100 top folders of 99 subfolders each; the names of nine in ten hold "on".
 LC_ALL=C awk -v root="$work/c" -v n="$lines" 'BEGIN {

@@ -33,14 +33,12 @@ std::string TerminalLookup::listText(std::string text)
 
 bool TerminalLookup::existing(std::string_view line, std::string& host, FolderPresence* presence)
 {
-    std::optional<std::string> path = m_drives.hostPath(line);
-    if (path && (presence ? presence->exists(*path) : isExistingFolder(*path))) {
-        host = std::move(*path);
+    const bool mapped = m_drives.hostPathInto(line, host);
+    if (mapped && (presence ? presence->exists(host) : isExistingFolder(host)))
         return true;
-    }
-    m_output.message("tolmwin: passed over " + (path ? *path : std::string(line))
-        + (path ? ", which the directory list holds but is no longer a folder"
-                : ", which names no folder of its drive")
+    m_output.message("tolmwin: passed over " + (mapped ? host : std::string(line))
+        + (mapped ? ", which the directory list holds but is no longer a folder"
+                  : ", which names no folder of its drive")
         + "; rescan your drives (tolmwin scanall)");
     return false;
 }

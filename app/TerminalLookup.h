@@ -38,7 +38,8 @@ public:
     static std::string listText(std::string text);
 
 private:
-    // Gives the host path of line when it names an existing folder; else reports it. Asks
+    // Gives the host path of line (into host, whose buffer is reused) when it names an existing
+    // folder; else reports it. Asks
     // presence when given, else the file system directly.
     bool existing(std::string_view line, std::string& host, FolderPresence* presence = nullptr);
     int opened(const std::string& host, const std::string& failure);

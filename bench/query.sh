@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `tolmwin query` of a text that nine tenths of a ten-million-line list hold, against one
 # `grep -F -i` that prints the same lines: wall time and peak memory, best of three, turn about.
-# The list is the block of a real tree of ten thousand folders (under /tmp, removed afterwards)
-# appended a thousand times, so that every matching folder exists and is checked as a user's
+# The list is the block of a real tree of ten thousand folders (under /tmp, removed afterwards),
+# as a scan writes it, appended a thousand times, so that every matching folder exists and is checked as a user's
 # would be. Checks that both print the same number of lines. Not run by ./test.
 #   bench/query.sh [work directory] [lines]
 set -euo pipefail
@@ -15,21 +15,19 @@ tolmwin=$PWD/build-bench/tolmwin
 fresh_work "${1:-/tmp/tolm-bench-query}"
 out=$work
 
-# 100 top folders of 99 subfolders each; the names of nine in ten hold "on".
-LC_ALL=C awk -v root="$work/c" -v n="$lines" 'BEGIN {
+# 100 top folders of 99 subfolders each; the names of nine in ten hold "on". Their list is what
+# a scan writes (folders in the order the system lists them), appended until it has the lines.
+LC_ALL=C awk -v root="$work/c" 'BEGIN {
     split("Documents Photon Projection London Downloads Monday Common Tonal Bonus Plain", w, " ")
     for (a = 0; a < 100; a++) {
         top = w[a % 10 + 1] a
-        block = block "C:\\" top "\r\n"
-        print root "/" top > "/dev/stderr"
-        for (b = 1; b < 100; b++) {
-            block = block "C:\\" top "\\" w[(a + b) % 10 + 1] "_" b "\r\n"
-            print root "/" top "/" w[(a + b) % 10 + 1] "_" b > "/dev/stderr"
-        }
+        print root "/" top
+        for (b = 1; b < 100; b++) print root "/" top "/" w[(a + b) % 10 + 1] "_" b
     }
-    for (i = 0; i * 10000 < n; i++) printf "C:\\\r\n%s", block
-}' >"$work/win/tolmwin.dat" 2>"$work/folders"
-xargs -d '\n' mkdir -p <"$work/folders"
+}' | xargs -d '\n' mkdir -p
+"$tolmwin" scanall
+mv "$work/win/tolmwin.dat" "$work/block"
+for ((i = 0; i * 10002 < lines; i++)); do cat "$work/block"; done >"$work/win/tolmwin.dat"
 list=$work/win/tolmwin.dat
 printf 'Lines: %s (%s MB)\n' "$(grep -c $'\r' "$list")" "$(($(stat -c %s "$list") / 1000000))"
 

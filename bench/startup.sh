@@ -27,4 +27,4 @@ done
 # The settings file that cd rewrites, each time: what one atomic rewrite costs.
 "$tolmwin" cd x >/dev/null
 strace -c -f -o "$work/strace" "$tolmwin" cd x >/dev/null 2>&1 || true
-printf 'system calls of one tolmwin cd: %s\n' "$(awk '/total/ { print $3 }' "$work/strace")"
+printf 'system calls of one tolmwin cd: %s\n' "$(awk '/total/ { print $4 }' "$work/strace")"

@@ -2,6 +2,8 @@
 
 #include "FileSystem.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,9 +29,14 @@ std::shared_ptr<const FolderPresence::Folders> FolderPresence::listing(const std
         if (entry->d_type == DT_DIR
             || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
                 && ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
-            folders->emplace(entry->d_name);
+            folders->listed.emplace_back(entry->d_name);
     }
     ::closedir(dir);
+    folders->byName.resize(folders->listed.size());
+    for (unsigned i = 0; i < folders->byName.size(); ++i)
+        folders->byName[i] = i;
+    std::sort(folders->byName.begin(), folders->byName.end(),
+        [&listed = folders->listed](unsigned a, unsigned b) { return listed[a] < listed[b]; });
     if (m_keptOrder.size() == MaxListings) {
         m_kept.erase(m_keptOrder.front());
         m_keptOrder.pop_front();
@@ -37,6 +44,26 @@ std::shared_ptr<const FolderPresence::Folders> FolderPresence::listing(const std
     m_keptOrder.push_back(path);
     m_kept.emplace(path, folders);
     return folders;
+}
+
+bool FolderPresence::contains(Parent& parent, std::string_view name)
+{
+    const std::vector<std::string>& listed = parent.folders->listed;
+    // The list names a folder's subfolders in the order of its listing, passing over the few
+    // that a scan leaves out: look a little ahead first.
+    for (size_t at = parent.next; at < listed.size() && at < parent.next + 4; ++at) {
+        if (listed[at] == name) {
+            parent.next = at + 1;
+            return true;
+        }
+    }
+    const std::vector<unsigned>& byName = parent.folders->byName;
+    auto found = std::lower_bound(byName.begin(), byName.end(), name,
+        [&listed](unsigned index, std::string_view key) { return listed[index] < key; });
+    if (found == byName.end() || listed[*found] != name)
+        return false;
+    parent.next = *found + 1;
+    return true;
 }
 
 bool FolderPresence::exists(std::string_view hostPath)
@@ -59,7 +86,7 @@ bool FolderPresence::exists(std::string_view hostPath)
     }
     if (!m_parent.folders)
         return isExistingFolder(std::string(hostPath));
-    return m_parent.folders->contains(name);
+    return contains(m_parent, name);
 }
 
 } // namespace tolm

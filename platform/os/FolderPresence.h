@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace tolm {
 
@@ -28,21 +28,21 @@ public:
     static constexpr size_t MaxListings = 256;
 
 private:
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const
-        {
-            return std::hash<std::string_view>()(name);
-        }
+    // The entries of a folder that are folders, in the order the system lists them, which is
+    // the order in which a scan wrote them into the list; and their indexes by name.
+    struct Folders {
+        std::vector<std::string> listed;
+        std::vector<unsigned> byName;
     };
-    // The entries that are folders.
-    using Folders = std::unordered_set<std::string, NameHash, std::equal_to<>>;
     struct Parent {
         std::string path;
         int asked = 0;
         std::shared_ptr<const Folders> folders; // once listed; null when it cannot be
         bool unlistable = false;
+        size_t next = 0; // the entry after the one found last: usually the one asked next
     };
+
+    bool contains(Parent& parent, std::string_view name);
 
     std::shared_ptr<const Folders> listing(const std::string& path);
 

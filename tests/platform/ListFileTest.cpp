@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,18 +146,96 @@ TEST_F(ListFileTest, ACreatedFileIsHeldUntilInstalledAndRemovedWhenLetGoUninstal
     EXPECT_TRUE(ListFile::openForReading(list).isOpen()) << "let go once installed";
 }
 
-TEST_F(ListFileTest, NoOpenFollowsALinkPlantedAtTheName)
+TEST_F(ListFileTest, NoOpenFollowsALinkPlantedAtTheListsName)
 {
     std::string target = tree.touch("target", "precious\r\n");
-    for (const std::string& name : { list, temp }) {
-        ::unlink(name.c_str());
-        ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
-    }
-    EXPECT_EQ(ListFile::create(temp).status(), Status::Failed);
-    EXPECT_EQ(ListFile::create(temp).error(), ELOOP);
+    ::unlink(list.c_str());
+    ASSERT_EQ(::symlink(target.c_str(), list.c_str()), 0);
     EXPECT_EQ(ListFile::openForAppend(list).status(), Status::Failed);
-    EXPECT_EQ(ListFile::openForReading(list).status(), Status::Failed);
+    EXPECT_EQ(ListFile::openForReading(list).error(), ELOOP);
     EXPECT_EQ(fileContent(target), "precious\r\n");
+}
+
+// Written through, a link planted at the temporary list's name would change a file outside the
+// directory, however it was opened; so the new list takes the place of whatever stands there.
+TEST_F(ListFileTest, TheTemporaryListIsANewFileWhateverStoodAtItsName)
+{
+    std::string target = tree.touch("target", "precious\r\n");
+    struct Case {
+        const char* what;
+        std::function<int()> plant;
+    } cases[] = {
+        { "symbolic link", [&] { return ::symlink(target.c_str(), temp.c_str()); } },
+        { "hard link", [&] { return ::link(target.c_str(), temp.c_str()); } },
+        { "FIFO", [&] { return ::mkfifo(temp.c_str(), 0644); } },
+        { "stale list", [&] { return tree.touch("tolmwin.tmp", "C:\\\r\nC:\\old\r\n"), 0; } },
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.plant(), 0) << c.what;
+        {
+            ListFile file = ListFile::create(temp);
+            ASSERT_TRUE(file.isOpen()) << c.what << ": " << std::strerror(file.error());
+            file.write("D:\\\r\n");
+            file.finish();
+            struct stat st;
+            ASSERT_EQ(::lstat(temp.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << c.what;
+            EXPECT_EQ(fileContent(temp), "D:\\\r\n") << c.what;
+        }
+        EXPECT_FALSE(fileExists(temp)) << c.what << ": an uninstalled list goes";
+        EXPECT_EQ(fileContent(target), "precious\r\n") << c.what;
+    }
+}
+
+// An open that waited for a FIFO's other end would never return; a socket or a directory is no
+// list either. Each is refused at once, saying what stands there, and left as it is.
+TEST_F(ListFileTest, ASpecialFileAtTheListsNameIsRefusedAtOnceWithWhatItIs)
+{
+    struct Case {
+        const char* what;
+        std::function<int()> plant;
+        const char* says;
+    } cases[] = {
+        { "FIFO", [&] { return ::mkfifo(list.c_str(), 0644); }, "is a named pipe (FIFO)" },
+        { "socket",
+            [&] {
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                std::strncpy(address.sun_path, list.c_str(), sizeof address.sun_path - 1);
+                int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                int rc = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                ::close(s);
+                return rc;
+            },
+            "is a socket" },
+        { "directory", [&] { return ::mkdir(list.c_str(), 0755); }, "is a directory" },
+    };
+    auto refusal = [](const std::function<void()>& open) {
+        try {
+            open();
+        } catch (const IoError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    for (const Case& c : cases) {
+        tree.remove("tolmwin.dat");
+        ASSERT_EQ(c.plant(), 0) << c.what;
+        const std::string says = list + " " + c.says + ", not a regular file";
+        EXPECT_EQ(refusal([&] { ListFile::openForReading(list); }), says);
+        EXPECT_EQ(refusal([&] { ListFile::openForAppend(list); }), says);
+        {
+            ListFile file = ListFile::create(temp);
+            file.write("C:\\\r\n");
+            EXPECT_EQ(refusal([&] { file.install(list); }), says);
+            tree.touch("tolmwin.new", "C:\\\r\n");
+            EXPECT_EQ(refusal([&] { ListFile::replace(tree.path("tolmwin.new"), list); }), says);
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(list.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << c.what << ": left as it is";
+        EXPECT_FALSE(fileExists(temp)) << c.what;
+    }
 }
 
 TEST_F(ListFileTest, AnAppendKilledAtAnyPointLeavesWholeBlocks)

@@ -6,27 +6,11 @@
 # list with one 200 MB line and a 100 MB settings file keep every word's memory small.
 set -euo pipefail
 tolmwin=$1
-if [ -z "${TOLM_PRIVATE_BUS:-}" ]; then
-  TOLM_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
-work=$(mktemp -d /tmp/tolm-e2e-hostile.XXXXXX)
-provider=""
-cleanup() {
-  [ -z "$provider" ] || kill "$provider" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-unset DISPLAY WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=no-such-platform
-mkdir -p "$work/c/Apps/needle" "$work/win"
+source "$(dirname "$0")/bus-harness.bash"
+e2e_bus_begin hostile "$@"
+mkdir -p "$work/c/Apps/needle"
 win=$work/win
-export TOLMWIN_WINDIR=$win TOLMWIN_DRIVES="C=$work/c" TOLMWIN_OPENER=/bin/true
+export TOLMWIN_OPENER=/bin/true
 list=$'C:\\\r\nC:\\Apps\r\nC:\\Apps\\needle\r\n'
 settings() {
   printf ';x\r\n[curstring]\r\n\r\n[lastscan]\r\n\r\n[lastsearch]\r\n'
@@ -48,14 +32,7 @@ run_word() {
   [ "$status" != 137 ] || fail "$* hung with a special file in the way"
 }
 
-"$tolmwin" search-provider --idle-ms 600000 2>"$work/provider.err" &
-provider=$!
-search() {
-  timeout -s KILL 20 gdbus call --session --dest org.tolm.SearchProvider \
-    --object-path /org/tolm/SearchProvider \
-    --method org.gnome.Shell.SearchProvider2.GetInitialResultSet '["needle"]'
-}
-for _ in $(seq 100); do search >/dev/null 2>&1 && break; sleep 0.1; done
+start_provider
 
 # A FIFO at each name, for each word: "ok" where the word never opens that file (or, for the
 # temporary list, makes it anew), else the status and the reason.
@@ -105,13 +82,13 @@ for name in tolmwin.dat tolmwin.ini; do
   rm -f "$win/$name"
   mkfifo "$win/$name"
   : >"$work/provider.err"
-  out=$(search) || fail "FIFO at $name: the provider did not answer: $out"
+  out=$(search needle) || fail "FIFO at $name: the provider did not answer: $out"
   [ "$out" = "(@as [],)" ] || fail "FIFO at $name: the provider found $out"
   grep -qF "$win/$name $pipe_says" "$work/provider.err" ||
     fail "FIFO at $name: the provider said: $(cat "$work/provider.err")"
 done
 fresh_files
-[ "$(search)" = "(['$work/c/Apps/needle'],)" ] || fail "the provider no longer finds the folder"
+[ "$(search needle)" = "(['$work/c/Apps/needle'],)" ] || fail "the provider no longer finds the folder"
 
 # A link at the temporary list's name: the scan makes a file of its own there, and the file
 # that the link names stays as it was.

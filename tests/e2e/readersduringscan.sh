@@ -5,37 +5,14 @@
 # the new list in place while the scan still has it open. Every read must find the list.
 set -euo pipefail
 tolmwin=$1
-if [ -z "${TOLM_PRIVATE_BUS:-}" ]; then
-  TOLM_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
-work=$(mktemp -d /tmp/tolm-e2e-readers.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-unset DISPLAY WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=no-such-platform
-mkdir -p "$work/c/Apps/Target" "$work/win"
+source "$(dirname "$0")/bus-harness.bash"
+e2e_bus_begin readers "$@"
+mkdir -p "$work/c/Apps/Target"
 touch "$work/c/Apps/Target/needle.txt"
 seq -f "$work/c/f%g/g" 1 300 | xargs mkdir -p
-export TOLMWIN_WINDIR=$work/win TOLMWIN_DRIVES="C=$work/c"
 "$tolmwin" scanall || fail "the first scan failed"
 
-"$tolmwin" search-provider --idle-ms 600000 2>"$work/provider.err" &
-pids+=($!)
-for _ in $(seq 100); do
-  gdbus call --session --dest org.tolm.SearchProvider --object-path /org/tolm/SearchProvider \
-    --method org.gnome.Shell.SearchProvider2.GetInitialResultSet '["Target"]' >/dev/null 2>&1 && break
-  sleep 0.1
-done
+start_provider
 
 # One reader: runs its check until told to stop, counting the runs and the refusals, and keeps
 # what a refused run said.
@@ -58,10 +35,7 @@ found() { # command, then the text its output must hold
 check_cd() { found "$tolmwin" cd Target "$work/c/Apps/Target"; }
 check_query() { found "$tolmwin" query Target "$work/c/Apps/Target"; }
 check_find() { found "$tolmwin" find 'needle*' "$work/c/Apps/Target/needle.txt"; }
-check_provider() {
-  found gdbus call --session --dest org.tolm.SearchProvider --object-path /org/tolm/SearchProvider \
-    --method org.gnome.Shell.SearchProvider2.GetInitialResultSet '["Target"]' "$work/c/Apps/Target"
-}
+check_provider() { found search Target "$work/c/Apps/Target"; }
 
 # round LABEL SCANS [WRAPPER...]: SCANS back-to-back scans, each run through the wrapper.
 round() {

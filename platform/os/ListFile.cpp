@@ -21,6 +21,18 @@ int openListFile(const std::string& path, int flags, mode_t mode = 0)
     return openRegularFile(path, flags | O_NOFOLLOW, mode);
 }
 
+// Opens whatever stands at path, without waiting and without following a link, to see what it
+// is; -1 when nothing there can be opened.
+int openForALook(const std::string& path)
+{
+    for (;;) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+        killPoint();
+    }
+}
+
 // Open-file-description locks: they belong to one open of the file, so two opens in one
 // process exclude each other just as two processes do, and they never wait. Byte 0 is the
 // content: readers share it, writers hold it alone. Byte 1 is the writing itself: writers and
@@ -234,7 +246,7 @@ ListFile ListFile::create(const std::string& path)
     // another writer holds stays, and so does one that another creator is making at the same
     // moment: of two creators, one gets the file and the other finds it Busy.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int old = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        int old = openForALook(path);
         struct stat st;
         if (old >= 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode)
             && !lockNow(old, F_RDLCK, contentByte, 2)) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,33 +244,36 @@ ListFile ListFile::create(const std::string& path)
 {
     // The new list is a file of its own, made where nothing stands: whatever was at the name
     // goes first, so that a hard link planted there is never written through. A file that
-    // another writer holds stays, and so does one that another creator is making at the same
-    // moment: of two creators, one gets the file and the other finds it Busy.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        int old = openForALook(path);
-        struct stat st;
-        if (old >= 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode)
-            && !lockNow(old, F_RDLCK, contentByte, 2)) {
-            ::close(old);
-            return failed(Status::Busy);
-        }
-        // Held through the unlink, so that no writer takes the old file meanwhile.
-        int err = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
-        closeQuietly(old);
-        if (err)
-            return failed(Status::Failed, err);
-        int fd = openListFile(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return failed(Status::Failed, errno);
-        if (!lockNow(fd, F_WRLCK, contentByte, 2) || !sameFile(fd, path)) {
-            ::close(fd);
-            return failed(Status::Busy);
-        }
-        return opened(fd, Mode::Created, path);
+    // another writer holds stays. Creators take turns, on the directory, which no rename
+    // replaces: another creator's new file must not come between the look at the name and
+    // the removal of what was seen there. Where the directory cannot be locked (some network
+    // filesystems) they go without.
+    struct Turn {
+        int fd;
+        ~Turn() { closeQuietly(fd); }
+    } turn { ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) };
+    if (turn.fd >= 0 && ::flock(turn.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return failed(Status::Busy);
+    int old = openForALook(path);
+    struct stat st;
+    if (old >= 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode)
+        && !lockNow(old, F_RDLCK, contentByte, 2)) {
+        ::close(old);
+        return failed(Status::Busy);
     }
-    return failed(Status::Busy);
+    // Held through the unlink, so that no writer takes the old file meanwhile.
+    int err = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+    closeQuietly(old);
+    if (err)
+        return failed(Status::Failed, err);
+    int fd = openListFile(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
+    if (fd < 0)
+        return failed(errno == EEXIST ? Status::Busy : Status::Failed, errno);
+    if (!lockNow(fd, F_WRLCK, contentByte, 2) || !sameFile(fd, path)) {
+        ::close(fd);
+        return failed(Status::Busy);
+    }
+    return opened(fd, Mode::Created, path);
 }
 
 ListFile ListFile::openForAppend(const std::string& path)

@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace tolm;
 using tolm::test::fileContent;
@@ -185,6 +186,43 @@ TEST_F(ListFileTest, TheTemporaryListIsANewFileWhateverStoodAtItsName)
         EXPECT_FALSE(fileExists(temp)) << c.what << ": an uninstalled list goes";
         EXPECT_EQ(fileContent(target), "precious\r\n") << c.what;
     }
+}
+
+// However creators meet, in one process or several, a created file stays at its name with only
+// its holder's lines in it for as long as it is held: the others find it Busy and never remove it.
+TEST_F(ListFileTest, CreatorsThatMeetNeverTakeAHeldFile)
+{
+    std::vector<pid_t> children;
+    for (int c = 0; c < 6; ++c) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            const std::string mine = std::to_string(::getpid()) + "\r\n";
+            int held = 0;
+            for (int i = 0; i < 300; ++i) {
+                ListFile file = ListFile::create(temp);
+                if (!file.isOpen())
+                    continue;
+                ++held;
+                file.write(mine);
+                if (fileContent(temp) != mine)
+                    ::_exit(1);
+                file.write(mine);
+                if (fileContent(temp) != mine + mine)
+                    ::_exit(1);
+            }
+            ::_exit(held ? 0 : 2); // 2: others always held it
+        }
+        children.push_back(pid);
+    }
+    int holders = 0;
+    for (pid_t child : children) {
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1)
+            << "status " << status << ": another creator took a held file";
+        holders += WEXITSTATUS(status) == 0;
+    }
+    EXPECT_GE(holders, 2) << "fewer than two creators ever held the file";
 }
 
 // An open that waited for a FIFO's other end would never return; a socket or a directory is no

@@ -32,7 +32,7 @@ public:
 
     // Creates the file new, after removing whatever stands at its name (so no hard link there
     // is written through), and holds it for any number of blocks, until install() or
-    // destruction. Busy while another writer holds it.
+    // destruction. Busy while another writer holds it, or another creator is making it.
     static ListFile create(const std::string& path);
 
     // Opens an existing file for writing one block at its end. The block goes into a copy

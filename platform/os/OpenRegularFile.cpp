@@ -26,7 +26,7 @@ const char* kindOf(mode_t mode)
     case S_IFDIR:
         return "a directory";
     default:
-        return "a special file";
+        return "an unknown kind of file";
     }
 }
 

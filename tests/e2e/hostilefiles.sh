@@ -29,7 +29,7 @@ run_word() {
   status=0
   err=$(timeout -s KILL 20 "$tolmwin" "$@" 2>&1 >/dev/null) || status=$?
   seconds=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
-  [ "$status" != 137 ] || fail "$* hung with a special file in the way"
+  [ "$status" != 137 ] || fail "$* hung with a FIFO in the way"
 }
 
 start_provider

@@ -227,7 +227,7 @@ TEST_F(ListFileTest, CreatorsThatMeetNeverTakeAHeldFile)
 
 // An open that waited for a FIFO's other end would never return; a socket or a directory is no
 // list either. Each is refused at once, saying what stands there, and left as it is.
-TEST_F(ListFileTest, ASpecialFileAtTheListsNameIsRefusedAtOnceWithWhatItIs)
+TEST_F(ListFileTest, AFifoASocketOrADirectoryAtTheListsNameIsRefusedAtOnce)
 {
     struct Case {
         const char* what;

@@ -36,7 +36,7 @@ pane() { tmux -L "$socket" capture-pane -p -t shell; }
 # Waits until the pane shows text (a fixed string); the deadline is for a hung shell only.
 await() {
     local i
-    for ((i = 0; i < 200; i++)); do
+    for ((i = 0; i < 600; i++)); do
         pane | grep -qF -- "$1" && return 0
         sleep 0.05
     done

@@ -185,8 +185,9 @@ TEST_F(TerminalWordsTest, FailuresAndTheirStatuses)
         EXPECT_EQ(run.out, "") << c.args[0];
         EXPECT_NE(run.err.find(c.errHas), std::string::npos) << c.args[0] << ": " << run.err;
         // A usage error is two lines: what is wrong, and where to look; never the whole help.
-        if (c.status == 2)
+        if (c.status == 2) {
             EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "Try 'tolmwin --help'.\n") << run.err;
+        }
     }
     // The same names are fine for a shell that has no such word.
     EXPECT_EQ(tolmwin({ "init", "fish", "--cmd", "local" }).status, 0);

@@ -76,7 +76,8 @@ bool FolderPresence::exists(std::string_view hostPath)
     if (name == "." || name == "..")
         return isExistingFolder(std::string(hostPath));
     if (m_parent.path != parent) {
-        m_parent = Parent { std::string(parent) };
+        m_parent = Parent();
+        m_parent.path = parent;
         if (auto kept = m_kept.find(m_parent.path); kept != m_kept.end())
             m_parent.folders = kept->second;
     }

@@ -29,7 +29,7 @@ std::shared_ptr<const FolderPresence::Folders> FolderPresence::listing(const std
         if (entry->d_type == DT_DIR
             || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
                 && ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
-            folders->listed.emplace_back(entry->d_name);
+            folders->bytes += folders->listed.emplace_back(entry->d_name).capacity() + 48;
     }
     ::closedir(dir);
     folders->byName.resize(folders->listed.size());
@@ -37,12 +37,19 @@ std::shared_ptr<const FolderPresence::Folders> FolderPresence::listing(const std
         folders->byName[i] = i;
     std::sort(folders->byName.begin(), folders->byName.end(),
         [&listed = folders->listed](unsigned a, unsigned b) { return listed[a] < listed[b]; });
-    if (m_keptOrder.size() == MaxListings) {
-        m_kept.erase(m_keptOrder.front());
+    // One that could never fit is used but not kept; else the oldest go until it fits.
+    if (folders->bytes > MaxKeptBytes)
+        return folders;
+    while (!m_keptOrder.empty()
+        && (m_keptOrder.size() == MaxListings || m_keptBytes + folders->bytes > MaxKeptBytes)) {
+        auto oldest = m_kept.find(m_keptOrder.front());
+        m_keptBytes -= oldest->second->bytes;
+        m_kept.erase(oldest);
         m_keptOrder.pop_front();
     }
     m_keptOrder.push_back(path);
     m_kept.emplace(path, folders);
+    m_keptBytes += folders->bytes;
     return folders;
 }
 

@@ -24,8 +24,9 @@ public:
     static constexpr int AskedBeforeListing = 8;
     // A folder with more entries than this is not held in memory.
     static constexpr size_t MaxEntries = 65536;
-    // Listed folders kept.
+    // Listed folders kept, and the memory that they may take together.
     static constexpr size_t MaxListings = 256;
+    static constexpr size_t MaxKeptBytes = 16 << 20;
 
 private:
     // The entries of a folder that are folders, in the order the system lists them, which is
@@ -33,6 +34,7 @@ private:
     struct Folders {
         std::vector<std::string> listed;
         std::vector<unsigned> byName;
+        size_t bytes = 0; // about what it takes in memory
     };
     struct Parent {
         std::string path;
@@ -49,6 +51,7 @@ private:
     Parent m_parent;
     std::unordered_map<std::string, std::shared_ptr<const Folders>> m_kept;
     std::deque<std::string> m_keptOrder;
+    size_t m_keptBytes = 0;
 };
 
 } // namespace tolm

@@ -2,6 +2,7 @@
 
 #include "DriveMap.h"
 #include "FileSystem.h"
+#include "FolderOpener.h"
 #include "FolderPresence.h"
 #include "FolderQuery.h"
 #include "ProcessOpener.h"
@@ -31,24 +32,29 @@ std::string TerminalLookup::listText(std::string text)
     return text;
 }
 
-bool TerminalLookup::existing(std::string_view line, std::string& host, FolderPresence* presence)
+bool TerminalLookup::existing(std::string_view line, std::string& host, FolderPresence& presence)
 {
     const bool mapped = m_drives.hostPathInto(line, host);
-    if (mapped && (presence ? presence->exists(host) : isExistingFolder(host)))
+    if (mapped && presence.exists(host))
         return true;
-    m_output.message("tolmwin: passed over " + (mapped ? host : std::string(line))
-        + (mapped ? ", which the directory list holds but is no longer a folder"
-                  : ", which names no folder of its drive")
-        + "; rescan your drives (tolmwin scanall)");
+    passOver(line, mapped ? &host : nullptr);
     return false;
+}
+
+void TerminalLookup::passOver(std::string_view line, const std::string* host)
+{
+    m_output.message("tolmwin: passed over " + (host ? *host : std::string(line))
+        + (host ? ", which the directory list holds but is no longer a folder"
+                : ", which names no folder of its drive")
+        + "; rescan your drives (tolmwin scanall)");
 }
 
 int TerminalLookup::next(const std::string& typed, Action action)
 {
-    using Verb = CommandRequest::Verb;
-    const Verb verb = action == Action::Explore ? Verb::Explore : Verb::Folder;
     if (std::optional<std::string> directory = m_shellPath.directory(typed)) {
         if (action != Action::Cd) {
+            const auto verb = action == Action::Explore ? CommandRequest::Verb::Explore
+                                                        : CommandRequest::Verb::Folder;
             if (std::optional<std::string> failure = m_opener.startOn(verb, *directory)) {
                 m_output.message("tolmwin: " + *failure);
                 return TerminalOutput::Trouble;
@@ -58,9 +64,18 @@ int TerminalLookup::next(const std::string& typed, Action action)
         return m_output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
     }
     const std::string text = listText(typed);
-    SettingsFile settings(m_settingsPath);
+    const SettingsFile settings(m_settingsPath);
     StderrMessageBox boxes;
-    settings.Edit1Change(boxes);
+    FolderOpener::Policy policy;
+    // A folder that is gone is passed over with a line, as an Ignore at the dialog would.
+    policy.whenGone = [this](const std::string& line, const std::optional<std::string>& host) {
+        passOver(line, host ? &*host : nullptr);
+        return FolderOpener::Outcome::Ignored;
+    };
+    if (action != Action::Cd)
+        policy.request = [this](const CommandRequest& request) { return m_opener.start(request); };
+    policy.repairsSettings = true;
+    const FolderOpener opener(boxes, m_drives, settings, std::move(policy));
     const std::optional<std::string> cursor = settings.readCursor();
     FolderQuery query(m_listPath);
     // Almost always the first match exists: ask for one, and for more only past folders that
@@ -74,18 +89,19 @@ int TerminalLookup::next(const std::string& typed, Action action)
             return TerminalOutput::Trouble;
         }
         for (size_t i = examined; i < result.matches.size(); ++i) {
-            const std::string& line = result.matches[i].line;
-            std::string host;
-            if (!existing(line, host))
+            FolderOpener::Result opened
+                = opener.open(text, result.matches[i].line, action == Action::Explore);
+            switch (opened.outcome) {
+            case FolderOpener::Outcome::Ignored:
+            case FolderOpener::Outcome::Cancelled:
                 continue;
-            if (action != Action::Cd) {
-                if (std::optional<std::string> failure = m_opener.start({ verb, line })) {
-                    m_output.message("tolmwin: " + *failure);
-                    return TerminalOutput::Trouble;
-                }
+            case FolderOpener::Outcome::NotStarted:
+                m_output.message("tolmwin: " + opened.problem);
+                return TerminalOutput::Trouble;
+            case FolderOpener::Outcome::Opened:
+                break;
             }
-            settings.UpdateRecentFolders(text, line);
-            m_output.result(host);
+            m_output.result(opened.host);
             return m_output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
         }
         if (result.matches.size() < limit)
@@ -107,7 +123,7 @@ int TerminalLookup::query(const std::string& typed)
     FolderPresence presence;
     FolderQuery::Status status
         = FolderQuery(m_listPath).each(text, cursor, [&](std::string_view line, int) {
-              if (existing(line, host, &presence)) {
+              if (existing(line, host, presence)) {
                   m_output.result(host);
                   ++printed;
               }

@@ -24,10 +24,10 @@ public:
 
     // cd and open: a text that names an existing directory (ShellPath) is that directory, with
     // no lookup and nothing recorded. Else the first listed folder that still exists, opened
-    // (verb folder, or explore) for Open and Explore; the settings file is created first when
-    // missing and records the text and the folder afterwards, as a Start does. Prints the
-    // folder. An opener that cannot be started is an error, and nothing is recorded. Returns
-    // the exit status.
+    // (verb folder, or explore) for Open and Explore through FolderOpener; the settings file,
+    // created or repaired just before when missing or invalid, records the text and the folder
+    // afterwards, as a Start does. Prints the folder. An opener that cannot be started is an
+    // error, and nothing is recorded. Returns the exit status.
     int next(const std::string& text, Action action);
 
     // query: every listed folder that still exists, in the lookup's order, pass by pass, each
@@ -38,11 +38,12 @@ public:
     static std::string listText(std::string text);
 
 private:
-    // Gives the host path of line (into host, whose buffer is reused) when it names an existing
-    // folder; else reports it. Asks
-    // presence when given, else the file system directly.
-    bool existing(std::string_view line, std::string& host, FolderPresence* presence = nullptr);
-    int opened(const std::string& host, const std::string& failure);
+    // Gives the host path of line (into host, whose buffer is reused) when presence finds it an
+    // existing folder; else passes it over.
+    bool existing(std::string_view line, std::string& host, FolderPresence& presence);
+    // The line on standard error for a listed folder that is gone (host: none when the line
+    // names no folder of its drive).
+    void passOver(std::string_view line, const std::string* host);
 
     const DriveMap& m_drives;
     TerminalOutput& m_output;

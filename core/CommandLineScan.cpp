@@ -1,6 +1,7 @@
 #include "CommandLineScan.h"
 
 #include "ApplicationTitle.h"
+#include "DriveLoop.h"
 #include "DriveScanner.h"
 #include "ScanJob.h"
 #include "TextCompare.h"
@@ -77,26 +78,21 @@ CommandLineScan::Result CommandLineScan::run(const StartRequest& request)
         {
             scanner.setStatusCallback(std::move(previous));
             scanner.setBusyMessage(DriveScanner::BusyMessage);
-            scanner.abandonRun(); // a run that did not get as far as its replacement
         }
     } restore { m_scanner, previous };
 
-    m_scanner.beginRun();
-    bool first = true;
-    for (DriveNumber drive : DriveNumber::CToZ()) {
-        const char letter = drive.letter();
-        m_title.setTitle(ScanJob::scanningToolTip(letter));
-        if (except && ScanJob::excludes(request.excludedLetters, letter))
-            continue;
-        // Another scan is writing the list: going on would only say so for every drive.
-        if (m_scanner.ButtonXClick(drive, first))
-            return Result::Busy;
-    }
-    const bool installed = m_scanner.wroteBlock();
-    m_scanner.FixTempFileSwap();
+    DriveLoop::Policy policy;
+    policy.announce = [this](char letter) { m_title.setTitle(ScanJob::scanningToolTip(letter)); };
+    const ScanRequest scan { except ? DriveScanner::ScanModeAllExcept : DriveScanner::ScanModeAll,
+        request.excludedLetters };
+    // Busy ends the run: another scan is writing the list, and going on would only say so for
+    // every drive.
+    const DriveLoop::Outcome outcome = DriveLoop::run(scan, m_scanner, policy);
+    if (outcome == DriveLoop::Outcome::Busy)
+        return Result::Busy;
     if (except && m_saveLastScan)
         m_saveLastScan(request.excludedLetters);
-    return installed ? Result::Installed : Result::NothingScanned;
+    return outcome == DriveLoop::Outcome::Replaced ? Result::Installed : Result::NothingScanned;
 }
 
 } // namespace tolm

@@ -164,12 +164,13 @@ OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::offer(const std::str
 {
     FolderOpener opener(
         m_lookup.m_boxes, m_lookup.m_commands, m_lookup.m_drives, m_lookup.m_settings);
-    switch (opener.open(m_text, path, m_useExplorer, [this] { m_list.close(); })) {
+    switch (opener.open(m_text, path, m_useExplorer, [this] { m_list.close(); }).outcome) {
     case FolderOpener::Outcome::Opened:
         return Outcome::Opened;
     case FolderOpener::Outcome::Ignored:
         return Outcome::NoMatch;
     case FolderOpener::Outcome::Cancelled:
+    case FolderOpener::Outcome::NotStarted: // the shell's requests always start
         break;
     }
     m_list.close();

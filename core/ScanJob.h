@@ -45,9 +45,6 @@ public:
     // Throws what the scanner throws (IoError, JobKilled). A job that does not reach its
     // replacement leaves no temporary list behind.
     static Outcome run(const ScanRequest& request, DriveScanner& scanner, Sink& sink);
-
-private:
-    static Outcome runDrives(const ScanRequest& request, DriveScanner& scanner, Sink& sink);
 };
 
 } // namespace tolm

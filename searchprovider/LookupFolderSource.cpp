@@ -14,7 +14,8 @@ LookupFolderSource::LookupFolderSource(const DriveMap& drives, CommandLineServic
     : m_drives(drives)
     , m_listPath(std::move(listPath))
     , m_settings(std::move(settings))
-    , m_opener(m_boxes, commands, drives, m_settings)
+    , m_opener(m_boxes, drives, m_settings,
+          { FolderOpener::askWith(m_boxes), FolderOpener::startWith(commands), true })
 { }
 
 std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
@@ -53,8 +54,7 @@ bool LookupFolderSource::open(const std::string& hostPath, const std::string& te
     std::optional<std::string> line = HostPathLine::find(m_listPath, m_drives, hostPath);
     if (!line)
         return false;
-    return m_opener.open(text, *line, explore, [this] { m_settings.Edit1Change(m_boxes); })
-        == FolderOpener::Outcome::Opened;
+    return m_opener.open(text, *line, explore).outcome == FolderOpener::Outcome::Opened;
 }
 
 } // namespace tolm

@@ -1,0 +1,68 @@
+#include "DriveLoop.h"
+
+#include "DriveScanner.h"
+#include "ScanJob.h"
+
+namespace tolm {
+
+DriveLoop::Outcome DriveLoop::run(
+    const ScanRequest& request, DriveScanner& scanner, const Policy& policy)
+{
+    try {
+        return runDrives(request, scanner, policy);
+    } catch (...) {
+        scanner.abandonRun();
+        throw;
+    }
+}
+
+DriveLoop::Outcome DriveLoop::runDrives(
+    const ScanRequest& request, DriveScanner& scanner, const Policy& policy)
+{
+    scanner.setScanMode(request.mode);
+    scanner.beginRun();
+    bool first = request.mode != DriveScanner::ScanModeAppend;
+
+    // Scans one drive; false when its file was busy and the run has ended.
+    auto scans = [&](DriveNumber drive, bool skipped = false) {
+        if (policy.announce)
+            policy.announce(drive.letter());
+        if (skipped || !scanner.ButtonXClick(drive, first))
+            return true;
+        scanner.abandonRun();
+        if (policy.busy)
+            policy.busy();
+        return false;
+    };
+
+    switch (request.mode) {
+    case DriveScanner::ScanModeNone:
+        return Outcome::Ended;
+    case DriveScanner::ScanModeAllExcept:
+    case DriveScanner::ScanModeAll:
+        for (DriveNumber drive : DriveNumber::CToZ()) {
+            bool skipped = request.mode == DriveScanner::ScanModeAllExcept
+                && ScanJob::excludes(request.excluded, drive.letter());
+            if (!scans(drive, skipped))
+                return Outcome::Busy;
+        }
+        break;
+    case DriveScanner::ScanModeDriveC:
+        if (!scans(DriveNumber::C()))
+            return Outcome::Busy;
+        break;
+    case DriveScanner::ScanModeAppend:
+        if (!scans(request.appendDrive))
+            return Outcome::Busy;
+        if (policy.drivesDone)
+            policy.drivesDone();
+        return Outcome::Ended;
+    }
+    if (policy.drivesDone)
+        policy.drivesDone();
+    const bool replaces = scanner.wroteBlock();
+    scanner.FixTempFileSwap();
+    return replaces ? Outcome::Replaced : Outcome::Ended;
+}
+
+} // namespace tolm

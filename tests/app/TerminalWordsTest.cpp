@@ -395,6 +395,27 @@ TEST_F(TerminalWordsTest, OpenFailsWhenTheOpenerCannotStart)
     EXPECT_EQ(tolmwin({ "open", "temp" }).out, c("TEMP") + "\n");
 }
 
+TEST_F(TerminalWordsTest, TheSettingsFileIsMadeSureOfOnlyWhenAFolderOpens)
+{
+    // Nothing to open: no file comes of it.
+    for (const Lines& args : { Lines { "cd", "xyz" }, Lines { "open", "gone" } }) {
+        EXPECT_EQ(tolmwin(args).status, 1) << args[1];
+        EXPECT_FALSE(test::fileExists(m_dir.path("win/tolmwin.ini"))) << args[1];
+    }
+    // An invalid file is replaced, with a word, and then records the folder.
+    m_dir.touch("win/tolmwin.ini", test::crlfText({ "old", "file" }));
+    ProgramRun run = tolmwin({ "open", "temp" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c("TEMP") + "\n");
+    EXPECT_EQ(run.err, "tolmwin: Removed invalid or old TOLMWIN.INI in Windows directory\n");
+    EXPECT_EQ(m_opener.waitForCalls(1), (Lines { "2|folder|" + c("TEMP") }));
+    Lines ini = test::crlfLines(settings());
+    ASSERT_EQ(ini.size(), 15u);
+    EXPECT_EQ(ini[5], "[lastsearch]");
+    EXPECT_EQ(ini[2], "C:\\TEMP");
+    EXPECT_EQ(ini[11], "temp");
+}
+
 TEST_F(TerminalWordsTest, QueryPrintsEveryMatchPassByPass)
 {
     // Each line under its strictest pass, every copy of a line the list holds twice.

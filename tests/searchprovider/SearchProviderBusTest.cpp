@@ -193,6 +193,23 @@ TEST_F(SearchProviderBus, ActivateResultOpensTheFolderAndMovesTheCursor)
     EXPECT_EQ(initial({ "temp" }).value(0), host("c/TEMP"));
 }
 
+TEST_F(SearchProviderBus, AnInvalidSettingsFileIsReplacedWhenAFolderOpens)
+{
+    start();
+    writeTempList();
+    m_tree.touch("win/tolmwin.ini", "old\r\nfile\r\n");
+    EXPECT_EQ(initial({ "temp" }).value(0), host("c/TEMP"));
+    EXPECT_EQ(test::fileContent(m_windir + "/tolmwin.ini"), "old\r\nfile\r\n");
+    activate(host("c/TEMPFILES"), { "temp" });
+    EXPECT_EQ(m_opener.waitForCalls(1),
+        (std::vector<std::string> { "2|folder|" + m_tree.path("c/TEMPFILES") }));
+    std::vector<std::string> lines = settingsLines();
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[5], "[lastsearch]");
+    EXPECT_EQ(lines[2], "C:\\TEMPFILES");
+    EXPECT_EQ(lines[11], "temp");
+}
+
 TEST_F(SearchProviderBus, KRunnerMatchesRankByPassAndRunOpensWithTheChosenView)
 {
     start();

@@ -22,17 +22,11 @@ namespace {
 class FolderOpenerTest : public ::testing::Test {
 protected:
     test::FixtureTree m_dir;
-    DriveMap m_drives;
+    const std::string m_temp = m_dir.mkdirp("c/TEMP");
+    const DriveMap m_drives = DriveMap::fromSpecification("C=" + m_dir.path("c"));
+    const SettingsFile m_settings { m_dir.mkdirp("win") + "/tolmwin.ini" };
     RecordingMessageBox m_boxes;
     RecordingCommandLine m_commands;
-    SettingsFile m_settings { m_dir.path("win/tolmwin.ini") };
-
-    void SetUp() override
-    {
-        m_drives.set('C', m_dir.mkdirp("c"));
-        m_dir.mkdirp("c/TEMP");
-        m_dir.mkdirp("win");
-    }
 
     Lines settings() const { return test::crlfLines(test::fileContent(m_settings.path())); }
 
@@ -59,7 +53,7 @@ TEST_F(FolderOpenerTest, TheWindowsWayRequestsThenStoresOrAsksAboutAGoneFolder)
         order.push_back(settings()[2].empty() ? "not stored yet" : "stored");
     });
     EXPECT_EQ(result.outcome, Outcome::Opened);
-    EXPECT_EQ(result.host, m_dir.path("c/TEMP"));
+    EXPECT_EQ(result.host, m_temp);
     EXPECT_EQ(order, (Lines { "1 requested", "not stored yet" }));
     EXPECT_EQ(m_commands.calls(),
         (std::vector<RecordingCommandLine::Call> { { "explorer /e,C:\\TEMP", ShowMode::Normal } }));
@@ -127,7 +121,7 @@ TEST_F(FolderOpenerTest, WithoutARequestOrWithOneThatCannotStart)
     FolderOpener cd(m_boxes, m_drives, m_settings, passingOver(gone));
     FolderOpener::Result result = cd.open("temp", "C:\\TEMP", false);
     EXPECT_EQ(result.outcome, Outcome::Opened);
-    EXPECT_EQ(result.host, m_dir.path("c/TEMP"));
+    EXPECT_EQ(result.host, m_temp);
     EXPECT_EQ(settings()[2], "C:\\TEMP");
 
     // An opener that cannot start: why, and nothing stored; the file was made sure of already.

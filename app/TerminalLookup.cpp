@@ -1,7 +1,6 @@
 #include "TerminalLookup.h"
 
 #include "DriveMap.h"
-#include "FileSystem.h"
 #include "FolderOpener.h"
 #include "FolderPresence.h"
 #include "FolderQuery.h"

@@ -41,7 +41,7 @@ public:
 
     // How one kind of caller opens.
     struct Policy {
-        Answer whenGone;
+        Answer whenGone; // must be set
         Request request; // unset: nothing is started, the folder is only stored (cd)
         // Callers without a window to set the settings file up (Edit1Change) have it made sure
         // of here, just before a folder that exists opens, so that it can be stored.

@@ -107,6 +107,10 @@ int runWindowedStart(int& argc, char** argv)
         Form1.Tray, &TrayMode::quitRequested, &application, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
     Form1.show();
+    // A StatusNotifierItem host shows the application's name as the icon's title. The windows'
+    // class, which desktops match against tolmwin.desktop, was taken from the name when the
+    // first window appeared and stays tolmwin.
+    QApplication::setApplicationName(QStringLiteral("Tolm"));
     OpenFolderModeService openFolderMode(Form1);
     openFolderMode.publish();
     return application.exec();

@@ -214,6 +214,9 @@ TEST_F(SearchProviderBus, KRunnerMatchesRankByPassAndRunOpensWithTheChosenView)
         if (i > 0) {
             EXPECT_LT(found[i].relevance, found[i - 1].relevance);
         }
+        // An application of the same name (an exact match of relevance 1) ranks first.
+        EXPECT_LT(found[i].relevance, 1.0);
+        EXPECT_LE(found[i].categoryRelevance, 100);
     }
     EXPECT_GT(found[0].categoryRelevance, found[2].categoryRelevance);
 
@@ -275,6 +278,35 @@ TEST_F(SearchProviderBus, VanishedAndStaleFoldersAreNeverOpened)
     EXPECT_EQ(ids[0], host("c/TEMP"));
     for (const QString& id : ids)
         EXPECT_TRUE(QFileInfo(id).isDir()) << id.toStdString();
+}
+
+// Folders that cannot be sent, and second lines of one folder, pass their places on: twenty
+// results whenever twenty usable folders match, for both desktops.
+TEST_F(SearchProviderBus, LeftOutFoldersPassTheirPlacesOn)
+{
+    start();
+    std::vector<std::string> unsendable { "C:\\" }, doubled { "C:\\" };
+    QStringList plain;
+    for (int i = 10; i < 30; ++i) {
+        const std::string number = std::to_string(i);
+        m_tree.mkdirp("c/k\xff" + number);
+        m_tree.mkdirp("c/k" + number);
+        unsendable.push_back("C:\\k\xff" + number);
+        doubled.push_back("C:\\k" + number);
+        doubled.push_back("c:\\k" + number); // appended with a small letter
+        plain << host("c/k" + number);
+    }
+    for (int i = 10; i < 30; ++i)
+        unsendable.push_back("C:\\k" + std::to_string(i));
+    for (const auto& list : { unsendable, doubled }) {
+        writeList(list);
+        EXPECT_EQ(initial({ "k" }), plain);
+        const RemoteMatches found = match("k");
+        QStringList ids;
+        for (const RemoteMatch& one : found)
+            ids << one.id;
+        EXPECT_EQ(ids, plain);
+    }
 }
 
 TEST_F(SearchProviderBus, AFolderNameThatLooksLikeShellOrAnOptionIsOnePath)

@@ -85,11 +85,11 @@ QString SearchProvider::lastTextFor(const QString& id) const
     return m_lastText.value(id, nameOf(id));
 }
 
-void SearchProvider::launchSearch(const QString& text)
+void SearchProvider::launchSearch(const QString& text, quint32 time)
 {
     touch();
     if (m_presentWindow)
-        m_presentWindow(text);
+        m_presentWindow(text, time);
 }
 
 } // namespace tolm

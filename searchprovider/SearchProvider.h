@@ -29,8 +29,9 @@ public:
         int pass = 0;
     };
 
-    // Brings up the main window in the Open Folder mode with text in its combo box.
-    using PresentWindow = std::function<void(const QString& text)>;
+    // Brings up the main window in the Open Folder mode with text in its combo box; time is the
+    // X11 timestamp of the user's action that asked for it, 0 when unknown.
+    using PresentWindow = std::function<void(const QString& text, quint32 time)>;
 
     // source must outlive the provider.
     SearchProvider(FolderSource& source, PresentWindow presentWindow,
@@ -55,7 +56,7 @@ public:
     QString lastTextFor(const QString& id) const;
     void forgetTexts() { m_lastText.clear(); }
 
-    void launchSearch(const QString& text);
+    void launchSearch(const QString& text, quint32 time);
 
 Q_SIGNALS:
     void idle();

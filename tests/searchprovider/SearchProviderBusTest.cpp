@@ -359,10 +359,10 @@ public:
     }
 
 public Q_SLOTS:
-    void OpenFolderMode(const QString& text)
+    void OpenFolderMode(const QString& text, const QString& startupId)
     {
         QMutexLocker lock(&m_mutex);
-        m_texts << text;
+        m_texts << text + "|" + startupId;
     }
 
 private:
@@ -383,11 +383,12 @@ TEST_F(SearchProviderBus, LaunchSearchAsksTheRunningWindowForTheOpenFolderMode)
     ASSERT_TRUE(server.registerService("org.tolm.Tolm"));
     ASSERT_TRUE(server.registerObject("/org/tolm/Tolm", &window, QDBusConnection::ExportAllSlots));
 
-    call(Gnome, "LaunchSearch", { QStringList { "te", "mp" }, QVariant::fromValue(uint(0)) });
+    // The shell's timestamp goes with the text, so that the window may take the focus.
+    call(Gnome, "LaunchSearch", { QStringList { "te", "mp" }, QVariant::fromValue(uint(4321)) });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (window.texts().isEmpty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(window.texts(), QStringList { "te mp" });
+    EXPECT_EQ(window.texts(), QStringList { "te mp|_TIME4321" });
 
     QDBusConnection::disconnectFromBus("fake-window");
     windowThread.quit();

@@ -19,17 +19,18 @@ TEST_F(OpenFolderModeServiceTest, BringsTheWindowBackInTheOpenFolderModeWithTheT
 {
     test::PrivateBus bus;
     ASSERT_TRUE(bus.started());
-    OpenFolderModeService service(form);
-    ASSERT_TRUE(service.publish());
-    OpenFolderModeService second(form);
-    EXPECT_FALSE(second.publish()); // one window answers
+    OpenFolderModeService service(&form);
+    ASSERT_EQ(service.publish(), OpenFolderModeService::Publication::Published);
+    OpenFolderModeService second(&form);
+    // One window answers.
+    EXPECT_NE(second.publish(), OpenFolderModeService::Publication::Published);
 
     ui.RadioButton3->setChecked(true); // the Find Files mode, then off to the tray
     form.hide();
     QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "window-client");
     QDBusMessage call = QDBusMessage::createMethodCall(
         "org.tolm.Tolm", "/org/tolm/Tolm", "org.tolm.Tolm", "OpenFolderMode");
-    call << QString("te mp");
+    call << QString("te mp") << QString();
     // Asynchronous: the window answers on this very thread.
     client.asyncCall(call);
     EXPECT_TRUE(QTest::qWaitFor([this] { return form.isVisible(); }, 30000));
@@ -37,12 +38,25 @@ TEST_F(OpenFolderModeServiceTest, BringsTheWindowBackInTheOpenFolderModeWithTheT
     EXPECT_EQ(ui.ComboBox1->currentText(), "te mp");
 
     // Already shown in the Open Folder mode: only the text changes.
-    call.setArguments({ QString("-x $(y)") });
+    call.setArguments({ QString("-x $(y)"), QString() });
     client.asyncCall(call);
     EXPECT_TRUE(
         QTest::qWaitFor([this] { return ui.ComboBox1->currentText() == "-x $(y)"; }, 30000));
     EXPECT_TRUE(ui.RadioButton1->isChecked());
     QDBusConnection::disconnectFromBus("window-client");
+}
+
+// A second start's request may come while the first is still making its windows: it waits
+// for the window and is carried out then.
+TEST_F(OpenFolderModeServiceTest, ARequestBeforeTheWindowWaitsForIt)
+{
+    OpenFolderModeService service;
+    form.hide();
+    service.OpenFolderMode(QStringLiteral("early"), QString());
+    EXPECT_FALSE(form.isVisible());
+    service.setForm(form);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(ui.ComboBox1->currentText(), "early");
 }
 
 } // namespace tolm

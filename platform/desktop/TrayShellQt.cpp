@@ -114,12 +114,10 @@ void TrayShellQt::pollXEmbedTray()
         return;
     }
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
-    if (m_xembedTray && *m_xembedTray == tray)
+    if (m_xembedTray == tray)
         return;
-    const bool first = !m_xembedTray;
     m_xembedTray = tray;
-    if (!first)
-        availabilityChanged();
+    availabilityChanged();
 }
 
 TrayShellQt::Entry* TrayShellQt::find(const TrayWindow* window)
@@ -185,6 +183,7 @@ bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& reco
         added.icon->show();
         if (*m_hostDrawsMenus == false) {
             useOwnItem(added, m_watcherHost);
+            m_xembedTray = QSystemTrayIcon::isSystemTrayAvailable();
             if (m_poll)
                 m_poll->start();
         }

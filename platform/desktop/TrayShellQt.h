@@ -64,7 +64,7 @@ private:
     bool m_toldNoTray = false;
     std::optional<bool> m_hostDrawsMenus;
     bool m_watcherHost = false; // a watcher with a host, for the program's own items
-    std::optional<bool> m_xembedTray; // last seen, while Qt's icons are XEmbed ones
+    bool m_xembedTray = false; // last seen, while Qt's icons are XEmbed ones
     std::unique_ptr<QObject> m_context; // of the connections below
     QDBusServiceWatcher* m_watcher = nullptr;
     QTimer* m_poll = nullptr;

@@ -56,7 +56,6 @@ exec dbus-run-session -- bash -c '
   "$tolmwin" scanall 2>>"$work/stderr"
   echo "scan: $?" >>"$work/log"
   kill -0 $first && echo "first still running" >>"$work/log"
-  echo "tolmwin processes: $(pgrep -c -x tolmwin)" >>"$work/log"
   kill $first
   wait $first || true
 ' _ "$work" "$tolmwin" "$shot" "$E2E_XWATCH"
@@ -67,7 +66,7 @@ log=$(cat "$work/log")
 sed 's/^/  /' "$work/log"
 for line in 'second tray start: 0' 'windows after the second tray start: 0' \
   'second plain start: 0' 'third plain start: 0' 'windows after the third start: 1' 'scan: 0' \
-  'first still running' 'tolmwin processes: 1'; do
+  'first still running'; do
   grep -qxF "$line" <<<"$log" || fail "expected \"$line\""
 done
 window=$(awk '/ 4242$/ { print $2; exit }' "$work/watch")

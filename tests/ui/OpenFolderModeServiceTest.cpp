@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "PrivateBus.h"
 #include "TrayMode.h"
+#include "WindowActivation.h"
 
 #include <QComboBox>
 #include <QDBusConnection>
@@ -57,6 +58,37 @@ TEST_F(OpenFolderModeServiceTest, ARequestBeforeTheWindowWaitsForIt)
     service.setForm(form);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(ui.ComboBox1->currentText(), "early");
+}
+
+// A minimised window asked for comes back.
+TEST_F(OpenFolderModeServiceTest, PresentRestoresAMinimisedWindow)
+{
+    OpenFolderModeService service(&form);
+    form.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form.isMinimized(); }));
+    service.Present(WindowActivation::startupIdForTime(77));
+    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(WindowActivation, TheTimeOfAStartupId)
+{
+    const struct {
+        const char* id;
+        std::optional<quint32> time;
+    } cases[] = {
+        { "launcher-1-host-xterm_TIME4242", 4242u },
+        { "_TIME77", 77u },
+        { "a_TIME1_TIME99", 99u }, // the last mark counts
+        { "", std::nullopt },
+        { "0fd3e5b2-6c7a-4a8e-b3a8-0c6c1d1e2f3a", std::nullopt }, // a Wayland token
+        { "x_TIME", std::nullopt },
+        { "x_TIME12ab", std::nullopt },
+        { "x_TIME0", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowActivation::timeOf(QString::fromLatin1(c.id)), c.time) << c.id;
+    EXPECT_EQ(WindowActivation::timeOf(WindowActivation::startupIdForTime(123456)), 123456u);
 }
 
 } // namespace tolm

@@ -2,8 +2,8 @@
 # The main window under each style a GNOME or KDE desktop gives a Qt program (Fusion, Adwaita,
 # Adwaita-Dark), end to end under Xvfb, with more matches than the screen has room for, so the
 # list needs its scroll bar: the list shows, the field keeps its frame and drop-down arrow and
-# the mode groups their bevels, and a real click where Start is, with the list open, does what
-# Start does. The screenshots (styles-STYLE.png: the screen around the window) are left in the
+# the mode groups their bevels, a real click where Start is, with the list open, does what
+# Start does, and a real click on a row opens that row's folder. The screenshots (styles-STYLE.png: the screen around the window) are left in the
 # build directory for a person to look at.
 set -euo pipefail
 tolmwin=$1
@@ -52,6 +52,25 @@ for style in Fusion Adwaita Adwaita-Dark; do
   xdotool mousemove $((X + 437)) $((Y + 84)) click 1
   await '[ -s "$work/opened" ]'
   mv "$work/opened" "$work/opened-$style"
+  # A real click on a row opens that row's folder: the second one, music03, since the list now
+  # goes on from music01, which Start opened.
+  xdotool type --delay 20 'music'
+  list=
+  for _ in $(seq 50); do
+    for id in $(xdotool search --onlyvisible --class tolmwin 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$id" | sed 's/^/L/')"
+      [ "$LWIDTH" = 465 ] && [ "$LY" -gt "$Y" ] && list=$id
+    done
+    [ -n "$list" ] && break
+    sleep 0.1
+  done
+  [ -n "$list" ] || { echo "no list window under $style" >&2; exit 1; }
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$list" | sed 's/^/L/')"
+  rows=$([ "$style" = Fusion ] && echo 12 || echo 9) # as many as the screenshot shows
+  xdotool mousemove $((LX + 60)) $((LY + LHEIGHT * 3 / (2 * rows))) click 1
+  await '[ -s "$work/opened" ]'
+  mv "$work/opened" "$work/clicked-$style"
   kill $pid
   wait $pid || true
 done
@@ -62,5 +81,9 @@ e2e_session "$work/body.sh" "$build/styles.png"
 for style in Fusion Adwaita Adwaita-Dark; do
   [ "$(cat "$work/opened-$style")" = "folder|$work/c/music01" ] \
     || fail "Start under $style opened: $(cat "$work/opened-$style")"
+done
+for style in Fusion Adwaita Adwaita-Dark; do
+  [ "$(cat "$work/clicked-$style")" = "folder|$work/c/music03" ] \
+    || fail "a click on the second row under $style opened: $(cat "$work/clicked-$style")"
 done
 echo "screenshots: $build/styles-{Fusion,Adwaita,Adwaita-Dark}.png"

@@ -7,25 +7,18 @@
 #include "OpenSubfolder.h"
 #include "SharedDescriptorBatch.h"
 #include "SubfolderEntry.h"
-#include "ThreadSignal.h"
 #include "WalkOutput.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <limits>
-#include <sched.h>
+#include <stop_token>
 #include <sys/resource.h>
-#include <thread>
 
 namespace tolm {
 
 namespace {
-
-// Lines waiting for the calling thread: at most this many chunks, 4 MiB, beside those of the
-// thread whose lines are being written.
-constexpr std::size_t ChunkSize = 32 * 1024;
-constexpr std::size_t ChunkLimit = 128;
 
 constexpr std::size_t NoDepth = std::numeric_limits<std::size_t>::max();
 
@@ -95,51 +88,9 @@ struct ParallelFolderWalk::Worker {
     std::string line;
 };
 
-// The threads of one run: started with it and stopped, even by a kill or a failure, before its
-// folders and output are gone.
-class ParallelFolderWalk::Threads {
-public:
-    explicit Threads(ParallelFolderWalk& walk)
-    {
-        // A kill of the walk's job stops the threads; their own kill token is the stop, so that
-        // a listing they are in ends too.
-        m_killLink = std::make_unique<std::stop_callback<std::function<void()>>>(
-            threadKillToken(), [this] { m_stop.request_stop(); });
-        m_serving = unsigned(walk.m_workers.size());
-        for (const std::unique_ptr<Worker>& worker : walk.m_workers)
-            m_threads.emplace_back([this, &walk, &worker = *worker, stop = m_stop.get_token()] {
-                walk.serve(worker, stop);
-                m_serving.fetch_sub(1, std::memory_order_release);
-            });
-    }
-    ~Threads()
-    {
-        m_stop.request_stop();
-        // A thread blocked in a slow call (a hung network mount) sees the stop only when a
-        // signal interrupts the call; repeat it until every thread has left.
-        while (m_serving.load(std::memory_order_acquire) > 0) {
-            for (std::jthread& thread : m_threads)
-                ThreadSignal::interrupt(thread.native_handle());
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        m_threads.clear();
-    }
-
-private:
-    std::stop_source m_stop;
-    std::unique_ptr<std::stop_callback<std::function<void()>>> m_killLink;
-    std::atomic<unsigned> m_serving { 0 };
-    std::vector<std::jthread> m_threads;
-};
-
 unsigned ParallelFolderWalk::defaultThreads()
 {
-    // The cores this process may run on (taskset), not all the machine's.
-    cpu_set_t set;
-    unsigned cores = std::thread::hardware_concurrency();
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        cores = unsigned(CPU_COUNT(&set));
-    unsigned threads = std::clamp(cores, 1u, 16u);
+    unsigned threads = std::clamp(WorkerPool::affinityCores(), 1u, 16u);
     // Each thread holds a descriptor for each level it is down; a low limit leaves them to the
     // sequential walk.
     rlimit limit {};
@@ -148,9 +99,12 @@ unsigned ParallelFolderWalk::defaultThreads()
     return std::max(1u, threads);
 }
 
-ParallelFolderWalk::ParallelFolderWalk(unsigned threads, std::size_t maxLineLength)
+ParallelFolderWalk::ParallelFolderWalk(unsigned threads, std::size_t maxLineLength,
+    std::string scratchDirectory, WalkOutput::Limits limits)
     : m_maxLineLength(maxLineLength)
     , m_threadCount(std::max(2u, threads))
+    , m_scratchDirectory(std::move(scratchDirectory))
+    , m_limits(limits)
 { }
 
 ParallelFolderWalk::~ParallelFolderWalk() = default;
@@ -163,7 +117,9 @@ void ParallelFolderWalk::run(
     m_rootLine = line;
     m_rootNearMount = nearMount;
     m_workers.clear();
-    m_output = std::make_unique<WalkOutput>(ChunkSize, ChunkLimit);
+    m_stats = {};
+    m_output = std::make_unique<WalkOutput>(m_limits, m_scratchDirectory);
+    m_output->setRoomCallback([this] { offerWork(); });
     m_closer = std::make_shared<SharedDescriptorBatch>(DescriptorBatch::capacityForLimit());
     m_rootSegment = m_output->newSegment(0);
     // Each level adds a backslash and a name to the line.
@@ -171,9 +127,14 @@ void ParallelFolderWalk::run(
     for (unsigned i = 0; i < m_threadCount; ++i)
         m_workers.push_back(std::make_unique<Worker>(int(i), *m_output, m_closer, maxDepth));
     {
-        Threads threads(*this);
+        // Stopped and joined, even by a kill or a failure, before the folders and the output
+        // they write into are gone.
+        WorkerPool threads(
+            m_threadCount, [this](unsigned index) { serve(*m_workers[index]); },
+            [this](std::exception_ptr failure) { m_output->abort(std::move(failure)); });
         m_output->read([this](std::string_view lines) { readLines(lines); });
     }
+    m_stats = m_output->stats();
     m_workers.clear();
     m_output.reset();
     m_closer.reset();
@@ -197,16 +158,16 @@ void ParallelFolderWalk::readLines(std::string_view lines)
     m_hooks->write(lines);
 }
 
-void ParallelFolderWalk::serve(Worker& worker, std::stop_token stop)
+// Whatever leaves this (out of memory while taking over a folder) ends the whole walk.
+void ParallelFolderWalk::serve(Worker& worker)
 {
-    setThreadKillToken(stop);
     Task task;
     if (worker.index == 0) {
         task.root = true;
         task.segment = m_rootSegment;
         runTask(worker, task);
     }
-    while (takeTask(worker, task, stop))
+    while (takeTask(worker, task))
         runTask(worker, task);
 }
 
@@ -378,8 +339,9 @@ void ParallelFolderWalk::offerWork()
     m_work.notify_one();
 }
 
-bool ParallelFolderWalk::takeTask(Worker& worker, Task& task, std::stop_token stop)
+bool ParallelFolderWalk::takeTask(Worker& worker, Task& task)
 {
+    const std::stop_token stop = threadKillToken();
     for (;;) {
         if (stop.stop_requested())
             return false;
@@ -400,13 +362,20 @@ bool ParallelFolderWalk::takeTask(Worker& worker, Task& task, std::stop_token st
     return true;
 }
 
+// False when no folder waits anywhere, or when the output has no room for another segment
+// (then the reader offers work once it has).
 bool ParallelFolderWalk::stealAny(Worker& thief, Task& task)
 {
     // Nearest the lines being written first, so that fewer lines wait.
     const int reading = m_output->readOwner();
-    if (reading >= 0 && reading != thief.index && stealFrom(*m_workers[reading], thief, task))
-        return true;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    if (reading >= 0 && reading != thief.index) {
+        const Steal steal = stealFrom(*m_workers[std::size_t(reading)], thief, task);
+        if (steal != Steal::Nothing)
+            return steal == Steal::Taken;
+    }
+    // A race lost to another thief only means that one folder fewer waits: look again until
+    // none does.
+    for (;;) {
         Worker* best = nullptr;
         std::size_t bestDepth = NoDepth;
         for (const std::unique_ptr<Worker>& victim : m_workers) {
@@ -424,14 +393,14 @@ bool ParallelFolderWalk::stealAny(Worker& thief, Task& task)
         }
         if (!best)
             return false;
-        if (stealFrom(*best, thief, task))
-            return true;
+        const Steal steal = stealFrom(*best, thief, task);
+        if (steal != Steal::Nothing)
+            return steal == Steal::Taken;
     }
-    return false;
 }
 
 // Takes over the shallowest entry of victim that waits, if any.
-bool ParallelFolderWalk::stealFrom(Worker& victim, Worker& thief, Task& task)
+ParallelFolderWalk::Steal ParallelFolderWalk::stealFrom(Worker& victim, Worker& thief, Task& task)
 {
     std::lock_guard lock(victim.mutex);
     for (std::size_t i = 0; i < victim.depth; ++i) {
@@ -440,17 +409,20 @@ bool ParallelFolderWalk::stealFrom(Worker& victim, Worker& thief, Task& task)
         if (index >= frame.entries.size())
             continue;
         Frame::Entry& entry = frame.entries[index];
-        entry.taken = m_output->newSegment(thief.index);
+        frame.lineOf(entry, task.line);
+        WalkOutput::Segment* segment = m_output->newSegment(thief.index);
+        if (!segment)
+            return Steal::NoRoom;
+        entry.taken = segment;
         frame.takeFrom = index + 1;
         task.root = false;
-        task.segment = entry.taken;
-        frame.lineOf(entry, task.line);
+        task.segment = segment;
         task.parentLength = frame.line.size();
         task.depth = frame.depth + 1;
         task.parentNearMount = frame.nearMount;
-        return true;
+        return Steal::Taken;
     }
-    return false;
+    return Steal::Nothing;
 }
 
 } // namespace tolm

@@ -126,18 +126,22 @@ void ParallelFolderWalk::run(
     const std::size_t maxDepth = m_maxLineLength / 2 + 1;
     for (unsigned i = 0; i < m_threadCount; ++i)
         m_workers.push_back(std::make_unique<Worker>(int(i), *m_output, m_closer, maxDepth));
-    {
-        // Stopped and joined, even by a kill or a failure, before the folders and the output
-        // they write into are gone.
-        WorkerPool threads(
-            m_threadCount, [this](unsigned index) { serve(*m_workers[index]); },
-            [this](std::exception_ptr failure) { m_output->abort(std::move(failure)); });
-        m_output->read([this](std::string_view lines) { readLines(lines); });
-    }
-    m_stats = m_output->stats();
-    m_workers.clear();
-    m_output.reset();
-    m_closer.reset();
+    struct End {
+        ParallelFolderWalk& walk;
+        ~End()
+        {
+            walk.m_stats = walk.m_output->stats();
+            walk.m_workers.clear();
+            walk.m_output.reset();
+            walk.m_closer.reset();
+        }
+    } end { *this };
+    // Stopped and joined, even by a kill or a failure, before the folders and the output they
+    // write into are gone.
+    WorkerPool threads(
+        m_threadCount, [this](unsigned index) { serve(*m_workers[index]); },
+        [this](std::exception_ptr failure) { m_output->abort(std::move(failure)); });
+    m_output->read([this](std::string_view lines) { readLines(lines); });
 }
 
 void ParallelFolderWalk::readLines(std::string_view lines)

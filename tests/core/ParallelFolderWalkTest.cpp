@@ -43,11 +43,13 @@ void makeIrregularTree(const tolm::test::FixtureTree& c)
             folders.push_back(path);
         }
     }
-    std::string chain = "chain";
-    for (int i = 0; i < 40; ++i)
-        chain += "/link-" + std::to_string(i);
-    c.mkdirp(chain);
-    for (int i = 0; i < 300; ++i)
+    for (int chains = 0; chains < 6; ++chains) {
+        std::string chain = "chain" + std::to_string(chains);
+        for (int i = 0; i < 40; ++i)
+            chain += "/link-" + std::to_string(i);
+        c.mkdirp(chain);
+    }
+    for (int i = 0; i < 2000; ++i)
         c.mkdirp("wide/Customer-Project-" + std::to_string(i));
 }
 
@@ -114,6 +116,27 @@ int refusingOpenat2(int, const char*, open_how*, std::size_t)
 }
 
 } // namespace
+
+// On every shape, random fan-out, long chains and a folder of many subfolders, the walk on any
+// number of threads writes the one thread's list, whether its lines fit in memory or wait in
+// the scratch file.
+TEST_F(ParallelFolderWalkTest, OnEveryShapeTheThreadsWriteTheOneThreadsList)
+{
+    const std::string sequential = scan(1);
+    WalkOutput::Limits tiny;
+    tiny.chunkSize = 512;
+    tiny.chunkLimit = 2;
+    tiny.segmentLimit = 8;
+    for (unsigned threads : { 2u, 3u, 8u, 16u }) {
+        for (bool spill : { false, true }) {
+            ParallelFolderWalk parallel(threads, DriveScanner::maxLineLength, scratch.root(),
+                spill ? tiny : WalkOutput::Limits {});
+            EXPECT_EQ(walk(parallel), sequential) << threads << " threads, spill " << spill;
+            EXPECT_EQ(parallel.stats().spilledBytes > 0, spill) << threads << " threads";
+            EXPECT_LE(parallel.stats().peakChunks, spill ? 2u : WalkOutput::Limits {}.chunkLimit);
+        }
+    }
+}
 
 // However openat2 is refused (a seccomp filter, a container runtime, an older kernel), the
 // threads that take over folders by their path open them a name at a time: the list is the

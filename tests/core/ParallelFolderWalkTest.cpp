@@ -2,6 +2,7 @@
 
 #include "Directory.h"
 #include "DriveScanner.h"
+#include "FindJob.h"
 #include "FixtureTree.h"
 #include "IoError.h"
 #include "KillPoint.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <random>
+#include <sched.h>
 #include <stop_token>
 #include <system_error>
 #include <thread>
@@ -284,4 +286,29 @@ TEST_F(ParallelFolderWalkTest, WhatLeavesAThreadOfThePoolIsHandedToItsFailureHan
             });
     }
     EXPECT_EQ(failures.load(), 3);
+}
+
+// The walk and the finder take as many threads as the cores that taskset leaves them.
+TEST(WorkerPoolTest, TheWalkAndTheFinderFollowTheAffinityMask)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
+    if (CPU_COUNT(&saved) < 3)
+        GTEST_SKIP() << "needs three cores";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, picked = 0; cpu < CPU_SETSIZE && picked < 2; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &two);
+            ++picked;
+        }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+    const unsigned cores = WorkerPool::affinityCores();
+    const unsigned walk = ParallelFolderWalk::defaultThreads();
+    const unsigned find = FindJob::defaultSearchThreads();
+    ::sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_EQ(cores, 2u);
+    EXPECT_EQ(walk, 2u);
+    EXPECT_EQ(find, 2u);
+    EXPECT_EQ(WorkerPool::affinityCores(), unsigned(CPU_COUNT(&saved)));
 }

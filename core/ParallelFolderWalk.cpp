@@ -27,6 +27,10 @@ constexpr std::size_t NoDepth = std::numeric_limits<std::size_t>::max();
 // path from the drive root.
 constexpr std::size_t KeptOpen = 16;
 
+// Siblings that one thread takes over at once from a wide folder, so that the threads do not
+// take turns at its owner's lock and the output's for every leaf.
+constexpr std::size_t SiblingsTaken = 256;
+
 } // namespace
 
 // A folder on a thread's way down: open, with the subfolders that its listing gave.
@@ -35,6 +39,7 @@ struct ParallelFolderWalk::Frame {
         std::uint32_t offset; // of the name in names
         std::uint32_t length;
         WalkOutput::Segment* taken = nullptr; // set when another thread took it over
+        bool withPrevious = false; // taken over with the entry before it, in the same segment
     };
 
     Directory owned; // closed for the drive root, which the caller holds
@@ -58,14 +63,18 @@ struct ParallelFolderWalk::Frame {
     }
 };
 
-// What a thread takes over: the folder at line, not yet opened, and the segment of its lines.
+// What a thread takes over: the folder at line, not yet opened, or siblings in the folder at
+// line; and the segment of their lines.
 struct ParallelFolderWalk::Task {
     WalkOutput::Segment* segment = nullptr;
     bool root = false;
     std::string line;
     std::size_t parentLength = 0; // the length of its parent's line
-    std::size_t depth = 0;
-    bool parentNearMount = false;
+    std::size_t depth = 0; // of the folder at line
+    bool parentNearMount = false; // of the folder at line for siblings
+    // Siblings, when not empty: entries of the folder at line, their names in names.
+    std::vector<Frame::Entry> siblings;
+    std::string names;
 };
 
 struct ParallelFolderWalk::Worker {
@@ -187,6 +196,8 @@ void ParallelFolderWalk::runTask(Worker& worker, Task& task)
             frame.depth = 0;
             frame.nearMount = m_rootNearMount;
             push(worker, frame);
+        } else if (!task.siblings.empty()) {
+            takeSiblings(worker, task);
         } else {
             enter(worker, nullptr, nullptr, task.line, task.parentLength, task.depth,
                 task.parentNearMount);
@@ -221,6 +232,8 @@ void ParallelFolderWalk::walk(Worker& worker)
         if (done) {
             if (frame->owned.isOpen())
                 worker.closer.add(frame->owned.release());
+        } else if (entry.withPrevious) {
+            // its line and its subtree come with the entry before it
         } else if (entry.taken) {
             worker.out.insert(entry.taken); // its lines come from the thread that took it
         } else {
@@ -283,6 +296,34 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
     frame.line = line;
     frame.depth = depth;
     frame.nearMount = nearMount;
+    push(worker, frame);
+}
+
+// Opens the folder whose siblings the task took over again, below the root, and walks them as
+// its own first frame, where others may take them over in turn.
+void ParallelFolderWalk::takeSiblings(Worker& worker, Task& task)
+{
+    Frame& frame = worker.frames[0];
+    if (task.depth == 0) {
+        frame.directory = m_root;
+    } else {
+        std::string relative = task.line.substr(RootLineLength);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        bool lineOnly;
+        Directory parent
+            = openSubfolder([&] { return Directory::openBelow(*m_root, relative.c_str()); },
+                [&] { worker.closer.flush(); }, [] { return false; }, task.line, lineOnly);
+        if (!parent.isOpen())
+            return; // gone since it was listed
+        frame.owned = std::move(parent);
+        frame.directory = &frame.owned;
+    }
+    frame.line = task.line;
+    frame.depth = task.depth;
+    frame.nearMount = task.parentNearMount;
+    frame.names.swap(task.names);
+    frame.entries.swap(task.siblings);
+    frame.next = frame.takeFrom = 0;
     push(worker, frame);
 }
 
@@ -403,7 +444,8 @@ bool ParallelFolderWalk::stealAny(Worker& thief, Task& task)
     }
 }
 
-// Takes over the shallowest entry of victim that waits, if any.
+// Takes over the shallowest entry of victim that waits, if any, with siblings after it when
+// many wait in its folder.
 ParallelFolderWalk::Steal ParallelFolderWalk::stealFrom(Worker& victim, Worker& thief, Task& task)
 {
     std::lock_guard lock(victim.mutex);
@@ -412,17 +454,35 @@ ParallelFolderWalk::Steal ParallelFolderWalk::stealFrom(Worker& victim, Worker& 
         const std::size_t index = std::max(frame.next, frame.takeFrom);
         if (index >= frame.entries.size())
             continue;
-        Frame::Entry& entry = frame.entries[index];
-        frame.lineOf(entry, task.line);
+        const std::size_t count = std::clamp<std::size_t>(
+            (frame.entries.size() - index) / (2 * m_threadCount), 1, SiblingsTaken);
+        // Everything that may fail comes before the victim's frame is changed.
+        task.siblings.clear();
+        task.names.clear();
+        if (count == 1) {
+            frame.lineOf(frame.entries[index], task.line);
+            task.parentLength = frame.line.size();
+            task.depth = frame.depth + 1;
+        } else {
+            task.line = frame.line;
+            task.depth = frame.depth;
+            for (std::size_t k = index; k < index + count; ++k) {
+                const Frame::Entry& sibling = frame.entries[k];
+                task.siblings.push_back(
+                    { std::uint32_t(task.names.size()), sibling.length, nullptr, false });
+                task.names.append(frame.names, sibling.offset, sibling.length);
+                task.names.push_back('\0');
+            }
+        }
         WalkOutput::Segment* segment = m_output->newSegment(thief.index);
         if (!segment)
             return Steal::NoRoom;
-        entry.taken = segment;
-        frame.takeFrom = index + 1;
+        frame.entries[index].taken = segment;
+        for (std::size_t k = index + 1; k < index + count; ++k)
+            frame.entries[k].withPrevious = true;
+        frame.takeFrom = index + count;
         task.root = false;
         task.segment = segment;
-        task.parentLength = frame.line.size();
-        task.depth = frame.depth + 1;
         task.parentNearMount = frame.nearMount;
         return Steal::Taken;
     }

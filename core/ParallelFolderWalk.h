@@ -73,6 +73,7 @@ private:
     Steal stealFrom(Worker& victim, Worker& thief, Task& task);
     void offerWork();
     void runTask(Worker& worker, Task& task);
+    void takeSiblings(Worker& worker, Task& task);
     void walk(Worker& worker);
     void enter(Worker& worker, const Frame* parent, const char* name, const std::string& line,
         std::size_t parentLength, std::size_t depth, bool parentNearMount);

@@ -2,9 +2,9 @@
 # The file finder against fdfind and find(1) on a tree of 200,000 folders and 600,000 files
 # (built under /tmp, removed afterwards unless KEEP_TREE=1), the time until a million results
 # are shown, and the job's system calls per folder and peak memory; then the real
-# `tolmwin find '*.txt'` on a list that `tolmwin scanall` made of the tree, against
-# `fdfind -H --no-ignore -g '*.txt'`, each into a file, turn about, with a check that both found
-# the same files. Needs fdfind (Debian's fd-find) and strace, which it installs when missing. Not
+# `tolmwin find '*'` and `tolmwin find '*.txt'` on a list that `tolmwin scanall` made of the
+# tree, against `fdfind -H --no-ignore -g`, each into a file, turn about, on all cores and on two
+# (taskset -c 0,1, both tools), with a check that both found the same *.txt files. Needs fdfind (Debian's fd-find) and strace, which it installs when missing. Not
 # run by ./test.
 #   bench/find.sh [tree root]
 set -euo pipefail
@@ -34,23 +34,30 @@ mkdir -p "$out/win"
 export TOLMWIN_WINDIR=$out/win TOLMWIN_DRIVES="C=$tree" TOLMWIN_OPENER=true
 unset DISPLAY WAYLAND_DISPLAY
 "$tolmwin" scanall >/dev/null
-tolm_find() { "$tolmwin" find '*.txt' >"$out/tolm.txt"; }
-fd_find() { fdfind -H --no-ignore -g '*.txt' "$tree" >"$out/fd.txt"; }
+tolm_find() { "$tolmwin" find "$1" >"$out/tolm.txt"; }
+fd_find() { fdfind -H --no-ignore -g "$1" "$tree" >"$out/fd.txt"; }
 export -f tolm_find fd_find
 export tolmwin out tree
-tolm_find
-fd_find
-rm -f "$out"/*.runs
-# Turn about, so that a busy moment of the machine does not fall on one side only.
-for run in 1 2 3 4 5; do
-    timed bash -c tolm_find >>"$out/tolm.runs"
-    timed bash -c fd_find >>"$out/fd.runs"
+for mask in '*' '*.txt'; do
+    for cpus in all two; do
+        pin=()
+        [ "$cpus" = two ] && pin=(taskset -c 0,1)
+        tolm_find "$mask"
+        fd_find "$mask"
+        rm -f "$out"/*.runs
+        # Turn about, so that a busy moment of the machine does not fall on one side only.
+        for run in 1 2 3 4 5; do
+            timed "${pin[@]}" bash -c 'tolm_find "$1"' find "$mask" >>"$out/tolm.runs"
+            timed "${pin[@]}" bash -c 'fd_find "$1"' find "$mask" >>"$out/fd.runs"
+        done
+        read -r tolmTime tolmPeak _ < <(best <"$out/tolm.runs")
+        read -r fdTime _ < <(best <"$out/fd.runs")
+        awk -v m="$mask" -v l="$cpus" -v t="$tolmTime" -v f="$fdTime" -v p="$tolmPeak" 'BEGIN {
+            printf "tolmwin find %s, %s cores: %.2f s (peak %d KiB), fdfind -H --no-ignore -g %.2f s: ratio %.2f (aim at most 1), best of 5\n", m, l, t, p, f, t / f }'
+    done
 done
-read -r tolmTime tolmPeak _ < <(best <"$out/tolm.runs")
-read -r fdTime _ < <(best <"$out/fd.runs")
-strace -c -f -o "$out/strace-tolm" bash -c tolm_find
-awk -v t="$tolmTime" -v f="$fdTime" -v p="$tolmPeak" -v c="$(per_folder "$out/strace-tolm")" 'BEGIN {
-    printf "tolmwin find *.txt %.2f s (peak %d KiB, %.2f system calls per folder), fdfind -H --no-ignore -g %.2f s: ratio %.2f (aim at most 0.8, stretch 0.5), best of 5\n", t, p, c, f, t / f }'
+strace -c -f -o "$out/strace-tolm" bash -c 'tolm_find "$1"' find '*.txt'
+echo "tolmwin find *.txt: $(per_folder "$out/strace-tolm") system calls per folder"
 # tolmwin prints host paths, as fdfind does for an absolute root.
 LC_ALL=C sort "$out/tolm.txt" >"$out/tolm.sorted"
 LC_ALL=C sort "$out/fd.txt" >"$out/fd.sorted"

@@ -1,101 +1,91 @@
 #!/usr/bin/env bash
-# Times "tolmwin scanall" against "find ROOT -xdev -type d > file" and "fdfind -H --no-ignore -t d
-# . ROOT > file" in one interleaved run, on all cores and on two (taskset -c 0,1, every tool), on
-# tree A (200,000 folders, 600,000 files) and tree B (1,010,100 folders), built under /tmp and
-# removed afterwards unless KEEP_TREES=1. Prints the ratios, the peak memories (and the peak on a
-# 1,000-folder tree), the system calls per folder and the cores used. Needs fdfind (Debian's
-# fd-find) and strace, which it installs when missing. Not run by ./test.
+# Times "tolmwin scanall" against "find ROOT -xdev -type d > file", "fdfind -H --no-ignore -t d
+# . ROOT > file" and the floor, a minimal parallel getdents64 walk (bench_floor_walk), in one
+# interleaved run, on all cores and on two (taskset -c 0,1, every tool), and tolmwin on one core,
+# on trees of several shapes with names of real length (bench/make_tree.py): wide and shallow,
+# random attachment to depth 12, long chains, one folder of 200,000 subfolders, and /usr. Then
+# the peak memory of tolmwin with each write of the list delayed by 100 ms (strace), on the
+# biggest trees. Trees are built once under $TREES and kept for the next run (remove them with
+# rm -rf $TREES). Needs fdfind (Debian's fd-find) and strace, which it installs when missing.
+# Not run by ./test.
 #   bench/scan_bench.sh [path of tolmwin]      (default: build-bench/tolmwin, built here)
+#   SHAPES="wide:200000 random:1000000 ..." to choose the trees; SLOWED="random:3000000 ..." for
+#   the slowed runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
 need_tools fdfind:fd-find strace:strace
-tolmwin=${1:-}
-if [ -z "$tolmwin" ]; then
-    bench/build-targets tolmwin
-    tolmwin=build-bench/tolmwin
-fi
-treeA=/tmp/tolm-bench-200k
-treeB=/tmp/tolm-bench-1m
-small=/tmp/tolm-bench-1k
+bench/build-targets bench_floor_walk tolmwin
+tolmwin=${1:-build-bench/tolmwin}
+floor=$PWD/build-bench/bench/bench_floor_walk
+TREES=${TREES:-/tmp/tolm-bench-trees}
+SHAPES=${SHAPES:-"wide:200000 random:200000 chains:200000 onewide:200000 wide:1000000 random:1000000 chains:1000000 random:3000000 usr"}
+SLOWED=${SLOWED:-"random:1000000 random:3000000 wide:1000000"}
+RUNS=${RUNS:-3}
 out=$(mktemp -d /tmp/tolm-bench-out.XXXXXX)
-if [ "${KEEP_TREES:-0}" = 1 ]; then
-    trap 'rm -rf "$out"' EXIT
-else
-    trap 'rm -rf "$out" "$treeA" "$treeB" "$small"' EXIT
-fi
+trap 'rm -rf "$out"' EXIT
 
-# Fanout A x B x C under ROOT: A + A*B + A*B*C folders, FILES files in each leaf and a file in
-# each top folder. Reused when a previous run completed it.
-make_tree() {
-    local root=$1 a=$2 b=$3 c=$4 files=$5
-    [ -e "$root/.complete" ] && return
-    echo "building $root ($a x $b x $c, $files files a leaf) ..." >&2
-    rm -rf "$root"
-    mkdir -p "$root"
-    python3 - "$root" "$a" "$b" "$c" "$files" <<'PY'
-import os, sys
-root, a, b, c, files = sys.argv[1], *map(int, sys.argv[2:])
-for i in range(a):
-    top = os.path.join(root, f"folder-{i}")
-    os.mkdir(top)
-    open(os.path.join(top, "readme.txt"), "w").close()
-    for j in range(b):
-        mid = os.path.join(top, f"sub-{j}")
-        os.mkdir(mid)
-        for k in range(c):
-            leaf = os.path.join(mid, f"leaf-{k}")
-            os.mkdir(leaf)
-            for f in range(files):
-                open(os.path.join(leaf, f"file-{f}.txt" if f == 0 else f"file-{f}.bin"), "w").close()
-PY
-    touch "$root/.complete"
+# The root of the tree of a shape:folders word, built when missing.
+tree_of() {
+    [ "$1" = usr ] && { echo /usr; return; }
+    local root=$TREES/${1%%:*}-${1#*:}
+    if [ ! -e "$root/.complete" ]; then
+        echo "building $root ..." >&2
+        rm -rf "$root"
+        mkdir -p "$TREES"
+        python3 bench/make_tree.py "${1%%:*}" "${1#*:}" "$root"
+        touch "$root/.complete"
+    fi
+    echo "$root"
 }
-make_tree "$treeA" 20 100 99 3
-make_tree "$treeB" 100 100 100 0
-make_tree "$small" 10 10 10 0
 
 mkdir -p "$out/win"
-scan() { env TOLMWIN_WINDIR="$out/win" TOLMWIN_DRIVES="C=$1" "$tolmwin" scanall; }
+scan() { env TOLMWIN_WINDIR="$out/win" TOLMWIN_DRIVES="C=$1" QT_QPA_PLATFORM=none "$tolmwin" scanall; }
 export -f scan
-export tolmwin out
-cores=$(nproc)
-declare -A peaks
+export tolmwin out floor
 
-for tree in "$treeA" "$treeB"; do
-    name=$([ "$tree" = "$treeA" ] && echo A || echo B)
+for shape in $SHAPES; do
+    tree=$(tree_of "$shape")
     # Warm the caches once for every tool, so that none pays for the first read from disk.
     scan "$tree"
-    find "$tree" -xdev -type d > "$out/find.txt"
-    fdfind -H --no-ignore -t d . "$tree" > "$out/fd.txt"
-    folders=$(wc -l < "$out/win/tolmwin.dat")
-    for cpus in all two; do
-        pin=()
-        [ "$cpus" = two ] && pin=(taskset -c 0,1)
-        rm -f "$out"/*.runs
-        # Turn about, so that a busy moment of the machine does not fall on one side only.
-        for run in 1 2 3 4 5; do
-            timed "${pin[@]}" bash -c 'scan "$1"' scan "$tree" >> "$out/tolm.runs"
-            timed "${pin[@]}" bash -c 'find "$1" -xdev -type d > "$2"' find "$tree" "$out/find.txt" >> "$out/find.runs"
-            timed "${pin[@]}" bash -c 'fdfind -H --no-ignore -t d . "$1" > "$2"' fd "$tree" "$out/fd.txt" >> "$out/fd.runs"
+    find "$tree" -xdev -type d >"$out/find.txt"
+    fdfind -H --no-ignore -t d . "$tree" >"$out/fd.txt"
+    "$floor" "$tree" >/dev/null
+    folders=$(wc -l <"$out/win/tolmwin.dat")
+    bytes=$(wc -c <"$out/win/tolmwin.dat")
+    rm -f "$out"/*.runs
+    # Turn about, so that a busy moment of the machine does not fall on one side only.
+    for run in $(seq "$RUNS"); do
+        for cpus in all two one; do
+            pin=()
+            [ "$cpus" = two ] && pin=(taskset -c 0,1)
+            [ "$cpus" = one ] && pin=(taskset -c 0)
+            timed "${pin[@]}" bash -c 'scan "$1"' scan "$tree" >>"$out/tolm-$cpus.runs"
+            [ "$cpus" = one ] && continue
+            timed "${pin[@]}" bash -c 'find "$1" -xdev -type d > "$2"' find "$tree" "$out/find.txt" >>"$out/find-$cpus.runs"
+            timed "${pin[@]}" bash -c 'fdfind -H --no-ignore -t d . "$1" > "$2"' fd "$tree" "$out/fd.txt" >>"$out/fd-$cpus.runs"
+            timed "${pin[@]}" "$floor" "$tree" >>"$out/floor-$cpus.runs"
         done
-        read -r tolmTime tolmPeak tolmCpu < <(best < "$out/tolm.runs")
-        read -r findTime findPeak _ < <(best < "$out/find.runs")
-        read -r fdTime fdPeak _ < <(best < "$out/fd.runs")
-        label=$([ "$cpus" = two ] && echo "2 cores" || echo "$cores cores")
-        peaks[$cpus]=$tolmPeak
-        awk -v n="$name" -v l="$label" -v t="$tolmTime" -v f="$findTime" -v d="$fdTime" -v c="$tolmCpu" \
-            -v p="$tolmPeak" 'BEGIN { printf "scan %s, %s: tolmwin %.2f s (%.2f of find, %.2f of fdfind; %.1f cores busy, peak %d KiB), find %.2f s, fdfind %.2f s\n", n, l, t, t / f, t / d, c / t, p, f, d }'
     done
-    strace -c -f -o "$out/strace.txt" bash -c 'scan "$1"' scan "$tree" >/dev/null 2>&1
-    calls=$(awk '$NF == "total" {print $(NF-2)}' "$out/strace.txt")
-    awk -v c="$calls" -v f="$folders" -v n="$name" 'BEGIN { printf "scan %s: %d folders, %.2f system calls per folder (aim at most 3.5)\n", n, f, c / f }'
-    sed -n '3,9p' "$out/strace.txt"
-    if [ "$tree" = "$treeB" ]; then
-        for run in 1 2 3; do timed bash -c 'scan "$1"' scan "$small" >> "$out/small.runs"; done
-        read -r _ smallPeak _ < <(best < "$out/small.runs")
-        for cpus in all two; do
-            echo "peak on the 1,000-folder tree: ${smallPeak} KiB; on B ${peaks[$cpus]} KiB ($cpus cores), growth $((peaks[$cpus] - smallPeak)) KiB (aim within 8192)"
-        done
-    fi
+    read -r oneTime _ < <(best <"$out/tolm-one.runs")
+    for cpus in all two; do
+        read -r tolmTime tolmPeak tolmCpu < <(best <"$out/tolm-$cpus.runs")
+        read -r findTime _ < <(best <"$out/find-$cpus.runs")
+        read -r fdTime _ < <(best <"$out/fd-$cpus.runs")
+        read -r floorTime _ < <(best <"$out/floor-$cpus.runs")
+        awk -v s="$shape" -v n="$folders" -v b="$bytes" -v l="$cpus" -v t="$tolmTime" -v f="$findTime" \
+            -v d="$fdTime" -v w="$floorTime" -v o="$oneTime" -v c="$tolmCpu" -v p="$tolmPeak" 'BEGIN {
+            printf "%-15s %8d folders (%3.0f B a line), %s cores: tolmwin %6.2f s = %.2f of find, %.2f of fdfind, %.2f of the floor (fdfind %.2f of the floor); %.1f cores busy, peak %d KiB",
+                s, n, b / n, l, t, t / f, t / d, t / w, d / w, c / t, p
+            if (l == "all") printf "; all cores %.2f of one", t / o
+            printf " [find %.2f s, fdfind %.2f s, floor %.2f s]\n", f, d, w }'
+    done
+done
+
+# Peak memory with the list on a slow disk: each write of the list waits 100 ms.
+for shape in $SLOWED; do
+    tree=$(tree_of "$shape")
+    read -r time peak _ < <(timed strace -f -qq -o /dev/null -e trace=write -e inject=write:delay_exit=100000 \
+        bash -c 'scan "$1"' scan "$tree")
+    echo "$shape, every write of the list delayed 100 ms: peak $peak KiB ($time s)"
 done

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace tolm {
 
@@ -80,7 +81,12 @@ bool DriveScanner::ButtonXClick(DriveNumber drive, bool& first)
         return true;
     }
     try {
-        writeBlock(*file, letter, *root, rootFolder);
+        try {
+            writeBlock(*file, letter, *root, rootFolder);
+        } catch (const std::bad_alloc&) {
+            throw IoError(
+                "Cannot scan " + std::string { letter, ':', '\\' } + ": " + std::strerror(ENOMEM));
+        }
     } catch (...) {
         if (file == &m_temp)
             abandonRun(); // a failed or killed run leaves no temporary list behind
@@ -126,7 +132,8 @@ void DriveScanner::writeBlock(
         hooks.isMountPoint = [this](const std::string& path, bool& nearMount) {
             return isMountPoint(path, nearMount);
         };
-        ParallelFolderWalk(threads, maxLineLength)
+        // What does not fit in memory waits beside the temporary list, on the same filesystem.
+        ParallelFolderWalk(threads, maxLineLength, m_windowsDirectory)
             .run(rootFolder, line, !m_mountLines.empty(), hooks);
     } else if (rootFolder.isOpen()) {
         ScanFolder(out, closer, rootFolder, line, 0, !m_mountLines.empty());

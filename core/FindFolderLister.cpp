@@ -5,10 +5,10 @@
 #include "KillPoint.h"
 #include "LineReader.h"
 #include "ListLine.h"
-#include "ThreadSignal.h"
 #include "WildcardMask.h"
 
 #include <chrono>
+#include <new>
 
 namespace tolm {
 
@@ -34,30 +34,25 @@ FindFolderLister::FindFolderLister(const DriveMap& drives, DirectorySearch& sear
     , m_list(list)
 {
     // The threads stop with the job: a kill of the job stops them, and so does the end of the
-    // lister. Their own kill token is the lister's, so a wait inside a search ends either way.
-    m_killLink = std::make_unique<std::stop_callback<std::function<void()>>>(
-        threadKillToken(), [this] { m_stop.request_stop(); });
+    // lister. Their own kill token is the pool's, so a wait inside a search ends either way.
     m_threadCount = std::max(1u, threads);
-    m_serving = m_threadCount;
-    for (unsigned i = 0; i < m_threadCount; ++i)
-        m_threads.emplace_back([this, stop = m_stop.get_token()] {
-            serve(stop);
-            m_serving.fetch_sub(1, std::memory_order_release);
-        });
+    m_pool = std::make_unique<WorkerPool>(
+        m_threadCount, [this](unsigned) { serve(); },
+        [this](std::exception_ptr failure) { fail(std::move(failure)); });
 }
 
-FindFolderLister::~FindFolderLister()
+FindFolderLister::~FindFolderLister() = default;
+
+void FindFolderLister::fail(std::exception_ptr failure) noexcept
 {
-    m_stop.request_stop();
-    // A thread blocked in a slow call (a hung network mount) sees the stop only when a signal
-    // interrupts the call; repeat it until every thread has left, as a signal may come just
-    // before the call. A thread that has ended but is not joined may still be signalled.
-    while (m_serving.load(std::memory_order_acquire) > 0) {
-        for (std::jthread& thread : m_threads)
-            ThreadSignal::interrupt(thread.native_handle());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failed.load())
+            return;
+        m_failure = std::move(failure);
+        m_failed.store(true);
     }
-    m_threads.clear(); // joins
+    m_chunkDone.notify_all();
 }
 
 void FindFolderLister::readAhead()
@@ -90,6 +85,10 @@ void FindFolderLister::readAhead()
 const FindFolderLister::Folder* FindFolderLister::next()
 {
     for (;;) {
+        if (m_failed.load()) {
+            std::lock_guard lock(m_mutex);
+            std::rethrow_exception(m_failure);
+        }
         if (!m_ahead.empty() && m_nextFolder == m_ahead.front()->folders.size()) {
             // The job is done with the chunk: the threads finished with it before it began.
             if (m_ahead.front()->readError)
@@ -111,21 +110,24 @@ const FindFolderLister::Folder* FindFolderLister::next()
                 m_waitChunk = &chunk;
                 m_waitFor = whole;
                 if (!m_chunkDone.wait_for(lock, threadKillToken(), WholeChunkWait,
-                        [&] { return chunk.listed.load() == whole; })) {
+                        [&] { return chunk.listed.load() == whole || m_failed.load(); })) {
                     m_waitFor = m_nextFolder + 1;
-                    m_chunkDone.wait(lock, threadKillToken(), searched);
+                    m_chunkDone.wait(
+                        lock, threadKillToken(), [&] { return searched() || m_failed.load(); });
                 }
                 m_waitChunk = nullptr;
             }
             killPoint();
+            if (m_failed.load())
+                continue;
             return &chunk.folders[m_nextFolder++];
         }
     }
 }
 
-void FindFolderLister::serve(std::stop_token stop)
+void FindFolderLister::serve()
 {
-    setThreadKillToken(stop);
+    const std::stop_token stop = threadKillToken();
     std::unique_ptr<DirectorySearch::Session> session = m_search.session(m_threadCount);
     for (;;) {
         Chunk* chunk;
@@ -144,6 +146,8 @@ void FindFolderLister::serve(std::stop_token stop)
                 if (!stop.stop_requested())
                     list(*session, chunk->folders[i], stop);
             } catch (const JobKilled&) {
+            } catch (const std::bad_alloc&) {
+                throw; // not the folder's fault: the find ends with it
             } catch (...) {
                 // A search that fails contributes what it found before.
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DirectorySearch.h"
+#include "WorkerPool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -13,7 +14,6 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace tolm {
@@ -42,7 +42,8 @@ public:
     };
 
     // Every reference must outlive the lister; search must be safe to call from several threads.
-    // A kill of the calling thread's job stops the lister's threads too.
+    // A kill of the calling thread's job stops the lister's threads too. Throws IoError when a
+    // thread cannot be started, after stopping those that were.
     FindFolderLister(const DriveMap& drives, DirectorySearch& search, const WildcardMask& mask,
         LineReader& list, unsigned threads);
     // Stops the threads and waits for them.
@@ -51,8 +52,9 @@ public:
     FindFolderLister& operator=(const FindFolderLister&) = delete;
 
     // The next folder of the list, null at its end, valid until the next call. Throws what
-    // reading the list threw once every folder before has been handed out, and JobKilled when
-    // the job is killed while it waits.
+    // reading the list threw once every folder before has been handed out, what a thread failed
+    // with outside a search (std::bad_alloc), and JobKilled when the job is killed while it
+    // waits.
     const Folder* next();
 
 private:
@@ -64,8 +66,9 @@ private:
     };
 
     void readAhead();
-    void serve(std::stop_token stop);
+    void serve();
     void list(DirectorySearch::Session& session, Folder& folder, std::stop_token stop);
+    void fail(std::exception_ptr failure) noexcept;
 
     const DriveMap& m_drives;
     DirectorySearch& m_search;
@@ -87,11 +90,11 @@ private:
     std::atomic<const Chunk*> m_waitChunk { nullptr };
     std::atomic<std::size_t> m_waitFor { 0 };
 
-    std::stop_source m_stop;
-    std::unique_ptr<std::stop_callback<std::function<void()>>> m_killLink;
+    std::exception_ptr m_failure; // guarded by m_mutex
+    std::atomic<bool> m_failed { false };
+
     unsigned m_threadCount;
-    std::atomic<unsigned> m_serving { 0 }; // threads that have not left serve() yet
-    std::vector<std::jthread> m_threads;
+    std::unique_ptr<WorkerPool> m_pool; // last, so that its threads go first
 };
 
 } // namespace tolm

@@ -12,9 +12,9 @@
 #include "ListFile.h"
 #include "ListLine.h"
 #include "WildcardMask.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace tolm {
 
@@ -40,7 +40,7 @@ FindJob::FindJob(const DriveMap& drives, DirectorySearch& search, FindSink& sink
 
 unsigned FindJob::defaultSearchThreads()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
+    return std::clamp(WorkerPool::affinityCores(), 2u, 16u);
 }
 
 std::optional<std::uint64_t> FindJob::countLines(const std::string& listPath)

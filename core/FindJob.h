@@ -26,7 +26,8 @@ public:
     static constexpr const char* TooManyText = "Too Many Files";
 
     // Folders are listed on several threads at once: listing is a few system calls per folder,
-    // and the system serves many side by side. One thread per core, 2 to 16.
+    // and the system serves many side by side. One thread per core that the process may run
+    // on, 2 to 16.
     static unsigned defaultSearchThreads();
 
     // search must be safe to call from several threads.

@@ -7,25 +7,18 @@
 #include "OpenSubfolder.h"
 #include "SharedDescriptorBatch.h"
 #include "SubfolderEntry.h"
-#include "ThreadSignal.h"
 #include "WalkOutput.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <limits>
-#include <sched.h>
+#include <stop_token>
 #include <sys/resource.h>
-#include <thread>
 
 namespace tolm {
 
 namespace {
-
-// Lines waiting for the calling thread: at most this many chunks, 4 MiB, beside those of the
-// thread whose lines are being written.
-constexpr std::size_t ChunkSize = 32 * 1024;
-constexpr std::size_t ChunkLimit = 128;
 
 constexpr std::size_t NoDepth = std::numeric_limits<std::size_t>::max();
 
@@ -33,6 +26,10 @@ constexpr std::size_t NoDepth = std::numeric_limits<std::size_t>::max();
 // within the limit of open files however deep the tree; below them a folder is opened by its
 // path from the drive root.
 constexpr std::size_t KeptOpen = 16;
+
+// Siblings that one thread takes over at once from a wide folder, so that the threads do not
+// take turns at its owner's lock and the output's for every leaf.
+constexpr std::size_t SiblingsTaken = 256;
 
 } // namespace
 
@@ -42,6 +39,7 @@ struct ParallelFolderWalk::Frame {
         std::uint32_t offset; // of the name in names
         std::uint32_t length;
         WalkOutput::Segment* taken = nullptr; // set when another thread took it over
+        bool withPrevious = false; // taken over with the entry before it, in the same segment
     };
 
     Directory owned; // closed for the drive root, which the caller holds
@@ -65,14 +63,18 @@ struct ParallelFolderWalk::Frame {
     }
 };
 
-// What a thread takes over: the folder at line, not yet opened, and the segment of its lines.
+// What a thread takes over: the folder at line, not yet opened, or siblings in the folder at
+// line; and the segment of their lines.
 struct ParallelFolderWalk::Task {
     WalkOutput::Segment* segment = nullptr;
     bool root = false;
     std::string line;
     std::size_t parentLength = 0; // the length of its parent's line
-    std::size_t depth = 0;
-    bool parentNearMount = false;
+    std::size_t depth = 0; // of the folder at line
+    bool parentNearMount = false; // of the folder at line for siblings
+    // Siblings, when not empty: entries of the folder at line, their names in names.
+    std::vector<Frame::Entry> siblings;
+    std::string names;
 };
 
 struct ParallelFolderWalk::Worker {
@@ -95,51 +97,9 @@ struct ParallelFolderWalk::Worker {
     std::string line;
 };
 
-// The threads of one run: started with it and stopped, even by a kill or a failure, before its
-// folders and output are gone.
-class ParallelFolderWalk::Threads {
-public:
-    explicit Threads(ParallelFolderWalk& walk)
-    {
-        // A kill of the walk's job stops the threads; their own kill token is the stop, so that
-        // a listing they are in ends too.
-        m_killLink = std::make_unique<std::stop_callback<std::function<void()>>>(
-            threadKillToken(), [this] { m_stop.request_stop(); });
-        m_serving = unsigned(walk.m_workers.size());
-        for (const std::unique_ptr<Worker>& worker : walk.m_workers)
-            m_threads.emplace_back([this, &walk, &worker = *worker, stop = m_stop.get_token()] {
-                walk.serve(worker, stop);
-                m_serving.fetch_sub(1, std::memory_order_release);
-            });
-    }
-    ~Threads()
-    {
-        m_stop.request_stop();
-        // A thread blocked in a slow call (a hung network mount) sees the stop only when a
-        // signal interrupts the call; repeat it until every thread has left.
-        while (m_serving.load(std::memory_order_acquire) > 0) {
-            for (std::jthread& thread : m_threads)
-                ThreadSignal::interrupt(thread.native_handle());
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        m_threads.clear();
-    }
-
-private:
-    std::stop_source m_stop;
-    std::unique_ptr<std::stop_callback<std::function<void()>>> m_killLink;
-    std::atomic<unsigned> m_serving { 0 };
-    std::vector<std::jthread> m_threads;
-};
-
 unsigned ParallelFolderWalk::defaultThreads()
 {
-    // The cores this process may run on (taskset), not all the machine's.
-    cpu_set_t set;
-    unsigned cores = std::thread::hardware_concurrency();
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        cores = unsigned(CPU_COUNT(&set));
-    unsigned threads = std::clamp(cores, 1u, 16u);
+    unsigned threads = std::clamp(WorkerPool::affinityCores(), 1u, 16u);
     // Each thread holds a descriptor for each level it is down; a low limit leaves them to the
     // sequential walk.
     rlimit limit {};
@@ -148,9 +108,12 @@ unsigned ParallelFolderWalk::defaultThreads()
     return std::max(1u, threads);
 }
 
-ParallelFolderWalk::ParallelFolderWalk(unsigned threads, std::size_t maxLineLength)
+ParallelFolderWalk::ParallelFolderWalk(unsigned threads, std::size_t maxLineLength,
+    std::string scratchDirectory, WalkOutput::Limits limits)
     : m_maxLineLength(maxLineLength)
     , m_threadCount(std::max(2u, threads))
+    , m_scratchDirectory(std::move(scratchDirectory))
+    , m_limits(limits)
 { }
 
 ParallelFolderWalk::~ParallelFolderWalk() = default;
@@ -163,20 +126,31 @@ void ParallelFolderWalk::run(
     m_rootLine = line;
     m_rootNearMount = nearMount;
     m_workers.clear();
-    m_output = std::make_unique<WalkOutput>(ChunkSize, ChunkLimit);
+    m_stats = {};
+    m_output = std::make_unique<WalkOutput>(m_limits, m_scratchDirectory);
+    m_output->setRoomCallback([this] { offerWork(); });
     m_closer = std::make_shared<SharedDescriptorBatch>(DescriptorBatch::capacityForLimit());
     m_rootSegment = m_output->newSegment(0);
     // Each level adds a backslash and a name to the line.
     const std::size_t maxDepth = m_maxLineLength / 2 + 1;
     for (unsigned i = 0; i < m_threadCount; ++i)
         m_workers.push_back(std::make_unique<Worker>(int(i), *m_output, m_closer, maxDepth));
-    {
-        Threads threads(*this);
-        m_output->read([this](std::string_view lines) { readLines(lines); });
-    }
-    m_workers.clear();
-    m_output.reset();
-    m_closer.reset();
+    struct End {
+        ParallelFolderWalk& walk;
+        ~End()
+        {
+            walk.m_stats = walk.m_output->stats();
+            walk.m_workers.clear();
+            walk.m_output.reset();
+            walk.m_closer.reset();
+        }
+    } end { *this };
+    // Stopped and joined, even by a kill or a failure, before the folders and the output they
+    // write into are gone.
+    WorkerPool threads(
+        m_threadCount, [this](unsigned index) { serve(*m_workers[index]); },
+        [this](std::exception_ptr failure) { m_output->abort(std::move(failure)); });
+    m_output->read([this](std::string_view lines) { readLines(lines); });
 }
 
 void ParallelFolderWalk::readLines(std::string_view lines)
@@ -197,16 +171,16 @@ void ParallelFolderWalk::readLines(std::string_view lines)
     m_hooks->write(lines);
 }
 
-void ParallelFolderWalk::serve(Worker& worker, std::stop_token stop)
+// Whatever leaves this (out of memory while taking over a folder) ends the whole walk.
+void ParallelFolderWalk::serve(Worker& worker)
 {
-    setThreadKillToken(stop);
     Task task;
     if (worker.index == 0) {
         task.root = true;
         task.segment = m_rootSegment;
         runTask(worker, task);
     }
-    while (takeTask(worker, task, stop))
+    while (takeTask(worker, task))
         runTask(worker, task);
 }
 
@@ -222,6 +196,8 @@ void ParallelFolderWalk::runTask(Worker& worker, Task& task)
             frame.depth = 0;
             frame.nearMount = m_rootNearMount;
             push(worker, frame);
+        } else if (!task.siblings.empty()) {
+            takeSiblings(worker, task);
         } else {
             enter(worker, nullptr, nullptr, task.line, task.parentLength, task.depth,
                 task.parentNearMount);
@@ -256,6 +232,8 @@ void ParallelFolderWalk::walk(Worker& worker)
         if (done) {
             if (frame->owned.isOpen())
                 worker.closer.add(frame->owned.release());
+        } else if (entry.withPrevious) {
+            // its line and its subtree come with the entry before it
         } else if (entry.taken) {
             worker.out.insert(entry.taken); // its lines come from the thread that took it
         } else {
@@ -321,6 +299,34 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
     push(worker, frame);
 }
 
+// Opens the folder whose siblings the task took over again, below the root, and walks them as
+// its own first frame, where others may take them over in turn.
+void ParallelFolderWalk::takeSiblings(Worker& worker, Task& task)
+{
+    Frame& frame = worker.frames[0];
+    if (task.depth == 0) {
+        frame.directory = m_root;
+    } else {
+        std::string relative = task.line.substr(RootLineLength);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        bool lineOnly;
+        Directory parent
+            = openSubfolder([&] { return Directory::openBelow(*m_root, relative.c_str()); },
+                [&] { worker.closer.flush(); }, [] { return false; }, task.line, lineOnly);
+        if (!parent.isOpen())
+            return; // gone since it was listed
+        frame.owned = std::move(parent);
+        frame.directory = &frame.owned;
+    }
+    frame.line = task.line;
+    frame.depth = task.depth;
+    frame.nearMount = task.parentNearMount;
+    frame.names.swap(task.names);
+    frame.entries.swap(task.siblings);
+    frame.next = frame.takeFrom = 0;
+    push(worker, frame);
+}
+
 // Fills frame (not in use yet) with the subfolders of directory that have a list line.
 void ParallelFolderWalk::list(Worker& worker, Frame& frame, const Directory& directory,
     std::size_t lineLength, std::size_t separator) const
@@ -378,8 +384,9 @@ void ParallelFolderWalk::offerWork()
     m_work.notify_one();
 }
 
-bool ParallelFolderWalk::takeTask(Worker& worker, Task& task, std::stop_token stop)
+bool ParallelFolderWalk::takeTask(Worker& worker, Task& task)
 {
+    const std::stop_token stop = threadKillToken();
     for (;;) {
         if (stop.stop_requested())
             return false;
@@ -400,13 +407,20 @@ bool ParallelFolderWalk::takeTask(Worker& worker, Task& task, std::stop_token st
     return true;
 }
 
+// False when no folder waits anywhere, or when the output has no room for another segment
+// (then the reader offers work once it has).
 bool ParallelFolderWalk::stealAny(Worker& thief, Task& task)
 {
     // Nearest the lines being written first, so that fewer lines wait.
     const int reading = m_output->readOwner();
-    if (reading >= 0 && reading != thief.index && stealFrom(*m_workers[reading], thief, task))
-        return true;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    if (reading >= 0 && reading != thief.index) {
+        const Steal steal = stealFrom(*m_workers[std::size_t(reading)], thief, task);
+        if (steal != Steal::Nothing)
+            return steal == Steal::Taken;
+    }
+    // A race lost to another thief only means that one folder fewer waits: look again until
+    // none does.
+    for (;;) {
         Worker* best = nullptr;
         std::size_t bestDepth = NoDepth;
         for (const std::unique_ptr<Worker>& victim : m_workers) {
@@ -424,14 +438,15 @@ bool ParallelFolderWalk::stealAny(Worker& thief, Task& task)
         }
         if (!best)
             return false;
-        if (stealFrom(*best, thief, task))
-            return true;
+        const Steal steal = stealFrom(*best, thief, task);
+        if (steal != Steal::Nothing)
+            return steal == Steal::Taken;
     }
-    return false;
 }
 
-// Takes over the shallowest entry of victim that waits, if any.
-bool ParallelFolderWalk::stealFrom(Worker& victim, Worker& thief, Task& task)
+// Takes over the shallowest entry of victim that waits, if any, with siblings after it when
+// many wait in its folder.
+ParallelFolderWalk::Steal ParallelFolderWalk::stealFrom(Worker& victim, Worker& thief, Task& task)
 {
     std::lock_guard lock(victim.mutex);
     for (std::size_t i = 0; i < victim.depth; ++i) {
@@ -439,18 +454,39 @@ bool ParallelFolderWalk::stealFrom(Worker& victim, Worker& thief, Task& task)
         const std::size_t index = std::max(frame.next, frame.takeFrom);
         if (index >= frame.entries.size())
             continue;
-        Frame::Entry& entry = frame.entries[index];
-        entry.taken = m_output->newSegment(thief.index);
-        frame.takeFrom = index + 1;
+        const std::size_t count = std::clamp<std::size_t>(
+            (frame.entries.size() - index) / (2 * m_threadCount), 1, SiblingsTaken);
+        // Everything that may fail comes before the victim's frame is changed.
+        task.siblings.clear();
+        task.names.clear();
+        if (count == 1) {
+            frame.lineOf(frame.entries[index], task.line);
+            task.parentLength = frame.line.size();
+            task.depth = frame.depth + 1;
+        } else {
+            task.line = frame.line;
+            task.depth = frame.depth;
+            for (std::size_t k = index; k < index + count; ++k) {
+                const Frame::Entry& sibling = frame.entries[k];
+                task.siblings.push_back(
+                    { std::uint32_t(task.names.size()), sibling.length, nullptr, false });
+                task.names.append(frame.names, sibling.offset, sibling.length);
+                task.names.push_back('\0');
+            }
+        }
+        WalkOutput::Segment* segment = m_output->newSegment(thief.index);
+        if (!segment)
+            return Steal::NoRoom;
+        frame.entries[index].taken = segment;
+        for (std::size_t k = index + 1; k < index + count; ++k)
+            frame.entries[k].withPrevious = true;
+        frame.takeFrom = index + count;
         task.root = false;
-        task.segment = entry.taken;
-        frame.lineOf(entry, task.line);
-        task.parentLength = frame.line.size();
-        task.depth = frame.depth + 1;
+        task.segment = segment;
         task.parentNearMount = frame.nearMount;
-        return true;
+        return Steal::Taken;
     }
-    return false;
+    return Steal::Nothing;
 }
 
 } // namespace tolm

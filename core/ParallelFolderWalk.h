@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +23,10 @@ class SharedDescriptorBatch;
 // one above it; a thread without work takes over the next folder still waiting in another
 // thread's walk, preferring the one whose lines are being written and the folders nearest the
 // root. Each thread's lines wait in an output of their own until the calling thread, which
-// writes every line in depth-first order, gets to them; what waits is bounded. The status,
-// kills and failures happen on the calling thread at the folder where the sequential walk has
-// them.
+// writes every line in depth-first order, gets to them; what waits in memory is bounded by the
+// output's limits, the rest waits in a scratch file. The status, kills and failures happen on
+// the calling thread at the folder where the sequential walk has them; a thread that cannot be
+// started, or one that fails outside any folder (out of memory), ends the walk with its error.
 class ParallelFolderWalk {
 public:
     struct Hooks {
@@ -39,34 +39,41 @@ public:
         std::function<bool(const std::string& line, bool& nearMount)> isMountPoint;
     };
 
-    // The number of threads that walk: one per core, at most 16, fewer when the limit of open
-    // files is low; 1 means the sequential walk.
+    // The number of threads that walk: one per core that the process may run on, at most 16,
+    // fewer when the limit of open files is low; 1 means the sequential walk.
     static unsigned defaultThreads();
 
-    // threads (at least 2) that walk, folders whose list line would pass maxLineLength left out.
-    // The threads run only during run().
-    ParallelFolderWalk(unsigned threads, std::size_t maxLineLength);
+    // threads (at least 2) that walk, folders whose list line would pass maxLineLength left out;
+    // lines that do not fit in limits wait in a file without a name in scratchDirectory. The
+    // threads run only during run().
+    ParallelFolderWalk(unsigned threads, std::size_t maxLineLength, std::string scratchDirectory,
+        WalkOutput::Limits limits = {});
     ~ParallelFolderWalk();
     ParallelFolderWalk(const ParallelFolderWalk&) = delete;
     ParallelFolderWalk& operator=(const ParallelFolderWalk&) = delete;
 
     // Walks below root, whose list line is line (a root line, written by the caller). Throws
     // JobKilled when the calling thread's job is killed, IoError where the sequential walk
-    // throws it, and what the hooks throw.
+    // throws it and when a thread cannot be started, what the hooks throw, and what a thread
+    // failed with (std::bad_alloc).
     void run(const Directory& root, const std::string& line, bool nearMount, const Hooks& hooks);
+
+    // How much the last run kept waiting.
+    WalkOutput::Stats stats() const { return m_stats; }
 
 private:
     struct Frame;
     struct Task;
     struct Worker;
-    class Threads;
+    enum class Steal { Taken, Nothing, NoRoom };
 
-    void serve(Worker& worker, std::stop_token stop);
-    bool takeTask(Worker& worker, Task& task, std::stop_token stop);
+    void serve(Worker& worker);
+    bool takeTask(Worker& worker, Task& task);
     bool stealAny(Worker& thief, Task& task);
-    bool stealFrom(Worker& victim, Worker& thief, Task& task);
+    Steal stealFrom(Worker& victim, Worker& thief, Task& task);
     void offerWork();
     void runTask(Worker& worker, Task& task);
+    void takeSiblings(Worker& worker, Task& task);
     void walk(Worker& worker);
     void enter(Worker& worker, const Frame* parent, const char* name, const std::string& line,
         std::size_t parentLength, std::size_t depth, bool parentNearMount);
@@ -78,6 +85,9 @@ private:
 
     const std::size_t m_maxLineLength;
     const unsigned m_threadCount;
+    const std::string m_scratchDirectory;
+    const WalkOutput::Limits m_limits;
+    WalkOutput::Stats m_stats;
     const Directory* m_root = nullptr;
     const Hooks* m_hooks = nullptr;
     std::string m_rootLine;

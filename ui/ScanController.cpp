@@ -4,6 +4,7 @@
 #include "FormSupport.h"
 #include "IoError.h"
 #include "JobThread.h"
+#include "KillPoint.h"
 #include "SettingsFile.h"
 
 namespace tolm {
@@ -50,8 +51,11 @@ std::int32_t ScanController::WinThread2ThreadProc(TWinThread*, TWinThreadParam)
     m_scanError = nullptr;
     try {
         ScanJob::run(m_scanRequest, m_scanner, *this);
-    } catch (const IoError&) {
-        // A list that could not be written or put in place is reported, not swallowed.
+    } catch (const JobKilled&) {
+        throw;
+    } catch (...) {
+        // Whatever ended the scan (a list that could not be written, a thread that could not
+        // start, memory) is reported, not swallowed.
         m_scanError = std::current_exception();
     }
     return 1;

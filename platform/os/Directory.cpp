@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -15,18 +17,6 @@ namespace tolm {
 namespace {
 
 constexpr int baseFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// Opens, retrying when a signal interrupts the call; a kill's signal unwinds the job instead.
-int openRetrying(int dirFd, const char* path, int flags)
-{
-    int fd;
-    do
-        fd = ::openat(dirFd, path, flags);
-    while (fd < 0 && errno == EINTR && !killRequested());
-    if (fd < 0 && errno == EINTR)
-        killPoint();
-    return fd;
-}
 
 // O_NOATIME spares an inode write per folder, but only the owner (or root) may ask for it;
 // once refused it is not tried again. open(flags) makes one attempt.
@@ -38,6 +28,8 @@ template <typename Open> int openWithoutAtime(Open open, int flags)
         do
             fd = open(withFlags);
         while (fd < 0 && errno == EINTR && !killRequested());
+        if (fd < 0 && errno == EINTR)
+            throw JobKilled {}; // interrupted by the kill: the folder is not to pass for refused
         return fd;
     };
     if (!noatimeRefused.load(std::memory_order_relaxed)) {
@@ -56,6 +48,33 @@ template <typename Open> int openWithoutAtime(Open open, int flags)
 int openWithoutAtime(int dirFd, const char* path, int flags)
 {
     return openWithoutAtime([&](int withFlags) { return ::openat(dirFd, path, withFlags); }, flags);
+}
+
+enum class OpenBelowState { Unknown, Works, Refused };
+
+// Remembered for the rest of the run, so that a refused call costs one try in all.
+std::atomic<OpenBelowState>& openBelowState()
+{
+    static std::atomic<OpenBelowState> state { OpenBelowState::Unknown };
+    return state;
+}
+
+int systemOpenat2(int dirFd, const char* path, open_how* how, std::size_t size)
+{
+    return int(::syscall(SYS_openat2, dirFd, path, how, size));
+}
+
+Directory::Openat2& openat2Call()
+{
+    static Directory::Openat2 call = systemOpenat2;
+    return call;
+}
+
+// What a filter, a container runtime or an older kernel answers for the call itself; each may
+// also be the folder's own answer.
+bool mayBeRefusalOfTheCall(int err)
+{
+    return err == EPERM || err == ENOSYS || err == EINVAL || err == E2BIG || err == EACCES;
 }
 
 } // namespace
@@ -93,22 +112,62 @@ Directory Directory::open(const std::string& hostPath)
 
 Directory Directory::openBelow(const Directory& root, const char* relative)
 {
-    static std::atomic<bool> unsupported { false };
-    if (!unsupported.load(std::memory_order_relaxed)) {
+    OpenBelowState state = openBelowState().load(std::memory_order_relaxed);
+    if (state != OpenBelowState::Refused) {
         auto open = [&](int flags) {
             open_how how {};
             how.flags = std::uint64_t(flags);
             how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
-            return int(::syscall(SYS_openat2, root.m_fd, relative, &how, sizeof how));
+            return openat2Call()(root.m_fd, relative, &how, sizeof how);
         };
         int fd = openWithoutAtime(open, baseFlags | O_NOFOLLOW);
-        if (fd >= 0)
+        if (fd >= 0) {
+            if (state == OpenBelowState::Unknown)
+                openBelowState().store(OpenBelowState::Works, std::memory_order_relaxed);
             return Directory(fd, 0);
-        if (errno != ENOSYS)
-            return Directory(-1, errno == EXDEV ? ELOOP : errno);
-        unsupported.store(true, std::memory_order_relaxed);
+        }
+        const int err = errno;
+        if (!mayBeRefusalOfTheCall(err) || state == OpenBelowState::Works)
+            return Directory(-1, err == EXDEV ? ELOOP : err);
+        // A seccomp filter answers a call it does not know with EPERM or the like, and an older
+        // kernel may not know the call or a flag: tell that from a folder that refuses by
+        // opening the root itself the same way.
+        open_how how {};
+        how.flags = std::uint64_t(baseFlags | O_NOFOLLOW);
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+        const int probe = openat2Call()(root.m_fd, ".", &how, sizeof how);
+        if (probe >= 0) {
+            ::close(probe);
+            openBelowState().store(OpenBelowState::Works, std::memory_order_relaxed);
+            return Directory(-1, err);
+        }
+        openBelowState().store(OpenBelowState::Refused, std::memory_order_relaxed);
     }
-    return openAt(root, relative); // an older kernel: links followed on the way, not at the end
+    return openByNames(root, relative);
+}
+
+// One name at a time from root, never following a link: what openat2 resolves in one call.
+Directory Directory::openByNames(const Directory& root, const char* relative)
+{
+    Directory current;
+    const Directory* at = &root;
+    std::string name;
+    for (const char* from = relative;;) {
+        const char* slash = std::strchr(from, '/');
+        name.assign(from, slash ? std::size_t(slash - from) : std::strlen(from));
+        Directory next = openAt(*at, name.c_str());
+        if (!next.isOpen() || !slash)
+            return next;
+        current = std::move(next);
+        at = &current;
+        from = slash + 1;
+    }
+}
+
+void Directory::setOpenat2ForTesting(Openat2 call)
+{
+    openat2Call() = call ? call : systemOpenat2;
+    openBelowState().store(OpenBelowState::Unknown, std::memory_order_relaxed);
 }
 
 Directory Directory::openAt(const Directory& parent, const char* name)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+struct open_how;
 
 namespace tolm {
 
@@ -21,7 +24,8 @@ public:
     static Directory open(const std::string& hostPath);
 
     // Enters the subdirectory name of parent; never follows a symbolic link. Not open when the
-    // entry is no directory, is a link, is refused or has vanished.
+    // entry is no directory, is a link, is refused or has vanished. Throws JobKilled when a kill
+    // interrupts the open.
     static Directory openAt(const Directory& parent, const char* name);
 
     // Whether the directory at hostPath may be entered even though it cannot be opened for
@@ -29,9 +33,16 @@ public:
     static bool canEnter(const std::string& hostPath);
 
     // Enters the folder at relative (a path of names below root, no "." or ".." among them)
-    // without following a symbolic link anywhere on the way, in one call: what openAt one name
-    // at a time from root would give, for a walk that has not kept the folders between open.
+    // without following a symbolic link anywhere on the way: what openAt one name at a time
+    // from root gives, for a walk that has not kept the folders between open. One openat2 call
+    // where the system allows it; where the call itself is refused (an older kernel, a seccomp
+    // filter), one name at a time for the rest of the process. Throws JobKilled as openAt does.
     static Directory openBelow(const Directory& root, const char* relative);
+
+    // The openat2 system call as openBelow makes it, for tests that refuse it; null restores
+    // the system's, and either forgets whether the call was refused.
+    using Openat2 = int (*)(int dirFd, const char* path, open_how* how, std::size_t size);
+    static void setOpenat2ForTesting(Openat2 call);
 
     // Whether the subdirectory name of parent may be entered even though it cannot be opened for
     // listing (execute permission without read permission).
@@ -52,6 +63,8 @@ public:
     int error() const { return m_error; }
 
 private:
+    static Directory openByNames(const Directory& root, const char* relative);
+
     explicit Directory(int fd, int error)
         : m_fd(fd)
         , m_error(error)

@@ -1,5 +1,6 @@
 #include "GatedScanFixture.h"
 #include "ListFile.h"
+#include "WorkerPool.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,8 +9,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 using namespace tolm;
@@ -138,6 +141,47 @@ TEST_F(TForm1ScanTest, AFailedReplacementIsReportedWithItsReasonAndTheCompletion
     EXPECT_TRUE(busyControlsEnabled(true));
     EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nC:\\Old\r\n");
     EXPECT_EQ(windir.read("tolmwin.tmp"), "<missing>") << "the failed run leaves no list behind";
+}
+
+// Whatever ends a scan reaches the user with its text: a walk thread that cannot start, and a
+// failure of a kind other than a list that cannot be written.
+TEST_F(TForm1ScanTest, EveryScanFailureIsReportedWithItsText)
+{
+    struct Case {
+        const char* text;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        { "Cannot start a thread: Resource temporarily unavailable",
+            [this] {
+                form.scans().scanner().setWalkThreads(4);
+                WorkerPool::setLauncher([](std::function<void()>) -> std::thread {
+                    throw std::system_error(
+                        std::make_error_code(std::errc::resource_unavailable_try_again));
+                });
+            } },
+        { "Resource temporarily unavailable",
+            [this] {
+                form.scans().scanner().setStatusCallback([](const std::string&) {
+                    throw std::system_error(
+                        std::make_error_code(std::errc::resource_unavailable_try_again));
+                });
+            } },
+    };
+    windir.write("tolmwin.dat", "C:\\\r\nC:\\Old\r\n");
+    for (const Case& failure : cases) {
+        messages.clear();
+        failure.arrange();
+        startIn(ui.RadioButton8);
+        ASSERT_TRUE(jobEnded());
+        WorkerPool::setLauncher(nullptr);
+        ASSERT_EQ(messages.boxes().size(), 1u) << failure.text;
+        EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Error);
+        EXPECT_EQ(messages.boxes()[0].text, failure.text);
+        EXPECT_TRUE(busyControlsEnabled(true));
+        EXPECT_EQ(windir.read("tolmwin.dat"), "C:\\\r\nC:\\Old\r\n");
+        EXPECT_EQ(windir.read("tolmwin.tmp"), "<missing>");
+    }
 }
 
 TEST_F(TForm1ScanTest, AppendingWithoutAListIsAnErrorNotFileBusy)

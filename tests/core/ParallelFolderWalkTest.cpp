@@ -1,0 +1,314 @@
+#include "ParallelFolderWalk.h"
+
+#include "Directory.h"
+#include "DriveScanner.h"
+#include "FindJob.h"
+#include "FixtureTree.h"
+#include "IoError.h"
+#include "KillPoint.h"
+#include "RecordingMessageBox.h"
+#include "WorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <random>
+#include <sched.h>
+#include <stop_token>
+#include <system_error>
+#include <thread>
+
+using namespace tolm;
+using tolm::test::fileContent;
+using tolm::test::fileExists;
+
+namespace {
+
+constexpr DriveNumber C = *DriveNumber::ofCharacter('C');
+
+// A tree of irregular fan-out with names of real length, a deep chain (deeper than the folders
+// a thread keeps open) and a folder of many subfolders.
+void makeIrregularTree(const tolm::test::FixtureTree& c)
+{
+    std::mt19937 random(2323);
+    std::vector<std::string> folders { "" };
+    for (int i = 0; i < 1200; ++i) {
+        const std::string& parent = folders[random() % folders.size()];
+        std::string path = (parent.empty() ? "" : parent + "/") + "Quarterly-Report-Archive-"
+            + std::to_string(i);
+        if (path.size() < 200) {
+            c.mkdirp(path);
+            folders.push_back(path);
+        }
+    }
+    for (int chains = 0; chains < 6; ++chains) {
+        std::string chain = "chain" + std::to_string(chains);
+        for (int i = 0; i < 40; ++i)
+            chain += "/link-" + std::to_string(i);
+        c.mkdirp(chain);
+    }
+    for (int i = 0; i < 2000; ++i)
+        c.mkdirp("wide/Customer-Project-" + std::to_string(i));
+}
+
+std::vector<std::string> namesIn(const std::string& directory)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(directory.c_str());
+    while (dirent* entry = dir ? ::readdir(dir) : nullptr)
+        if (entry->d_name[0] != '.')
+            names.push_back(entry->d_name);
+    if (dir)
+        ::closedir(dir);
+    return names;
+}
+
+class ParallelFolderWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override { makeIrregularTree(c); }
+    void TearDown() override
+    {
+        Directory::setOpenat2ForTesting(nullptr);
+        WorkerPool::setLauncher(nullptr);
+    }
+
+    // The temporary list of a scan of drive C on threads, or the error's text.
+    std::string scan(unsigned threads)
+    {
+        DriveScanner s(DriveMap::fromSpecification("C=" + c.root()), windir.root(), boxes);
+        s.setWalkThreads(threads);
+        bool first = true;
+        try {
+            s.ButtonXClick(C, first);
+        } catch (const IoError& e) {
+            return std::string("error: ") + e.what();
+        }
+        return fileContent(s.tempPath());
+    }
+
+    // The lines of a walk of drive C through a ParallelFolderWalk of its own.
+    std::string walk(ParallelFolderWalk& walk, ParallelFolderWalk::Hooks hooks = {})
+    {
+        std::string lines = "C:\\\r\n";
+        if (!hooks.write)
+            hooks.write = [&](std::string_view more) { lines.append(more); };
+        hooks.isMountPoint = [](const std::string&, bool&) { return false; };
+        Directory root = Directory::open(c.root());
+        walk.run(root, "C:\\", false, hooks);
+        return lines;
+    }
+
+    tolm::test::FixtureTree windir, c, scratch;
+    RecordingMessageBox boxes;
+};
+
+// Set by refusingOpenat2: what openat2 answers, and how often it was asked.
+std::atomic<int> refusal { 0 };
+std::atomic<int> openat2Calls { 0 };
+
+int refusingOpenat2(int, const char*, open_how*, std::size_t)
+{
+    ++openat2Calls;
+    errno = refusal.load();
+    return -1;
+}
+
+} // namespace
+
+// On every shape, random fan-out, long chains and a folder of many subfolders, the walk on any
+// number of threads writes the one thread's list, whether its lines fit in memory or wait in
+// the scratch file.
+TEST_F(ParallelFolderWalkTest, OnEveryShapeTheThreadsWriteTheOneThreadsList)
+{
+    const std::string sequential = scan(1);
+    WalkOutput::Limits tiny;
+    tiny.chunkSize = 512;
+    tiny.chunkLimit = 2;
+    tiny.segmentLimit = 8;
+    for (unsigned threads : { 2u, 3u, 8u, 16u }) {
+        for (bool spill : { false, true }) {
+            ParallelFolderWalk parallel(threads, DriveScanner::maxLineLength, scratch.root(),
+                spill ? tiny : WalkOutput::Limits {});
+            EXPECT_EQ(walk(parallel), sequential) << threads << " threads, spill " << spill;
+            EXPECT_EQ(parallel.stats().spilledBytes > 0, spill) << threads << " threads";
+            EXPECT_LE(parallel.stats().peakChunks, spill ? 2u : WalkOutput::Limits {}.chunkLimit);
+        }
+    }
+}
+
+// However openat2 is refused (a seccomp filter, a container runtime, an older kernel), the
+// threads that take over folders by their path open them a name at a time: the list is the
+// one thread's, whole; and the refusal is remembered, not asked again for every folder.
+TEST_F(ParallelFolderWalkTest, AnOpenat2ThatIsRefusedStillGivesTheWholeList)
+{
+    const std::string sequential = scan(1);
+    ASSERT_GT(std::count(sequential.begin(), sequential.end(), '\n'), 1000);
+    for (int err : { EPERM, ENOSYS, EINVAL, E2BIG, EACCES }) {
+        refusal = err;
+        openat2Calls = 0;
+        Directory::setOpenat2ForTesting(refusingOpenat2);
+        EXPECT_EQ(scan(8), sequential) << std::strerror(err);
+        // A few tries by threads that meet it at once, not one for each folder.
+        EXPECT_LE(openat2Calls.load(), 3 * 8) << std::strerror(err);
+    }
+}
+
+// Opened a name at a time, a link anywhere on the way is never followed, and a folder that
+// refuses keeps its own reason.
+TEST_F(ParallelFolderWalkTest, ANameAtATimeFollowsNoLinkOnTheWay)
+{
+    c.mkdirp("real/below");
+    c.symlink(c.path("real"), "link");
+    c.mkdirp("closed/below");
+    ::chmod(c.path("closed").c_str(), 0);
+    refusal = EPERM;
+    Directory::setOpenat2ForTesting(refusingOpenat2);
+    Directory root = Directory::open(c.root());
+    EXPECT_TRUE(Directory::openBelow(root, "real/below").isOpen());
+    for (const char* path : { "link/below", "link" }) {
+        Directory through = Directory::openBelow(root, path);
+        EXPECT_FALSE(through.isOpen()) << path;
+        EXPECT_TRUE(through.error() == ELOOP || through.error() == ENOTDIR) << path;
+    }
+    if (::geteuid() != 0)
+        EXPECT_EQ(Directory::openBelow(root, "closed/below").error(), EACCES);
+    ::chmod(c.path("closed").c_str(), 0755);
+}
+
+// A thread that cannot be started, the first, the second or the last, ends the scan with its
+// reason: the started ones are stopped and joined, and no temporary list is left.
+TEST_F(ParallelFolderWalkTest, AThreadThatCannotStartEndsTheScanWithItsReason)
+{
+    for (int refused : { 1, 2, 6 }) {
+        std::atomic<int> started { 0 };
+        WorkerPool::setLauncher([&](std::function<void()> body) {
+            if (++started == refused)
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::thread(std::move(body));
+        });
+        EXPECT_EQ(scan(6), "error: Cannot start a thread: Resource temporarily unavailable")
+            << refused;
+        EXPECT_FALSE(fileExists(windir.path("tolmwin.tmp"))) << refused;
+    }
+}
+
+// Threads of a pool that are waiting for work when a later one cannot start are stopped and
+// joined, not left waiting.
+TEST_F(ParallelFolderWalkTest, APoolThatCannotStartEveryThreadJoinsThoseThatDid)
+{
+    std::atomic<int> launched { 0 };
+    std::atomic<int> left { 0 };
+    WorkerPool::setLauncher([&](std::function<void()> body) {
+        if (++launched == 4)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(body));
+    });
+    auto waitForStop = [&](unsigned) {
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        never.wait(lock, threadKillToken(), [] { return false; });
+        ++left;
+    };
+    EXPECT_THROW(WorkerPool(5, waitForStop, [](std::exception_ptr) {}), IoError);
+    EXPECT_EQ(left.load(), 3);
+}
+
+// With a slow list disk the lines that do not fit the pool wait in the scratch file, whichever
+// thread writes them: the chunks in use stay within the limit, the list is the one thread's,
+// and no scratch file shows in the directory.
+TEST_F(ParallelFolderWalkTest, ASlowSinkKeepsTheChunksWithinTheLimit)
+{
+    const std::string sequential = scan(1);
+    WalkOutput::Limits limits;
+    limits.chunkSize = 1024;
+    limits.chunkLimit = 4;
+    ParallelFolderWalk parallel(8, DriveScanner::maxLineLength, scratch.root(), limits);
+    std::string lines = "C:\\\r\n";
+    ParallelFolderWalk::Hooks hooks;
+    hooks.write = [&](std::string_view more) {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        lines.append(more);
+    };
+    walk(parallel, hooks);
+    EXPECT_EQ(lines, sequential);
+    EXPECT_LE(parallel.stats().peakChunks, 4u);
+    EXPECT_GT(parallel.stats().spilledBytes, 0u);
+    EXPECT_EQ(namesIn(scratch.root()), std::vector<std::string> {});
+}
+
+// A kill while lines wait in the scratch file unwinds the walk at once and leaves no file.
+TEST_F(ParallelFolderWalkTest, AKillDuringASpillLeavesNothingBehind)
+{
+    WalkOutput::Limits limits;
+    limits.chunkSize = 1024;
+    limits.chunkLimit = 2;
+    for (int at : { 50, 800 }) {
+        ParallelFolderWalk parallel(8, DriveScanner::maxLineLength, scratch.root(), limits);
+        std::stop_source kill;
+        setThreadKillToken(kill.get_token());
+        int lines = 0;
+        ParallelFolderWalk::Hooks hooks;
+        hooks.status = [&](const std::string&) {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            if (++lines == at)
+                kill.request_stop();
+        };
+        hooks.write = [](std::string_view) {};
+        EXPECT_THROW(walk(parallel, hooks), JobKilled) << at;
+        setThreadKillToken({});
+        EXPECT_EQ(lines, at);
+        EXPECT_GT(parallel.stats().spilledBytes, 0u) << at;
+        EXPECT_EQ(namesIn(scratch.root()), std::vector<std::string> {});
+    }
+}
+
+// What leaves a thread's body (out of memory while taking over a folder) goes to the pool's
+// failure handler on that thread, never to std::terminate.
+TEST_F(ParallelFolderWalkTest, WhatLeavesAThreadOfThePoolIsHandedToItsFailureHandler)
+{
+    std::atomic<int> failures { 0 };
+    {
+        WorkerPool pool(
+            3, [](unsigned) { throw std::bad_alloc(); },
+            [&](std::exception_ptr failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::bad_alloc&) {
+                    ++failures;
+                }
+            });
+    }
+    EXPECT_EQ(failures.load(), 3);
+}
+
+// The walk and the finder take as many threads as the cores that taskset leaves them.
+TEST(WorkerPoolTest, TheWalkAndTheFinderFollowTheAffinityMask)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
+    if (CPU_COUNT(&saved) < 3)
+        GTEST_SKIP() << "needs three cores";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, picked = 0; cpu < CPU_SETSIZE && picked < 2; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &two);
+            ++picked;
+        }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+    const unsigned cores = WorkerPool::affinityCores();
+    const unsigned walk = ParallelFolderWalk::defaultThreads();
+    const unsigned find = FindJob::defaultSearchThreads();
+    ::sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_EQ(cores, 2u);
+    EXPECT_EQ(walk, 2u);
+    EXPECT_EQ(find, 2u);
+    EXPECT_EQ(WorkerPool::affinityCores(), unsigned(CPU_COUNT(&saved)));
+}

@@ -17,6 +17,7 @@
 namespace tolm {
 
 class Directory;
+class FolderExclusions;
 class SharedDescriptorBatch;
 
 // The drive scanner's walk on several threads, with the very lines of the walk on one. Each
@@ -43,9 +44,11 @@ public:
     // files is low; 1 means the sequential walk.
     static unsigned defaultThreads();
 
-    // threads (at least 2) that walk, folders whose list line would pass maxLineLength left out.
-    // The threads run only during run().
-    ParallelFolderWalk(unsigned threads, std::size_t maxLineLength);
+    // threads (at least 2) that walk, folders whose list line would pass maxLineLength left out
+    // and those that exclusions (which must outlive the walk) leave out. The threads run only
+    // during run().
+    ParallelFolderWalk(
+        unsigned threads, std::size_t maxLineLength, const FolderExclusions& exclusions);
     ~ParallelFolderWalk();
     ParallelFolderWalk(const ParallelFolderWalk&) = delete;
     ParallelFolderWalk& operator=(const ParallelFolderWalk&) = delete;
@@ -70,13 +73,14 @@ private:
     void walk(Worker& worker);
     void enter(Worker& worker, const Frame* parent, const char* name, const std::string& line,
         std::size_t parentLength, std::size_t depth, bool parentNearMount);
-    void list(Worker& worker, Frame& frame, const Directory& directory, std::size_t lineLength,
+    void list(Worker& worker, Frame& frame, const Directory& directory, std::string_view line,
         std::size_t separator) const;
     void push(Worker& worker, Frame& frame);
     void abandon(Worker& worker);
     void readLines(std::string_view lines);
 
     const std::size_t m_maxLineLength;
+    const FolderExclusions& m_exclusions;
     const unsigned m_threadCount;
     const Directory* m_root = nullptr;
     const Hooks* m_hooks = nullptr;

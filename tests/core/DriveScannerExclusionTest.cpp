@@ -15,9 +15,10 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr DriveNumber C = *DriveNumber::ofCharacter('C');
-constexpr DriveNumber D = *DriveNumber::ofCharacter('D');
-constexpr DriveNumber E = *DriveNumber::ofCharacter('E');
+// Drives C, D and E.
+constexpr auto C = DriveNumber::CToZ()[0];
+constexpr auto D = DriveNumber::CToZ()[1];
+constexpr auto E = DriveNumber::CToZ()[2];
 
 // The block that a walk of root in the order of its listings writes when exactly the folders
 // listed (relative, with '/') get lines: what the scanner must write, byte for byte.

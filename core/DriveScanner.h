@@ -114,6 +114,8 @@ private:
     void writeFolderLine(
         ListWriter& out, std::string& line, std::size_t separator, std::string_view name);
     char* listingBuffer(std::size_t depth);
+    // The run's rules: the exclusion file and the extra lines. Each problem among them that
+    // this scanner has not shown yet goes into one information box.
     void readExclusions();
     bool isMountPoint(const std::string& line, bool& nearMount) const;
 

@@ -25,12 +25,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double cpuSeconds()
+// The process's CPU time, and in user the part of it outside the kernel, where the rules run.
+double cpuSeconds(double& user)
 {
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    user = seconds(usage.ru_utime);
+    return user + seconds(usage.ru_stime);
 }
 
 double median(std::vector<double> values)
@@ -40,7 +42,7 @@ double median(std::vector<double> values)
 }
 
 struct Timing {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, user;
 };
 
 std::string scan(const std::string& tree, const std::string& windir, Timing& timing)
@@ -51,9 +53,12 @@ std::string scan(const std::string& tree, const std::string& windir, Timing& tim
     scanner.beginRun();
     bool first = true;
     const Clock::time_point start = Clock::now();
-    const double cpu = cpuSeconds();
+    double user = 0;
+    double userAfter = 0;
+    const double cpu = cpuSeconds(user);
     scanner.ButtonXClick(DriveNumber::C(), first);
-    timing.cpu.push_back(cpuSeconds() - cpu);
+    timing.cpu.push_back(cpuSeconds(userAfter) - cpu);
+    timing.user.push_back(userAfter - user);
     timing.wall.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     std::ifstream in(scanner.tempPath(), std::ios::binary);
     std::ostringstream bytes;
@@ -88,16 +93,24 @@ int main(int argc, char** argv)
         return 1;
     }
     plain = rules = {};
+    // ABBA: what one run leaves to the next (its list's pages being written back) falls on
+    // both sides alike.
     for (int i = 0; i < runs; ++i) {
-        scan(tree, work + "/plain", plain);
-        scan(tree, work + "/rules", rules);
+        if (i % 2 == 0) {
+            scan(tree, work + "/plain", plain);
+            scan(tree, work + "/rules", rules);
+        } else {
+            scan(tree, work + "/rules", rules);
+            scan(tree, work + "/plain", plain);
+        }
     }
     const double folders = double(std::count(list.begin(), list.end(), '\n'));
     std::printf("%.0f folders on one thread, %d runs each: without rules %.3f s (CPU %.3f s), "
                 "with 4 paths and 10 names %.3f s (CPU %.3f s): wall %.3f, CPU %.3f of without "
-                "(aim at most 1.03)\n",
+                "(aim at most 1.03); outside the kernel %.3f s and %.3f s\n",
         folders, runs, median(plain.wall), median(plain.cpu), median(rules.wall), median(rules.cpu),
-        median(rules.wall) / median(plain.wall), median(rules.cpu) / median(plain.cpu));
+        median(rules.wall) / median(plain.wall), median(rules.cpu) / median(plain.cpu),
+        median(plain.user), median(rules.user));
 
     // The decision alone, for every folder of the list, against the walk's time a folder.
     const FolderExclusions exclusions(

@@ -11,6 +11,9 @@
 #include "TerminationSignals.h"
 #include "WindowsDirectory.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace tolm {
 
 int runScanCommand(const StartRequest& request)
@@ -26,7 +29,7 @@ int runScanCommand(const StartRequest& request)
     try {
         const std::string directory = windowsDirectory();
         DriveScanner scanner(DriveMap::fromEnvironment(), directory, boxes);
-        TerminalTitle title;
+        TerminalTitle title(STDERR_FILENO, std::getenv("TERM"));
         CommandLineScan scan(scanner, title);
         scan.setSaveLastScan([&directory](const std::string& letters) {
             SettingsFile::inDirectory(directory).SaveLastScan(

@@ -8,7 +8,10 @@
 namespace tolm {
 
 // The shell code of "tolmwin init": a function that runs "tolmwin cd" with its arguments and
-// changes into the folder printed, only when cd succeeded, then the completion of the words.
+// changes into the folder printed, only when cd succeeded; one named after it with an "i" that
+// lets the user pick among the matches of "tolmwin query" (with fzf when it is there, else from
+// a numbered menu); the completion of both with the matching folders; then the completion of
+// the words.
 class ShellInit {
 public:
     // functionName must be a valid function name (TerminalCommand checks it); program is the

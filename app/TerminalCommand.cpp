@@ -1,6 +1,8 @@
 #include "TerminalCommand.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace tolm {
 
@@ -26,6 +28,65 @@ bool isFunctionName(const std::string& name)
             return false;
     }
     return true;
+}
+
+// The shell's own words, which a function of that name would shadow or could not even be: the
+// function itself calls some of them (local, builtin, cd, command), and bash then recurses.
+bool isShellWord(TerminalCommand::Shell shell, std::string_view name)
+{
+    static constexpr std::string_view bash[] = { "alias", "bg", "bind", "break", "builtin",
+        "caller", "case", "cd", "command", "compgen", "complete", "compopt", "continue", "coproc",
+        "declare", "dirs", "disown", "do", "done", "echo", "elif", "else", "enable", "esac", "eval",
+        "exec", "exit", "export", "false", "fc", "fg", "fi", "for", "function", "getopts", "hash",
+        "help", "history", "if", "in", "jobs", "kill", "let", "local", "logout", "mapfile", "popd",
+        "printf", "pushd", "pwd", "read", "readarray", "readonly", "return", "select", "set",
+        "shift", "shopt", "source", "suspend", "test", "then", "time", "times", "trap", "true",
+        "type", "typeset", "ulimit", "umask", "unalias", "unset", "until", "wait", "while" };
+    static constexpr std::string_view zsh[] = { "alias", "autoload", "bg", "bindkey", "break",
+        "builtin", "bye", "case", "cd", "chdir", "command", "compadd", "comparguments", "compcall",
+        "compctl", "compdescribe", "compfiles", "compgroups", "compquote", "compset", "comptags",
+        "comptry", "compvalues", "continue", "coproc", "declare", "dirs", "disable", "disown", "do",
+        "done", "echo", "echotc", "echoti", "elif", "else", "emulate", "enable", "end", "esac",
+        "eval", "exec", "exit", "export", "false", "fc", "fg", "fi", "float", "for", "foreach",
+        "function", "functions", "getln", "getopts", "hash", "history", "if", "integer", "jobs",
+        "kill", "let", "limit", "local", "log", "logout", "nocorrect", "noglob", "popd", "print",
+        "printf", "private", "pushd", "pushln", "pwd", "r", "read", "readonly", "rehash", "repeat",
+        "return", "sched", "select", "set", "setopt", "shift", "source", "suspend", "test", "then",
+        "time", "times", "trap", "true", "ttyctl", "type", "typeset", "ulimit", "umask", "unalias",
+        "unfunction", "unhash", "unlimit", "unset", "unsetopt", "until", "vared", "wait", "whence",
+        "where", "which", "while", "zcompile", "zformat", "zle", "zmodload", "zparseopts",
+        "zregexparse", "zstyle" };
+    static constexpr std::string_view fish[] = { "_", "abbr", "and", "argparse", "begin", "bg",
+        "bind", "block", "break", "breakpoint", "builtin", "case", "cd", "command", "commandline",
+        "complete", "contains", "continue", "count", "disown", "echo", "else", "emit", "end",
+        "eval", "exec", "exit", "false", "fg", "for", "function", "functions", "history", "if",
+        "jobs", "math", "not", "or", "path", "printf", "pwd", "random", "read", "realpath",
+        "return", "set", "set_color", "source", "status", "string", "switch", "test", "time",
+        "true", "type", "ulimit", "wait", "while" };
+    auto in
+        = [name](const auto& words) { return std::ranges::find(words, name) != std::end(words); };
+    switch (shell) {
+    case TerminalCommand::Shell::Bash:
+        return in(bash);
+    case TerminalCommand::Shell::Zsh:
+        return in(zsh);
+    case TerminalCommand::Shell::Fish:
+        return in(fish);
+    }
+    return false;
+}
+
+const char* shellName(TerminalCommand::Shell shell)
+{
+    switch (shell) {
+    case TerminalCommand::Shell::Bash:
+        return "bash";
+    case TerminalCommand::Shell::Zsh:
+        return "zsh";
+    case TerminalCommand::Shell::Fish:
+        return "fish";
+    }
+    return "";
 }
 
 std::string joined(
@@ -57,16 +118,29 @@ TerminalCommand parseInit(const std::vector<std::string>& args)
         } else if (auto shell = shells.find(args[i]); shell != shells.end() && !shellGiven) {
             command.shell = shell->second;
             shellGiven = true;
+        } else if (args[i].starts_with('-')) {
+            return wrong(TerminalCommand::unknownOption(args[i]));
         } else {
             return wrong("init takes bash, zsh or fish, and --cmd NAME; not \"" + args[i] + "\"");
         }
     }
     if (!shellGiven)
         return wrong("init needs a shell: bash, zsh or fish");
+    // The picking function is named after the other, with an i.
+    for (const std::string& name : { command.functionName, command.functionName + "i" }) {
+        if (isShellWord(command.shell, name))
+            return wrong("--cmd " + command.functionName + ": " + name + " is a word of "
+                + shellName(command.shell) + " itself; choose another name");
+    }
     return command;
 }
 
 } // namespace
+
+std::string TerminalCommand::unknownOption(const std::string& option)
+{
+    return "unknown option '" + option + "'";
+}
 
 std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::string>& args)
 {
@@ -83,8 +157,12 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
     if (args.empty())
         return std::nullopt;
     auto found = words.find(args[0]);
-    if (found == words.end())
+    if (found == words.end()) {
+        // A plain word starts the window; what looks like an option of none is a mistake.
+        if (args[0].starts_with('-'))
+            return wrong(unknownOption(args[0]));
         return std::nullopt;
+    }
     Word word = found->second;
     TerminalCommand command;
     command.word = word;
@@ -97,7 +175,8 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
         return parseInit(args);
 
     auto it = args.begin() + 1;
-    for (; it != args.end() && it->starts_with('-'); ++it) {
+    // "-" alone is a text: the previous directory, as for cd.
+    for (; it != args.end() && it->starts_with('-') && *it != "-"; ++it) {
         if (*it == "--") {
             ++it;
             break;
@@ -106,9 +185,10 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
             command.explore = true;
         else if (*it == "-0" && (word == Word::Query || word == Word::Find))
             command.nulTerminated = true;
+        else if (*it == "--unsorted" && word == Word::Find)
+            command.unsorted = true;
         else
-            return wrong("unknown option " + *it + " of " + args[0]
-                + " (a text that begins with a dash follows --)");
+            return wrong(unknownOption(*it));
     }
     if (it == args.end())
         return wrong(args[0] + (word == Word::Find ? " needs a mask" : " needs a text"));
@@ -122,26 +202,33 @@ std::string TerminalCommand::usage()
 {
     return R"usage(Usage: tolmwin [WORD [ARGUMENTS]]
 
-Without a word, or with any other first argument, the window starts.
+Without a word, or with any other first argument, the window starts (it needs a display).
 
 Words for the terminal (no display needed):
   open [--explore] TEXT...  open the next folder that matches TEXT, as Start does in the
                             window, and print its path; --explore opens a two-pane view
-  cd TEXT...                print the next folder that matches TEXT and remember it, so
-                            that the next cd with the same text gives the next match
-  query [-0] TEXT...        print every folder that matches TEXT, in the order in which
-                            cd would give them; changes nothing
-  find [-0] MASK            print every file and folder whose name matches MASK (* and ?)
-                            in the listed folders, sorted; changes nothing
+  cd TEXT...                print the next folder that matches TEXT and remember it;
+                            repeated, it steps round the matches of the first pass that
+                            has any (equal names, else names that contain TEXT, else paths)
+  query [-0] TEXT...        print every folder that matches TEXT, pass by pass, each as
+                            soon as it is found; changes nothing
+  find [-0] [--unsorted] MASK
+                            print every file and folder whose name matches MASK (* and ?)
+                            in the listed folders, sorted, or with --unsorted as they are
+                            found; leaves out . and ..; changes nothing
   init bash|zsh|fish [--cmd NAME]
                             print shell code that defines NAME (default tcd), which
-                            changes into the folder that cd prints, and completes the words
+                            changes into the folder that cd prints (home when alone, back
+                            with -), NAMEi, which lets you pick among the matches (with fzf
+                            when installed), and the completion of both and of the words
   --help, -h                print this help
   --version                 print the version
 
-  TEXT is the words joined by single blanks, letter case ignored for A to Z. A folder
-  matches when its name equals TEXT, then when its name contains it, then when its whole
-  path does. Options come first; -- ends them. -0 ends each path with a NUL, not a newline.
+  TEXT is the words joined by single blanks, letter case ignored for A to Z; a / in it
+  stands for the list's \. A folder matches when its name equals TEXT, then when its name
+  contains it, then when its whole path does. For open and cd, a TEXT that names an existing
+  directory (/..., ~..., ., .., -, or relative) is that directory, without a lookup. Options
+  come first; -- ends them. -0 ends each path with a NUL, not a newline.
 
 Words of the scan and the tray:
   scanall                   scan every drive into the directory list and exit
@@ -151,7 +238,7 @@ Words of the scan and the tray:
   tray                      start hidden in the system tray, rescanning at an interval
 
 Exit status of the terminal words: 0 done, 1 nothing matched, 2 no directory list yet
-(run tolmwin scanall), a bad command line or another error.
+(run tolmwin scanall), a bad command line, an opener that cannot start or another error.
 
 Files, in $TOLMWIN_WINDIR, else $XDG_DATA_HOME/tolmwin (~/.local/share/tolmwin):
   tolmwin.dat  the directory list     tolmwin.tmp  the list a scan is writing
@@ -166,7 +253,7 @@ Environment:
   TOLMWIN_DRIVES  the drive letters, for example C=/,D=/mnt/data; else C is / and D, E, ...
                   the other mounted filesystems that hold user data
   TOLMWIN_OPENER  a program run as OPENER VERB PATH to open folders and files, instead of
-                  the desktop's file manager
+                  the desktop's file manager (the window) or xdg-open (the terminal)
 
 Shell setup, in ~/.bashrc (or zsh, fish):  eval "$(tolmwin init bash)"
 )usage";

@@ -17,13 +17,18 @@ struct TerminalCommand {
     std::string text; // open, cd, query: the words joined by single blanks; find: the mask
     bool explore = false; // open --explore
     bool nulTerminated = false; // query -0, find -0
+    bool unsorted = false; // find --unsorted
     Shell shell = Shell::Bash; // init
     std::string functionName = "tcd"; // init --cmd
     std::string problem; // Usage: what is wrong with the command line
 
     // Nothing when the first argument is none of the words (the other words and the window take
-    // it); Usage with a problem for a word used wrongly. args come after the program name.
+    // it); Usage with a problem for a word used wrongly, and for a first argument that begins
+    // with a dash but is no option. args come after the program name.
     static std::optional<TerminalCommand> parse(const std::vector<std::string>& args);
+
+    // The problem of an argument that begins with a dash and is no option of its word.
+    static std::string unknownOption(const std::string& option);
 
     // The usage of every word, the files and the environment, for --help.
     static std::string usage();

@@ -12,11 +12,21 @@ namespace tolm {
 
 namespace {
 
-// Keeps the entries in the results window's order and remembers a message that ended the job.
+// The "." and ".." entries that the search reports for every folder but a root: the results
+// window keeps them, a shell user has the folder itself already.
+bool isDotEntry(std::string_view entry)
+{
+    return entry.ends_with("\\.") || entry.ends_with("\\..");
+}
+
+// Keeps the entries in the results window's order, or prints each at once when unsorted, and
+// remembers a message that ended the job.
 class CollectingSink : public FindSink {
 public:
-    explicit CollectingSink(TerminalOutput& output)
-        : m_output(output)
+    CollectingSink(const DriveMap& drives, TerminalOutput& output, bool sorted)
+        : m_drives(drives)
+        , m_output(output)
+        , m_sorted(sorted)
     { }
 
     void jobStarted() override { }
@@ -28,8 +38,20 @@ public:
     void focusResults() override { }
     void addResult(std::string_view entry) override
     {
+        if (isDotEntry(entry))
+            return;
+        ++m_count;
+        if (!m_sorted) {
+            print(entry);
+            return;
+        }
         std::vector<std::string_view> batch { entry };
         m_entries.insert(batch);
+    }
+    void print(std::string_view entry)
+    {
+        if (std::optional<std::string> host = FindEntryPath::hostPath(m_drives, entry))
+            m_output.result(*host);
     }
     void showMessage(BoxKind, const std::string& text) override
     {
@@ -38,10 +60,14 @@ public:
     }
 
     const SortedPathList& entries() const { return m_entries; }
+    std::uint64_t count() const { return m_count; }
     bool failed() const { return m_failed; }
 
 private:
+    const DriveMap& m_drives;
     TerminalOutput& m_output;
+    bool m_sorted;
+    std::uint64_t m_count = 0;
     SortedPathList m_entries;
     bool m_failed = false;
 };
@@ -54,24 +80,22 @@ TerminalFind::TerminalFind(const DriveMap& drives, TerminalOutput& output, std::
     , m_listPath(std::move(listPath))
 { }
 
-int TerminalFind::run(const std::string& mask)
+int TerminalFind::run(const std::string& mask, bool sorted)
 {
     if (!ListFile::openForReading(m_listPath).isOpen()) {
-        m_output.message(TerminalOutput::NotScannedText);
+        m_output.notScanned();
         return TerminalOutput::Trouble;
     }
     SystemDirectorySearch search;
-    CollectingSink sink(m_output);
+    CollectingSink sink(m_drives, m_output, sorted);
     ListFile list;
     FindJob(m_drives, search, sink).run(m_listPath, mask, list);
     const SortedPathList& entries = sink.entries();
-    for (size_t row = 0; row < entries.size(); ++row) {
-        if (std::optional<std::string> host = FindEntryPath::hostPath(m_drives, entries.at(row)))
-            m_output.result(*host);
-    }
+    for (size_t row = 0; row < entries.size(); ++row)
+        sink.print(entries.at(row));
     if (!m_output.finish() || sink.failed())
         return TerminalOutput::Trouble;
-    return entries.size() ? TerminalOutput::Done : TerminalOutput::NoMatch;
+    return sink.count() ? TerminalOutput::Done : TerminalOutput::NoMatch;
 }
 
 } // namespace tolm

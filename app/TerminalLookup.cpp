@@ -2,39 +2,62 @@
 
 #include "DriveMap.h"
 #include "FileSystem.h"
+#include "FolderPresence.h"
 #include "FolderQuery.h"
+#include "ProcessOpener.h"
 #include "SettingsFile.h"
+#include "ShellPath.h"
 #include "StderrMessageBox.h"
-#include "SystemCommandLine.h"
 #include "TerminalOutput.h"
 #include "WindowsDirectory.h"
 
+#include <algorithm>
+
 namespace tolm {
 
-TerminalLookup::TerminalLookup(
-    const DriveMap& drives, TerminalOutput& output, std::string windowsDirectory)
+TerminalLookup::TerminalLookup(const DriveMap& drives, TerminalOutput& output,
+    std::string windowsDirectory, const ShellPath& shellPath, const ProcessOpener& opener)
     : m_drives(drives)
     , m_output(output)
     , m_listPath(joinPath(windowsDirectory, "tolmwin.dat"))
     , m_settingsPath(joinPath(windowsDirectory, "tolmwin.ini"))
+    , m_shellPath(shellPath)
+    , m_opener(opener)
 { }
 
-bool TerminalLookup::existing(const std::string& line, std::string& host)
+std::string TerminalLookup::listText(std::string text)
 {
-    std::optional<std::string> path = m_drives.hostPath(line);
-    if (path && isExistingFolder(*path)) {
-        host = std::move(*path);
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+bool TerminalLookup::existing(std::string_view line, std::string& host, FolderPresence* presence)
+{
+    const bool mapped = m_drives.hostPathInto(line, host);
+    if (mapped && (presence ? presence->exists(host) : isExistingFolder(host)))
         return true;
-    }
-    m_output.message("tolmwin: passed over " + (path ? *path : line)
-        + (path ? ", which the directory list holds but is no longer a folder"
-                : ", which names no folder of its drive")
+    m_output.message("tolmwin: passed over " + (mapped ? host : std::string(line))
+        + (mapped ? ", which the directory list holds but is no longer a folder"
+                  : ", which names no folder of its drive")
         + "; rescan your drives (tolmwin scanall)");
     return false;
 }
 
-int TerminalLookup::next(const std::string& text, Action action)
+int TerminalLookup::next(const std::string& typed, Action action)
 {
+    using Verb = CommandRequest::Verb;
+    const Verb verb = action == Action::Explore ? Verb::Explore : Verb::Folder;
+    if (std::optional<std::string> directory = m_shellPath.directory(typed)) {
+        if (action != Action::Cd) {
+            if (std::optional<std::string> failure = m_opener.startOn(verb, *directory)) {
+                m_output.message("tolmwin: " + *failure);
+                return TerminalOutput::Trouble;
+            }
+        }
+        m_output.result(*directory);
+        return m_output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
+    }
+    const std::string text = listText(typed);
     SettingsFile settings(m_settingsPath);
     StderrMessageBox boxes;
     settings.Edit1Change(boxes);
@@ -47,7 +70,7 @@ int TerminalLookup::next(const std::string& text, Action action)
     for (;;) {
         FolderQuery::Result result = query.run(text, cursor, limit);
         if (result.status == FolderQuery::Status::NoList) {
-            m_output.message(TerminalOutput::NotScannedText);
+            m_output.notScanned();
             return TerminalOutput::Trouble;
         }
         for (size_t i = examined; i < result.matches.size(); ++i) {
@@ -56,10 +79,10 @@ int TerminalLookup::next(const std::string& text, Action action)
             if (!existing(line, host))
                 continue;
             if (action != Action::Cd) {
-                SystemCommandLine commands(m_drives);
-                using Verb = CommandRequest::Verb;
-                commands.run({ action == Action::Explore ? Verb::Explore : Verb::Folder, line },
-                    ShowMode::Normal);
+                if (std::optional<std::string> failure = m_opener.start({ verb, line })) {
+                    m_output.message("tolmwin: " + *failure);
+                    return TerminalOutput::Trouble;
+                }
             }
             settings.UpdateRecentFolders(text, line);
             m_output.result(host);
@@ -70,30 +93,34 @@ int TerminalLookup::next(const std::string& text, Action action)
         examined = result.matches.size();
         limit *= 4;
     }
-    m_output.message(TerminalOutput::noSuchThing(text));
+    m_output.message(TerminalOutput::noSuchThing(typed));
     return TerminalOutput::NoMatch;
 }
 
-int TerminalLookup::query(const std::string& text)
+int TerminalLookup::query(const std::string& typed)
 {
+    const std::string text = listText(typed);
     const std::optional<std::string> cursor = SettingsFile(m_settingsPath).readCursor();
-    FolderQuery::Result result = FolderQuery(m_listPath).run(text, cursor);
-    if (result.status == FolderQuery::Status::NoList) {
-        m_output.message(TerminalOutput::NotScannedText);
-        return TerminalOutput::Trouble;
-    }
     size_t printed = 0;
-    for (const FolderQuery::Match& match : result.matches) {
-        std::string host;
-        if (existing(match.line, host)) {
-            m_output.result(host);
-            ++printed;
-        }
+    std::string host;
+    // Matches come in the list's order, pass after pass: folders are best checked in runs.
+    FolderPresence presence;
+    FolderQuery::Status status
+        = FolderQuery(m_listPath).each(text, cursor, [&](std::string_view line, int) {
+              if (existing(line, host, &presence)) {
+                  m_output.result(host);
+                  ++printed;
+              }
+              return true;
+          });
+    if (status == FolderQuery::Status::NoList) {
+        m_output.notScanned();
+        return TerminalOutput::Trouble;
     }
     if (!m_output.finish())
         return TerminalOutput::Trouble;
     if (printed == 0) {
-        m_output.message(TerminalOutput::noSuchThing(text));
+        m_output.message(TerminalOutput::noSuchThing(typed));
         return TerminalOutput::NoMatch;
     }
     return TerminalOutput::Done;

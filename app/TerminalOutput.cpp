@@ -16,6 +16,14 @@ void TerminalOutput::result(std::string_view path)
 {
     std::fwrite(path.data(), 1, path.size(), m_out);
     std::fputc(m_nul ? '\0' : '\n', m_out);
+    if (m_flushEach)
+        std::fflush(m_out);
+}
+
+void TerminalOutput::notScanned()
+{
+    message(NotScannedText);
+    message("tolmwin: scan them with: tolmwin scanall");
 }
 
 void TerminalOutput::message(std::string_view text)

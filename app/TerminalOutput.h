@@ -17,8 +17,13 @@ public:
         bool nulTerminated = false, std::FILE* out = stdout, std::FILE* err = stderr);
 
     void result(std::string_view path);
+    // Every result from now on is written at once, not when the buffer fills: for a reader at
+    // the other end of a pipe that waits for the first lines.
+    void flushEachResult() { m_flushEach = true; }
     // text as it is, then a newline.
     void message(std::string_view text);
+    // "You must scan your drives first ", and how to.
+    void notScanned();
     // Flushes the results; false (with a message) when they could not all be written.
     bool finish();
 
@@ -28,6 +33,7 @@ public:
 
 private:
     bool m_nul;
+    bool m_flushEach = false;
     std::FILE* m_out;
     std::FILE* m_err;
 };

@@ -1,7 +1,10 @@
 #include "TerminalWords.h"
 
 #include "DriveMap.h"
+#include "FileSystem.h"
+#include "ProcessOpener.h"
 #include "ShellInit.h"
+#include "ShellPath.h"
 #include "TerminalCommand.h"
 #include "TerminalFind.h"
 #include "TerminalLookup.h"
@@ -9,7 +12,7 @@
 #include "WindowsDirectory.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 
 namespace tolm {
@@ -19,9 +22,14 @@ namespace {
 // The program as the shell code should run it: this very binary, wherever it lies.
 std::string thisProgram()
 {
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string("tolmwin") : self.string();
+    std::string self = executablePath();
+    return self.empty() ? std::string("tolmwin") : self;
+}
+
+std::string variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 int runWord(const TerminalCommand& command, TerminalOutput& output)
@@ -35,8 +43,8 @@ int runWord(const TerminalCommand& command, TerminalOutput& output)
         std::fputs("tolmwin " TOLMWIN_VERSION "\n", stdout);
         return output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
     case Word::Usage:
-        output.message("tolmwin: " + command.problem + "\n");
-        std::fputs(TerminalCommand::usage().c_str(), stderr);
+        output.message("tolmwin: " + command.problem);
+        output.message("Try 'tolmwin --help'.");
         return TerminalOutput::Trouble;
     case Word::Init:
         std::fputs(
@@ -50,9 +58,16 @@ int runWord(const TerminalCommand& command, TerminalOutput& output)
     }
     const DriveMap drives = DriveMap::fromEnvironment();
     const std::string directory = windowsDirectory();
-    if (command.word == Word::Find)
-        return TerminalFind(drives, output, listFileIn(directory)).run(command.text);
-    TerminalLookup lookup(drives, output, directory);
+    if (command.word == Word::Find) {
+        if (command.unsorted)
+            output.flushEachResult();
+        return TerminalFind(drives, output, listFileIn(directory))
+            .run(command.text, !command.unsorted);
+    }
+    const ShellPath shellPath(variable("HOME"), variable("PWD"), variable("OLDPWD"));
+    const ProcessOpener opener([&drives](std::string_view line) { return drives.hostPath(line); },
+        variable("TOLMWIN_OPENER"));
+    TerminalLookup lookup(drives, output, directory, shellPath, opener);
     if (command.word == Word::Query)
         return lookup.query(command.text);
     using Action = TerminalLookup::Action;

@@ -1,20 +1,21 @@
 #include "CommandLineScan.h"
+#include "DesktopHelper.h"
 #include "ScanCommand.h"
-#include "SearchProviderProcess.h"
 #include "TerminalCommand.h"
 #include "TerminalWords.h"
-#include "WindowedStart.h"
 
+#include <string>
+#include <vector>
+
+// tolmwin itself holds the words that need no display, and loads no Qt library for them; every
+// other first word goes to the desktop helper, which keeps the same arguments.
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> arguments = tolm::commandLineArguments(argc, argv);
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (std::optional<tolm::TerminalCommand> command = tolm::TerminalCommand::parse(arguments))
         return tolm::TerminalWords::run(*command);
-    if (!arguments.empty() && arguments[0] == "search-provider")
-        return tolm::runSearchProvider(
-            argc, argv, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     tolm::StartRequest request = tolm::CommandLineScan::parse(arguments);
     if (request.isScan())
         return tolm::runScanCommand(request);
-    return tolm::runWindowedStart(argc, argv);
+    return tolm::DesktopHelper::exec(argv);
 }

@@ -19,3 +19,14 @@ timed() {
 # Of lines that timed printed: the lowest wall time, the highest peak and the CPU time of the
 # fastest run.
 best() { awk 'NR == 1 || $1 < t { t = $1; c = $3 } $2 > m { m = $2 } END { print t, m, c }'; }
+
+# Makes $work (given) a fresh directory with the program's files in win/ and drive C in c/, set
+# for tolmwin through the environment; removed again when the script ends.
+fresh_work() {
+    work=$1
+    trap 'rm -rf "$work"' EXIT
+    rm -rf "$work"
+    mkdir -p "$work/win" "$work/c"
+    export TOLMWIN_WINDIR=$work/win TOLMWIN_DRIVES="C=$work/c"
+    unset DISPLAY WAYLAND_DISPLAY
+}

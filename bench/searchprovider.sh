@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # The desktop-search provider on a 1,000,000-line list (about 40 MB, written under /tmp and
-# removed afterwards): the time of one GetInitialResultSet and one KRunner Match, the cursor mid
-# list, side by side with grep -F -i -c of the same text over the same list. Each call is timed
-# as a gdbus call less a Ping of the provider through gdbus (the start of gdbus itself). Not run
-# by ./test.
+# removed afterwards), the cursor mid list: every keystroke of a few words as GNOME and KRunner
+# send it, the worst of 15 per keystroke, side by side with grep -F -i -c of the same text over
+# the same list (bench_searchprovider). Not run by ./test.
 #   bench/searchprovider.sh [work directory] [lines]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-/tmp/tolm-bench-search}
 lines=${2:-1000000}
-bench/build-targets tolmwin
+bench/build-targets tolmwin bench_searchprovider
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/win" "$work/c"
 echo "writing the list under $work ..." >&2
@@ -36,36 +35,13 @@ printf 'list: %d lines, %s bytes, cursor mid list\n' "$lines" "$(stat -c %s "$wo
 export TOLMWIN_WINDIR=$work/win TOLMWIN_DRIVES="C=$work/c" TOLMWIN_OPENER=/bin/true
 dbus-run-session -- bash -c '
   set -euo pipefail
-  list=$1
   build-bench/tolmwin search-provider &
   for _ in $(seq 100); do
     gdbus introspect --session --dest org.tolm.SearchProvider --object-path / >/dev/null 2>&1 && break
     sleep 0.05
   done
-  now() { date +%s%N; }
-  # The fastest of seven, in milliseconds, of a command; the rounds of both sides take turns.
-  best() { printf "%s\n" "$@" | sort -n | head -1; }
-  ms() { awk -v a="$1" -v b="$2" "BEGIN { printf \"%.2f\", (b - a) / 1e6 }"; }
-  call() {
-    gdbus call --session --dest org.tolm.SearchProvider --object-path /org/tolm/SearchProvider \
-      --method "$@" >/dev/null
-  }
-  worst=0
-  for text in qzxjvq src ment Photos_3; do
-    ping=() gnome=() krunner=() grep=()
-    for _ in 1 2 3 4 5 6 7; do
-      t0=$(now); call org.freedesktop.DBus.Peer.Ping; t1=$(now)
-      call org.gnome.Shell.SearchProvider2.GetInitialResultSet "[\"$text\"]"; t2=$(now)
-      call org.kde.krunner1.Match "$text"; t3=$(now)
-      grep -F -i -c "$text" "$list" >"$list.count" || true; t4=$(now)
-      ping+=($(ms $t0 $t1)) gnome+=($(ms $t1 $t2)) krunner+=($(ms $t2 $t3)) grep+=($(ms $t3 $t4))
-    done
-    p=$(best "${ping[@]}") g=$(best "${gnome[@]}") k=$(best "${krunner[@]}") r=$(best "${grep[@]}")
-    read -r gn kn worst < <(awk -v p="$p" -v g="$g" -v k="$k" -v w="$worst" "BEGIN {
-      gn = g - p; kn = k - p; if (gn > w) w = gn; if (kn > w) w = kn; print gn, kn, w }")
-    printf "%-9s GetInitialResultSet %6.1f ms, Match %6.1f ms, grep -F -i -c %6.1f ms, ratio %.2f\n" \
-      "$text" "$gn" "$kn" "$r" "$(awk -v a="$gn" -v b="$r" "BEGIN { print a / b }")"
-  done
-  printf "slowest call %.1f ms (aim: within 50 ms)\n" "$worst"
+  status=0
+  build-bench/bench/bench_searchprovider "$1" tem src Photos_3 qzxjvq || status=$?
   kill %1
+  exit $status
 ' _ "$work/win/tolmwin.dat"

@@ -9,15 +9,13 @@
 #   bench/terminal_cd.sh [work directory] [lines]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-work=${1:-/tmp/tolm-bench-cd}
+. bench/lib.sh
 lines=${2:-1000000}
 bench/build-targets tolmwin
 tolmwin=$PWD/build-bench/tolmwin
-trap 'rm -rf "$work"' EXIT
-rm -rf "$work"
-mkdir -p "$work/win" "$work/c" "$work/tiny"
-export TOLMWIN_WINDIR=$work/win TOLMWIN_DRIVES="C=$work/c" TOLMWIN_OPENER=true
-unset DISPLAY WAYLAND_DISPLAY
+fresh_work "${1:-/tmp/tolm-bench-cd}"
+mkdir -p "$work/tiny"
+export TOLMWIN_OPENER=true
 
 # Folder lines like a scan writes them, depth first; the folders that the texts find exist.
 LC_ALL=C awk -v n="$lines" 'BEGIN {

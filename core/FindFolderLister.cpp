@@ -67,7 +67,7 @@ void FindFolderLister::readAhead()
         auto chunk = std::make_unique<Chunk>();
         try {
             std::string_view line;
-            while (chunk->folders.size() < ChunkLines && m_list.next(line))
+            while (chunk->folders.size() < ChunkLines && m_list.next(line, LineReadLimit))
                 chunk->folders.push_back(Folder { std::string(line), {}, {} });
             m_listEnded = chunk->folders.size() < ChunkLines;
         } catch (const JobKilled&) {

@@ -5,7 +5,9 @@
 #include "LookupHits.h"
 #include "OpenFolderLookup.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <unordered_set>
 
@@ -160,6 +162,82 @@ FolderQuery::Result FolderQuery::run(std::string_view text,
         collector.read(block);
     }
     return { Status::Done, collector.result() };
+}
+
+namespace {
+
+// Where the line after the cursor line begins, 0 when no line equals the cursor (the order
+// then runs from the top). Reads the list from the top.
+std::uint64_t afterCursorLine(ListStream& list, const std::optional<std::string>& cursor)
+{
+    if (!cursor || cursor->empty())
+        return 0;
+    LineMatcher matcher(*cursor, LineMatcher::Rule::LineEquals, OpenFolderLookup::LineLimit);
+    std::string_view block;
+    while (list.nextBlock(block)) {
+        if (std::optional<LineMatcher::Found> found = matcher.find(block, block.data())) {
+            list.giveBack(block, found->next);
+            // An LF after the run's last CR is not part of the run: the next run says where
+            // the following line begins.
+            std::string_view rest;
+            if (!list.nextBlock(rest))
+                return std::uint64_t(std::max<std::int64_t>(list.identity().size, 0));
+            return list.offsetOf(rest.data());
+        }
+    }
+    return 0;
+}
+
+int strictestPass(unsigned passes)
+{
+    return (passes & LookupHits::NameEquals) ? 0 : (passes & LookupHits::NameContains) ? 1 : 2;
+}
+
+} // namespace
+
+FolderQuery::Status FolderQuery::each(std::string_view text,
+    const std::optional<std::string>& cursor, const Visit& visit, std::stop_token stop) const
+{
+    ListStream list(m_listPath);
+    if (!list.open())
+        return Status::NoList;
+    if (text.empty())
+        return Status::Done;
+    const std::uint64_t start = afterCursorLine(list, cursor);
+    const LookupHits hits(text, OpenFolderLookup::LineLimit);
+    // The first read looks for equal names only, which is the fastest search; the second
+    // judges every pass, to learn whether the third has lines of its own.
+    std::array<bool, 3> present { true, true, false };
+    for (int pass = 0; pass < 3; ++pass) {
+        if (!present[pass])
+            continue;
+        const unsigned wanted = pass == 0 ? LookupHits::NameEquals : LookupHits::AllPasses;
+        // The half after the cursor line, then the first line round to the cursor line.
+        for (bool before : { false, true }) {
+            if (before && start == 0)
+                break;
+            list.seek(before ? 0 : start);
+            std::string_view block;
+            bool last = false;
+            while (!last && list.nextBlock(block)) {
+                if (stop.stop_requested())
+                    return Status::Stopped;
+                if (before && list.offsetOf(block.data()) + block.size() >= start) {
+                    block = block.substr(0, size_t(start - list.offsetOf(block.data())));
+                    last = true;
+                }
+                const char* from = block.data();
+                while (std::optional<LookupHits::Hit> hit = hits.find(block, from, wanted)) {
+                    from = hit->next;
+                    const int own = strictestPass(hit->passes);
+                    present[size_t(own)] = true;
+                    if (own == pass && !visit(hit->line, pass + 1))
+                        return Status::Done;
+                }
+            }
+        }
+    }
+    return Status::Done;
 }
 
 } // namespace tolm

@@ -56,6 +56,16 @@ public:
     Result run(std::string_view text, const std::optional<std::string>& cursor,
         size_t limit = NoLimit, std::stop_token stop = {}) const;
 
+    // Calls visit for every matching line in the same order, pass by pass, with memory that does
+    // not grow with the number of matches: the list is read again for each pass (one that the
+    // first read showed to hold no line of its own is left out), and a line that the list holds
+    // twice is visited twice. visit gets the line (cut to 512 bytes) and its pass, and returns
+    // false to end the run there (Done). The accept filter is not used. Throws IoError when a
+    // read of the list fails.
+    using Visit = std::function<bool(std::string_view line, int pass)>;
+    Status each(std::string_view text, const std::optional<std::string>& cursor, const Visit& visit,
+        std::stop_token stop = {}) const;
+
     // Leaves out every matching line for which accept is false (a folder that no longer
     // exists, say) before it can take one of the limit's places. accept runs on the thread of
     // run(), for the matching lines only, and never again once the limit's places are full.

@@ -8,6 +8,10 @@ namespace tolm {
 // A root line ("C:\\") is the only list line of three characters.
 inline constexpr std::size_t RootLineLength = 3;
 
+// What a reader keeps of a list line at most: more than any line a scan writes, and a bound on
+// what an edited list can make a reader hold.
+inline constexpr std::size_t LineReadLimit = 512;
+
 // Whether a folder or file name can stand in a list line: a backslash would read as a
 // separator and a control byte (CR, LF and the like) would break the line or what shows it.
 inline bool fitsInListLine(std::string_view name)

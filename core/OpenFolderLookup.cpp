@@ -1,18 +1,21 @@
 #include "OpenFolderLookup.h"
 
+#include "BeforeHalfEnd.h"
 #include "CommandLineService.h"
 #include "DriveMap.h"
 #include "FileSystem.h"
+#include "FirstLineWatch.h"
 #include "FolderOpener.h"
+#include "LineAfterCursor.h"
 #include "LineMatcher.h"
 #include "ListStream.h"
 #include "LookupHits.h"
 #include "MessageBoxService.h"
+#include "PassFirstLines.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 namespace tolm {
@@ -23,9 +26,10 @@ namespace tolm {
 // opens the list again and reads Before; without a cursor line it opens the list again (unless
 // it was just opened) and reads After, the whole list.
 //
-// Every read also notes, for the later passes, where in the half their first matching line
-// lies, or that there is none. A later pass in the same file then goes straight to that line,
-// or does not read the half at all; it still closes and opens the list where it would.
+// Every read from the start of a half also notes, for the later passes, where in the half their
+// first matching line lies, or that there is none. A later pass in the same file then goes
+// straight to that line, or does not read the half at all; it still closes and opens the list
+// where it would.
 class OpenFolderLookup::Search {
 public:
     Search(OpenFolderLookup& lookup, const std::string& text, bool useExplorer)
@@ -41,38 +45,30 @@ public:
 private:
     enum class Outcome { NoMatch, Opened, Cancelled, ReopenFailed };
     enum Half { After = 0, Before = 1 };
-    static constexpr int Passes = 3;
-    static constexpr std::uint64_t NoLine = std::numeric_limits<std::uint64_t>::max();
-
-    // What a read of a half showed for one pass: the offset of its first matching line.
-    struct Known {
-        bool known = false;
-        std::uint64_t first = NoLine;
-    };
-    using HalfKnown = std::array<Known, Passes>;
+    static constexpr int Passes = PassFirstLines::Passes;
+    static constexpr unsigned OfferNone = 0; // a read that only notes what the lines hold
 
     void findCursorLine();
+    std::uint64_t nextLineOffset();
     Outcome runPass(int pass);
     Outcome readHalf(int pass, Half half);
+    void goToHalfStart(Half half);
+    Outcome scanHalf(int pass, Half half, FirstLineWatch& watch);
+    Outcome scanLines(std::string_view lines, unsigned offered, FirstLineWatch& watch);
     Outcome offer(const std::string& path);
     bool reopen();
-    void goToStart();
-    // Notes the first line of each pass in `learning` (bits) that lines hold.
-    void learnIn(std::string_view lines, unsigned& learning, HalfKnown& into);
-    static void learnNone(unsigned learning, HalfKnown& into);
     // The stream reads the file that the lookup first opened: its offsets hold.
-    bool sameFile() const { return m_list.identity() == m_identity; }
+    bool inFirstFile() const { return m_list.identity() == m_firstFile; }
 
     OpenFolderLookup& m_lookup;
     const std::string& m_text;
     bool m_useExplorer;
     ListStream m_list;
     LookupHits m_hits;
-    size_t m_start = 0; // the number of the line after the cursor line; 0 without one
-    std::uint64_t m_startOffset = 0; // where that line begins in the first file
-    bool m_fresh = true; // the stream stands at the first line of a new open
-    FileIdentity m_identity; // of the first file
-    std::array<HalfKnown, 2> m_known {};
+    LineAfterCursor m_lineAfterCursor;
+    bool m_justOpened = true; // the stream stands at the first line of a new open
+    FileIdentity m_firstFile;
+    std::array<PassFirstLines, 2> m_firstLines {}; // of the first file, by half
 };
 
 namespace {
@@ -81,82 +77,70 @@ void inform(MessageBoxService& boxes, const std::string& text)
     boxes.show(BoxKind::Information, text, BoxButtons::Ok);
 }
 
-constexpr unsigned bit(int pass)
+constexpr unsigned passBit(int pass)
 {
     return 1u << pass;
 }
+
+constexpr unsigned passesAfter(int pass)
+{
+    return LookupHits::AllPasses & ~((passBit(pass) << 1) - 1);
+}
 } // namespace
-
-void OpenFolderLookup::Search::learnIn(std::string_view lines, unsigned& learning, HalfKnown& into)
-{
-    const char* from = lines.data();
-    while (learning) {
-        std::optional<LookupHits::Hit> hit = m_hits.find(lines, from, learning);
-        if (!hit)
-            return;
-        for (int pass = 0; pass < Passes; ++pass) {
-            if (hit->passes & bit(pass))
-                into[pass] = { true, m_list.offsetOf(hit->line.data()) };
-        }
-        learning &= ~hit->passes;
-        from = hit->next;
-    }
-}
-
-void OpenFolderLookup::Search::learnNone(unsigned learning, HalfKnown& into)
-{
-    for (int pass = 0; pass < Passes; ++pass) {
-        if (learning & bit(pass))
-            into[pass] = { true, NoLine };
-    }
-}
 
 bool OpenFolderLookup::Search::reopen()
 {
     if (!m_list.open())
         return false;
-    m_fresh = true;
+    m_justOpened = true;
     return true;
 }
 
-// Reads the list from the top to find the first line that equals the cursor. An empty cursor
-// (a fresh settings file) is no cursor: no line of a list is empty.
+// Reads the list from the top to find the first line that equals the cursor, noting on the way
+// what the lines read hold for every pass. An empty cursor (a fresh settings file) is no cursor:
+// no line of a list is empty.
 void OpenFolderLookup::Search::findCursorLine()
 {
     std::optional<std::string> cursor = m_lookup.m_settings.readCursor();
     if (!cursor || cursor->empty())
         return;
     LineMatcher matcher(*cursor, LineMatcher::Rule::LineEquals, LineLimit);
-    unsigned learning = m_lookup.m_skipReads ? LookupHits::AllPasses : 0;
-    HalfKnown known {};
-    size_t index = 0;
+    PassFirstLines seen;
+    FirstLineWatch watch(seen, m_lookup.m_skipReads ? LookupHits::AllPasses : 0);
+    size_t lines = 0;
     std::string_view block;
-    m_fresh = false;
+    m_justOpened = false;
     while (m_list.nextBlock(block)) {
-        if (std::optional<LineMatcher::Found> found = matcher.find(block, block.data())) {
-            learnIn(block.substr(0, size_t(found->next - block.data())), learning, known);
-            index += LineMatcher::countLines(
-                block.substr(0, size_t(found->line.data() - block.data())));
-            m_start = index + 1;
-            m_list.giveBack(block, found->next);
-            // Where the next line begins; an LF after the run's last CR is not part of it.
-            std::string_view rest;
-            if (!m_list.nextBlock(rest))
-                m_startOffset = std::uint64_t(std::max<std::int64_t>(m_identity.size, 0));
-            else {
-                m_startOffset = m_list.offsetOf(rest.data());
-                m_list.giveBack(rest, rest.data());
-            }
-            learnNone(learning, known);
-            m_known[Before] = known;
-            return;
+        std::optional<LineMatcher::Found> found = matcher.find(block, block.data());
+        if (!found) {
+            scanLines(block, OfferNone, watch);
+            lines += LineMatcher::countLines(block);
+            continue;
         }
-        learnIn(block, learning, known);
-        index += LineMatcher::countLines(block);
+        const size_t cursorAt = size_t(found->line.data() - block.data());
+        scanLines(block.substr(0, size_t(found->next - block.data())), OfferNone, watch);
+        lines += LineMatcher::countLines(block.substr(0, cursorAt));
+        m_list.giveBack(block, found->next);
+        m_lineAfterCursor = LineAfterCursor(lines + 1, nextLineOffset());
+        watch.halfEnded();
+        m_firstLines[Before] = seen;
+        return;
     }
     // No cursor line: the whole list, read here, is the half After.
-    learnNone(learning, known);
-    m_known[After] = known;
+    watch.halfEnded();
+    m_firstLines[After] = seen;
+}
+
+// Where the line that the stream gives next begins; an LF after the run's last CR is not part
+// of it.
+std::uint64_t OpenFolderLookup::Search::nextLineOffset()
+{
+    std::string_view rest;
+    if (!m_list.nextBlock(rest))
+        return std::uint64_t(std::max<std::int64_t>(m_firstFile.size, 0));
+    const std::uint64_t offset = m_list.offsetOf(rest.data());
+    m_list.giveBack(rest, rest.data());
+    return offset;
 }
 
 // A matching line: opens its folder, or asks what to do when the folder is gone.
@@ -176,94 +160,78 @@ OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::offer(const std::str
     return Outcome::Cancelled;
 }
 
-// Puts the stream at the line after the cursor line: at its offset in the first file, else
-// (the list was replaced meanwhile) by counting lines from the top.
-void OpenFolderLookup::Search::goToStart()
+void OpenFolderLookup::Search::goToHalfStart(Half half)
 {
-    if (sameFile()) {
-        m_list.seek(m_startOffset);
-        return;
-    }
-    m_list.seek(0);
-    size_t index = 0;
-    std::string_view block;
-    while (index < m_start && m_list.nextBlock(block)) {
-        size_t lines = LineMatcher::countLines(block);
-        if (index + lines > m_start)
-            m_list.giveBack(block, LineMatcher::afterLines(block, m_start - index));
-        index += lines;
-    }
-}
-
-OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::readHalf(int pass, Half half)
-{
-    m_fresh = false;
-    // What was learnt holds only for the file it was learnt in; a replaced list is read plainly.
-    const bool informed = m_lookup.m_skipReads && sameFile();
-    const Known mine = informed ? m_known[half][pass] : Known {};
-    if (mine.known && mine.first == NoLine)
-        return Outcome::NoMatch; // not read, but the stream counts as having gone through it
-    if (mine.known)
-        m_list.seek(mine.first);
-    else if (half == After && m_start > 0)
-        goToStart();
+    if (half == After && m_lineAfterCursor.exists())
+        m_lineAfterCursor.goTo(m_list, inFirstFile());
     else
         m_list.seek(0);
-    // Read from the start of the half, the read shows the later passes what it holds for them.
-    unsigned learning = 0;
-    if (informed && !mine.known) {
-        for (int later = pass + 1; later < Passes; ++later) {
-            if (!m_known[half][later].known)
-                learning |= bit(later);
-        }
+}
+
+// One pass through one half. What was learnt of the first file spares the reads that cannot
+// match and starts the others at their first matching line; a replaced list is read plainly.
+OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::readHalf(int pass, Half half)
+{
+    m_justOpened = false;
+    PassFirstLines& learnt = m_firstLines[half];
+    const bool useLearnt = m_lookup.m_skipReads && inFirstFile();
+    if (useLearnt && learnt.holdsNone(pass))
+        return Outcome::NoMatch; // not read, but the stream counts as having gone through it
+    if (useLearnt && learnt.isKnown(pass)) {
+        m_list.seek(learnt.firstLine(pass));
+        FirstLineWatch nothing(learnt, 0); // lines above the first one are not read
+        return scanHalf(pass, half, nothing);
     }
-    const unsigned self = bit(pass);
+    goToHalfStart(half);
+    FirstLineWatch watch(learnt, useLearnt ? learnt.unknownAmong(passesAfter(pass)) : 0);
+    return scanHalf(pass, half, watch);
+}
+
+// Reads from where the stream stands to the end of half.
+OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::scanHalf(
+    int pass, Half half, FirstLineWatch& watch)
+{
+    std::optional<BeforeHalfEnd> end;
+    if (half == Before)
+        end.emplace(m_lineAfterCursor, inFirstFile());
     std::string_view block;
-    size_t index = 0;
-    bool last = false;
-    while (!last && m_list.nextBlock(block)) {
-        if (half == Before) {
-            // Stop after the cursor line; the next pass goes on from the line after it.
-            const char* next = nullptr;
-            if (sameFile()) {
-                const std::uint64_t at = m_list.offsetOf(block.data());
-                if (at + block.size() >= m_startOffset)
-                    next = block.data() + std::min<std::uint64_t>(m_startOffset - at, block.size());
-            } else {
-                size_t lines = LineMatcher::countLines(block);
-                if (index + lines >= m_start)
-                    next = LineMatcher::afterLines(block, m_start - index);
-                index += lines;
-            }
-            if (next) {
-                m_list.giveBack(block, next);
-                block = block.substr(0, size_t(next - block.data()));
-                last = true;
-            }
-        }
-        const char* from = block.data();
-        while (std::optional<LookupHits::Hit> hit = m_hits.find(block, from, self | learning)) {
-            // Learn before offering: an open or a Cancel closes the list under it.
-            for (int later = pass + 1; later < Passes; ++later) {
-                if (hit->passes & learning & bit(later))
-                    m_known[half][later] = { true, m_list.offsetOf(hit->line.data()) };
-            }
-            learning &= ~hit->passes;
-            if (hit->passes & self) {
-                if (Outcome outcome = offer(std::string(hit->line)); outcome != Outcome::NoMatch)
-                    return outcome;
-            }
-            from = hit->next;
-        }
+    while (m_list.nextBlock(block)) {
+        const bool last = end && end->cut(m_list, block);
+        if (Outcome outcome = scanLines(block, passBit(pass), watch); outcome != Outcome::NoMatch)
+            return outcome;
+        if (last)
+            break;
     }
-    learnNone(learning, m_known[half]);
+    watch.halfEnded();
+    return Outcome::NoMatch;
+}
+
+// Offers each line of lines that matches a pass of offered and shows watch every line that
+// matches one it watches for.
+OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::scanLines(
+    std::string_view lines, unsigned offered, FirstLineWatch& watch)
+{
+    const char* from = lines.data();
+    while (unsigned wanted = offered | watch.watched()) {
+        std::optional<LookupHits::Hit> hit = m_hits.find(lines, from, wanted);
+        if (!hit)
+            break;
+        // Noted before the offer: an open or a Cancel closes the list under it.
+        if (hit->passes & watch.watched())
+            watch.see(hit->passes, m_list.offsetOf(hit->line.data()));
+        if (hit->passes & offered) {
+            if (Outcome outcome = offer(std::string(hit->line)); outcome != Outcome::NoMatch)
+                return outcome;
+        }
+        from = hit->next;
+    }
     return Outcome::NoMatch;
 }
 
 OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::runPass(int pass)
 {
-    if (m_start == 0) {
-        if (!m_fresh && !reopen())
+    if (!m_lineAfterCursor.exists()) {
+        if (!m_justOpened && !reopen())
             return Outcome::ReopenFailed;
         return readHalf(pass, After);
     }
@@ -280,7 +248,7 @@ OpenFolderLookup::Result OpenFolderLookup::Search::run()
         inform(m_lookup.m_boxes, "You must scan your drives first ");
         return Done;
     }
-    m_identity = m_list.identity();
+    m_firstFile = m_list.identity();
     findCursorLine();
     for (int pass = 0; pass < Passes; ++pass) {
         switch (runPass(pass)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListLine.h"
 #include "SettingsFile.h"
 
 #include <string>
@@ -25,7 +26,7 @@ public:
         Cancelled = 3, // Cancel at the invalid-folder dialog
     };
     using enum Result;
-    static constexpr size_t LineLimit = 512;
+    static constexpr size_t LineLimit = LineReadLimit;
 
     // None is owned; all must outlive the lookup.
     OpenFolderLookup(MessageBoxService& boxes, CommandLineService& commands, const DriveMap& drives,

@@ -49,16 +49,27 @@ SettingsFile::Lines SettingsFile::freshLines()
     return lines;
 }
 
-bool SettingsFile::load(std::string& bytes) const
+SettingsFile::Loaded SettingsFile::load(std::string& bytes) const
 {
-    return readWholeFile(m_path, bytes, FollowLinks::No);
+    if (!readWholeFile(m_path, bytes, FollowLinks::No, MaxFileSize + 1)) {
+        if (errno == ENOENT)
+            return Loaded::Missing;
+        const int err = errno;
+        throw IoError("Cannot read " + m_path + ": "
+            + (err == ELOOP ? "it is a symbolic link, which is not followed" : std::strerror(err)));
+    }
+    if (bytes.size() <= MaxFileSize)
+        return Loaded::Whole;
+    bytes.resize(MaxFileSize);
+    // What follows a Ctrl-Z is not part of the file.
+    return bytes.find('\x1a') == std::string::npos ? Loaded::TooLong : Loaded::Whole;
 }
 
 std::string SettingsFile::loadOrThrow() const
 {
     std::string bytes;
-    if (!load(bytes))
-        throw IoError("Cannot open " + m_path + ": " + std::strerror(errno));
+    if (load(bytes) == Loaded::Missing)
+        throw IoError("Cannot open " + m_path + ": " + std::strerror(ENOENT));
     return bytes;
 }
 
@@ -85,7 +96,7 @@ void SettingsFile::writeLines(const Lines& lines) const
 std::optional<std::string> SettingsFile::readCursor() const
 {
     std::string bytes;
-    if (!load(bytes))
+    if (load(bytes) == Loaded::Missing)
         return std::nullopt;
     LineReader reader(bytes);
     std::string_view line;
@@ -102,13 +113,14 @@ SettingsFile::RecentFolders SettingsFile::Edit1Change(MessageBoxService& boxes) 
 {
     RecentFolders result;
     std::string bytes;
-    if (!load(bytes)) {
+    const Loaded loaded = load(bytes);
+    if (loaded == Loaded::Missing) {
         writeLines(freshLines());
         result.created = true;
         return result;
     }
     auto lines = parseLines<FirstRecentLine - 1 + RecentCount>(bytes, NoLimit);
-    if (!equalsFold(lines[ValidityLine - 1], ValidSection)) {
+    if (loaded == Loaded::TooLong || !equalsFold(lines[ValidityLine - 1], ValidSection)) {
         // Replacing the file in one rename removes the invalid one even when it is read-only,
         // and a failure throws instead of finding the same file again.
         writeLines(freshLines());
@@ -150,14 +162,14 @@ void SettingsFile::UpdateRecentFolders(std::string_view entry, std::string_view 
 
 void SettingsFile::SaveLastScan(std::string_view letters, WhenMissing missing) const
 {
-    std::string bytes;
     Lines lines;
-    if (load(bytes))
-        lines = parseLines<LineCount>(bytes, WriterLimit);
-    else if (missing == WhenMissing::Create && errno == ENOENT)
-        lines = freshLines();
-    else
-        lines = readLines(WriterLimit); // throws with the reason
+    if (missing == WhenMissing::Create) {
+        std::string bytes;
+        lines = load(bytes) == Loaded::Missing ? freshLines()
+                                               : parseLines<LineCount>(bytes, WriterLimit);
+    } else {
+        lines = readLines(WriterLimit);
+    }
     lines[LastScanLine - 1] = letters;
     writeLines(lines);
 }

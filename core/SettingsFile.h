@@ -12,7 +12,9 @@ class MessageBoxService;
 
 // tolmwin.ini: fifteen CR LF lines addressed by position. Every reader follows LineReader's
 // rules with its own limit per line; a short file reads as empty lines. Every rewrite is atomic
-// (all fifteen lines or the old file whole) and throws IoError on failure.
+// (all fifteen lines or the old file whole) and throws IoError on failure. A file that is there
+// but cannot be read (no permission, an I/O error, not a regular file) is never replaced: every
+// reader throws IoError with the reason.
 class SettingsFile {
 public:
     static constexpr int LineCount = 15;
@@ -32,6 +34,9 @@ public:
     static constexpr size_t WriterLimit = 512;
     static constexpr size_t ScanSetupShowLimit = 260;
     static constexpr size_t ScanSetupOkLimit = 1024;
+    // More than fifteen lines at those limits can ever need: a longer file is not read further,
+    // and Edit1Change treats it as invalid.
+    static constexpr size_t MaxFileSize = 64 * 1024;
 
     using Lines = std::array<std::string, LineCount>;
     using Recent = std::array<std::string, RecentCount>;
@@ -70,12 +75,13 @@ public:
     void writeLines(const Lines& lines) const;
 
     // The lookup cursor: the line after the first "[curstring]" line (512 bytes at most). None
-    // when the file cannot be opened or holds no such line.
+    // when there is no file or it holds no such line; throws IoError when it cannot be read.
     std::optional<std::string> readCursor() const;
 
-    // Creates the file when missing, replaces an invalid one (line 6 is not "[lastsearch]") and
-    // says so through boxes, and hands back the recent-folders list. Throws IoError when the
-    // fresh file cannot be written; never loops.
+    // Creates the file when missing, replaces an invalid one (line 6 is not "[lastsearch]", or
+    // longer than MaxFileSize) and says so through boxes, and hands back the recent-folders
+    // list. Throws IoError when the file cannot be read or the fresh file cannot be written;
+    // never loops.
     RecentFolders Edit1Change(MessageBoxService& boxes) const;
 
     // Stores cursor as line 3 and records entry in the ring of recent folders.
@@ -98,8 +104,10 @@ public:
     static Recent rotateRecent(const Recent& oldestFirst, std::string_view entry);
 
 private:
-    // Reads the file into bytes; false when it cannot be opened.
-    bool load(std::string& bytes) const;
+    enum class Loaded { Missing, Whole, TooLong };
+    // Reads the file into bytes, MaxFileSize of it at most. Throws IoError when a file that is
+    // there cannot be read.
+    Loaded load(std::string& bytes) const;
     std::string loadOrThrow() const;
 
     std::string m_path;

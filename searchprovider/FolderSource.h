@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +19,15 @@ public:
 
     virtual ~FolderSource() = default;
 
-    // The first limit folders that match text, in the lookup's order, each once, from the
-    // lookup cursor on. Nothing when there is no list. Reads, never writes.
-    virtual std::optional<std::vector<Match>> matches(const std::string& text, size_t limit) = 0;
+    // Whether the caller can use a folder of that host path at all; the empty one takes all.
+    using Usable = std::function<bool(const std::string& hostPath)>;
+
+    // The first limit usable folders that match text, in the lookup's order, each once, from
+    // the lookup cursor on: a folder left out passes its place on to the next match. Nothing
+    // when there is no list. Reads, never writes.
+    virtual std::optional<std::vector<Match>> matches(
+        const std::string& text, size_t limit, const Usable& usable)
+        = 0;
 
     // Opens the folder whose host path is hostPath, as the lookup opens a match for text: only
     // a listed, existing folder; then the recent folders and the cursor. False when nothing

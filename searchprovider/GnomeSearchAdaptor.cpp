@@ -55,9 +55,9 @@ void GnomeSearchAdaptor::ActivateResult(
     m_provider->activate(identifier, SearchProvider::textOf(terms), false);
 }
 
-void GnomeSearchAdaptor::LaunchSearch(const QStringList& terms, uint /*timestamp*/)
+void GnomeSearchAdaptor::LaunchSearch(const QStringList& terms, uint timestamp)
 {
-    m_provider->launchSearch(SearchProvider::textOf(terms));
+    m_provider->launchSearch(SearchProvider::textOf(terms), timestamp);
 }
 
 } // namespace tolm

@@ -11,6 +11,8 @@ namespace {
 // KRunner's kinds of match: an exact one, and one that is only possible.
 constexpr int ExactMatch = 100;
 constexpr int PossibleMatch = 20;
+// The relevance of the first exact match: below the 1 of the applications' runner.
+constexpr double TopRelevance = 0.9;
 } // namespace
 
 QDBusArgument& operator<<(QDBusArgument& argument, const RemoteMatch& match)
@@ -72,9 +74,11 @@ RemoteMatches KRunnerAdaptor::Match(const QString& query)
     const std::vector<SearchProvider::Result> results = m_provider->search(query);
     for (size_t i = 0; i < results.size(); ++i) {
         const SearchProvider::Result& result = results[i];
-        // KRunner sorts by relevance: each pass below the one before, and within a pass the
-        // lookup's order.
-        double relevance = 1.0 - 0.3 * (result.pass - 1) - 0.001 * double(i);
+        // KRunner sorts by kind, then relevance: each pass below the one before, and within a
+        // pass the lookup's order. An application whose name is the text is an exact match of
+        // relevance 1 too; a folder of that name stays below it, since Enter on the name of a
+        // program is meant to start the program.
+        double relevance = TopRelevance - 0.3 * (result.pass - 1) - 0.001 * double(i);
         matches << RemoteMatch { result.id, result.name, QStringLiteral("folder"),
             result.pass == 1 ? ExactMatch : PossibleMatch, relevance,
             { { QStringLiteral("subtext"), result.id },

@@ -18,7 +18,7 @@ LookupFolderSource::LookupFolderSource(const DriveMap& drives, CommandLineServic
 { }
 
 std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
-    const std::string& text, size_t limit)
+    const std::string& text, size_t limit, const Usable& usable)
 {
     FolderQuery query(m_listPath);
     auto exists = [this](std::string_view line) {
@@ -30,20 +30,43 @@ std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
     // RefusalBudget refusals the rest pass unchecked here and are checked below instead.
     size_t refused = 0;
     query.setAccept([&](std::string_view line) {
+        if (usable) {
+            std::optional<std::string> host = m_drives.hostPath(line);
+            if (!host || !usable(*host))
+                return false;
+        }
         if (refused >= RefusalBudget || exists(line))
             return true;
         ++refused;
         return false;
     });
-    FolderQuery::Result result = query.run(text, m_settings.readCursor(), limit);
-    if (result.status == FolderQuery::Status::NoList)
-        return std::nullopt;
+    // Two lines can name one folder (c:\a appended beside C:\a, or drives on nested
+    // directories); only the first counts, so a search that lost places to seconds is run
+    // again with as many more places, a few times at most: such lines are rare.
     std::vector<Match> found;
-    std::set<std::string> seen; // two drives may name nested directories
-    for (FolderQuery::Match& match : result.matches) {
-        std::optional<std::string> host = m_drives.hostPath(match.line);
-        if (host && isExistingFolder(*host) && seen.insert(*host).second)
-            found.push_back({ std::move(match.line), std::move(*host), match.pass });
+    size_t places = limit;
+    for (int round = 0; round < 4; ++round) {
+        FolderQuery::Result result = query.run(text, m_settings.readCursor(), places);
+        if (result.status == FolderQuery::Status::NoList)
+            return std::nullopt;
+        found.clear();
+        std::set<std::string> seen;
+        size_t seconds = 0;
+        for (FolderQuery::Match& match : result.matches) {
+            std::optional<std::string> host = m_drives.hostPath(match.line);
+            if (!host || !isExistingFolder(*host))
+                continue;
+            if (!seen.insert(*host).second) {
+                ++seconds;
+                continue;
+            }
+            if (found.size() < limit)
+                found.push_back({ std::move(match.line), std::move(*host), match.pass });
+        }
+        if (found.size() >= limit || seconds == 0 || result.matches.size() < places)
+            break;
+        places += seconds;
+        refused = 0;
     }
     return found;
 }

@@ -23,8 +23,9 @@ public:
         SettingsFile settings);
 
     // Folders that no longer exist, or whose host path would leave their drive, are passed
-    // over, as the lookup's Ignore would.
-    std::optional<std::vector<Match>> matches(const std::string& text, size_t limit) override;
+    // over, as the lookup's Ignore would; so is a second line of a host path already found.
+    std::optional<std::vector<Match>> matches(
+        const std::string& text, size_t limit, const Usable& usable) override;
     bool open(const std::string& hostPath, const std::string& text, bool explore) override;
 
 private:

@@ -43,7 +43,10 @@ std::vector<SearchProvider::Result> SearchProvider::search(const QString& text)
     const std::string typed = text.toStdString();
     std::optional<std::vector<FolderSource::Match>> matches;
     try {
-        matches = m_source.matches(typed, ResultLimit);
+        // A host path that is not UTF-8 cannot travel as a D-Bus string.
+        matches = m_source.matches(typed, ResultLimit, [](const std::string& hostPath) {
+            return QString::fromStdString(hostPath).toStdString() == hostPath;
+        });
     } catch (const std::exception& error) {
         report(error);
     }
@@ -51,8 +54,6 @@ std::vector<SearchProvider::Result> SearchProvider::search(const QString& text)
         return results;
     for (const FolderSource::Match& match : *matches) {
         QString id = QString::fromStdString(match.hostPath);
-        if (id.toStdString() != match.hostPath)
-            continue;
         m_lastText.insert(id, text);
         results.push_back({ id, nameOf(id), match.pass });
     }
@@ -84,11 +85,11 @@ QString SearchProvider::lastTextFor(const QString& id) const
     return m_lastText.value(id, nameOf(id));
 }
 
-void SearchProvider::launchSearch(const QString& text)
+void SearchProvider::launchSearch(const QString& text, quint32 time)
 {
     touch();
     if (m_presentWindow)
-        m_presentWindow(text);
+        m_presentWindow(text, time);
 }
 
 } // namespace tolm

@@ -29,8 +29,9 @@ public:
         int pass = 0;
     };
 
-    // Brings up the main window in the Open Folder mode with text in its combo box.
-    using PresentWindow = std::function<void(const QString& text)>;
+    // Brings up the main window in the Open Folder mode with text in its combo box; time is the
+    // X11 timestamp of the user's action that asked for it, 0 when unknown.
+    using PresentWindow = std::function<void(const QString& text, quint32 time)>;
 
     // source must outlive the provider.
     SearchProvider(FolderSource& source, PresentWindow presentWindow,
@@ -39,8 +40,9 @@ public:
     // The lookup text of a desktop's search terms: the terms joined by single blanks.
     static QString textOf(const QStringList& terms);
 
-    // The first folders that match text, in the lookup's order; none for an empty text, no list
-    // or no match. A host path that is not UTF-8 cannot travel as a D-Bus string and is left out.
+    // The first ResultLimit folders that match text, in the lookup's order; none for an empty
+    // text, no list or no match. A host path that is not UTF-8 cannot travel as a D-Bus string:
+    // it is left out, and its place goes to the next match.
     std::vector<Result> search(const QString& text);
 
     // The name of the folder that a result id names.
@@ -54,7 +56,7 @@ public:
     QString lastTextFor(const QString& id) const;
     void forgetTexts() { m_lastText.clear(); }
 
-    void launchSearch(const QString& text);
+    void launchSearch(const QString& text, quint32 time);
 
 Q_SIGNALS:
     void idle();

@@ -7,6 +7,7 @@
 #include "SearchProvider.h"
 #include "SettingsFile.h"
 #include "SystemCommandLine.h"
+#include "WindowActivation.h"
 #include "WindowLauncher.h"
 #include "WindowsDirectory.h"
 
@@ -61,7 +62,11 @@ int runSearchProvider(int& argc, char** argv, const std::vector<std::string>& ar
             drives, commands, listFileIn(directory), SettingsFile::inDirectory(directory));
         WindowLauncher launcher(QCoreApplication::applicationFilePath());
         SearchProvider provider(
-            source, [&launcher](const QString& text) { launcher.present(text); }, *idle);
+            source,
+            [&launcher](const QString& text, quint32 time) {
+                launcher.present(text, time ? WindowActivation::startupIdForTime(time) : QString());
+            },
+            *idle);
         GnomeSearchAdaptor::registerTypes();
         KRunnerAdaptor::registerTypes();
         new GnomeSearchAdaptor(&provider);

@@ -29,15 +29,15 @@ WindowLauncher::WindowLauncher(QString program, QObject* parent)
     });
 }
 
-void WindowLauncher::present(const QString& text)
+void WindowLauncher::present(const QString& text, const QString& startupId)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.interface() && bus.interface()->isServiceRegistered(QString::fromLatin1(ServiceName))) {
-        send(text);
+        send({ text, startupId });
         return;
     }
     bool starting = m_pending.has_value();
-    m_pending = text; // the newest text wins when the window is already on its way
+    m_pending = Request { text, startupId }; // the newest wins when the window is on its way
     if (starting)
         return;
     if (!SystemCommandLine::spawnDetached({ m_program.toStdString() })) {
@@ -48,12 +48,12 @@ void WindowLauncher::present(const QString& text)
     m_patience.start();
 }
 
-void WindowLauncher::send(const QString& text)
+void WindowLauncher::send(const Request& request)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(ServiceName),
         QString::fromLatin1(ObjectPath), QString::fromLatin1(Interface),
         QStringLiteral("OpenFolderMode"));
-    call << text;
+    call << request.text << request.startupId;
     QDBusConnection::sessionBus().asyncCall(call);
 }
 

@@ -22,16 +22,22 @@ public:
     // program: the tolmwin binary that starts the window.
     explicit WindowLauncher(QString program, QObject* parent = nullptr);
 
-    void present(const QString& text);
+    // startupId: the caller's proof of a user's action, handed to the window (see
+    // WindowActivation), or empty.
+    void present(const QString& text, const QString& startupId);
 
 private:
-    void send(const QString& text);
+    struct Request {
+        QString text;
+        QString startupId;
+    };
+    void send(const Request& request);
     void giveUp();
 
     QString m_program;
     QDBusServiceWatcher m_watcher;
     QTimer m_patience;
-    std::optional<QString> m_pending; // the text for a window that is starting
+    std::optional<Request> m_pending; // for a window that is starting
 };
 
 } // namespace tolm

@@ -9,18 +9,23 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
 namespace tolm {
 
 FolderMatchList::FolderMatchList(QComboBox* field, std::function<bool()> allowed, QWidget* window)
+    // A window of its own under the main window: inside it the list would cover Start and the
+    // modes. It never takes the keyboard, which stays in the field.
     : QListWidget(window)
     , m_field(field)
+    , m_window(window)
     , m_allowed(std::move(allowed))
     , m_pause(new QTimer(this))
     , m_worker(new MatchWorker({}, Limit, this))
 {
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("MatchList"));
     setAccessibleName(QStringLiteral("Matching folders"));
     setAccessibleDescription(
@@ -31,7 +36,16 @@ FolderMatchList::FolderMatchList(QComboBox* field, std::function<bool()> allowed
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideMiddle);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_WindowPropagation); // the window's palette and font
     setFont(field->font());
+    // The row under the mouse is the one a click picks: it shows as current.
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    connect(this, &QListWidget::entered, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() != currentRow())
+            moveTo(index.row());
+    });
     hide();
 
     m_pause->setSingleShot(true);
@@ -49,7 +63,10 @@ FolderMatchList::FolderMatchList(QComboBox* field, std::function<bool()> allowed
     // The window takes its widgets down one by one, and focus moves meanwhile.
     connect(m_field, &QObject::destroyed, this, [focus] { QObject::disconnect(focus); });
     // The recent-folders drop-down and this list never show together.
-    m_field->view()->window()->installEventFilter(this);
+    m_recentPopup = m_field->view()->window();
+    m_recentPopup->installEventFilter(this);
+    // A list left behind where the window was is a list for nothing.
+    m_window->installEventFilter(this);
 }
 
 void FolderMatchList::setQuery(MatchQuery query)
@@ -70,18 +87,30 @@ MatchQuery FolderMatchList::listQuery(std::string listPath, SettingsFile setting
     };
 }
 
-bool FolderMatchList::eventFilter(QObject*, QEvent* event)
+bool FolderMatchList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show)
+    // Only the drop-down's own window: the Show events of this list's scroll bars come here too.
+    if (watched == m_recentPopup && event->type() == QEvent::Show)
         dismiss();
-    return false;
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            dismiss();
+            break;
+        default:
+            break;
+        }
+    }
+    return QListWidget::eventFilter(watched, event);
 }
 
 // Drawn as part of the field, which has the focus: in the colours of a focused list.
 void FolderMatchList::initViewItemOption(QStyleOptionViewItem* option) const
 {
     QListWidget::initViewItemOption(option);
-    if (isActiveWindow())
+    if (m_window->isActiveWindow())
         option->state |= QStyle::State_Active;
 }
 
@@ -108,6 +137,7 @@ void FolderMatchList::pauseEnded()
         dismiss();
         return;
     }
+    m_searching = true;
     m_worker->request(lookupText(text));
 }
 
@@ -115,6 +145,7 @@ void FolderMatchList::answered(const std::string& text, const MatchAnswer& answe
 {
     if (text != lookupText(m_field->currentText()))
         return; // typed on meanwhile: a newer search is due
+    m_searching = false;
     if (!m_allowed() || recentListOpen() || answer.noList || answer.lines.empty()) {
         dismiss();
         return;
@@ -133,21 +164,35 @@ void FolderMatchList::answered(const std::string& text, const MatchAnswer& answe
     raise();
 }
 
-// Under the field, as many rows as there are candidates or as the window has room for.
+// Against the main window's lower edge, in line with the field, as many rows as there are
+// candidates or as the screen has room for; above the window when there is more room there.
 void FolderMatchList::place()
 {
     const int rowHeight = qMax(sizeHintForRow(0), 1);
     const int frame = 2 * frameWidth();
-    const int top = m_field->geometry().bottom() + 1;
-    const int room = qMax((parentWidget()->height() - top - frame) / rowHeight, 1);
-    const int rows = qMin(count(), room);
+    const QRect outer = m_window->frameGeometry();
+    QScreen* screen = m_window->screen();
+    const QRect room = screen ? screen->availableGeometry() : outer;
+    const int below = room.bottom() - outer.bottom() - frame;
+    const int above = outer.top() - room.top() - frame;
+    const bool under = below >= qMin(count(), 3) * rowHeight || below >= above;
+    const int rows = qBound(1, qMin(count(), (under ? below : above) / rowHeight), count());
     setVerticalScrollBarPolicy(rows < count() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    setGeometry(m_field->x(), top, m_field->width(), rows * rowHeight + frame);
+    const int height = rows * rowHeight + frame;
+    const QPoint left = m_window->mapToGlobal(m_field->pos());
+    setGeometry(
+        left.x(), under ? outer.bottom() + 1 : outer.top() - height, m_field->width(), height);
+}
+
+bool FolderMatchList::pending() const
+{
+    return m_pause->isActive() || m_searching;
 }
 
 void FolderMatchList::dismiss()
 {
     m_pause->stop();
+    m_searching = false;
     m_worker->cancel();
     if (isHidden())
         return;
@@ -184,8 +229,14 @@ void FolderMatchList::pick(int row)
 
 bool FolderMatchList::takeKey(const QKeyEvent& event)
 {
-    if (isHidden())
+    if (isHidden()) {
+        // Esc in the pause before a list, or while its search runs, is meant for that list.
+        if (event.key() == Qt::Key_Escape && pending()) {
+            dismiss();
+            return true;
+        }
         return false;
+    }
     const int current = currentRow();
     const bool plain = !(event.modifiers() & ~Qt::KeypadModifier);
     if (!plain && (event.key() == Qt::Key_Down || event.key() == Qt::Key_Up))

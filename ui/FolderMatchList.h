@@ -15,9 +15,10 @@ class QTimer;
 
 namespace tolm {
 
-// The folders that match the text of the main window's text field, dropped down under the field
-// while the user types: computed off the main thread once typing pauses, shown in the lookup's
-// order, picked with Down, Up and Enter or a click. The field keeps the focus and its text.
+// The folders that match the text of the main window's text field, shown against the window's
+// lower edge while the user types: computed off the main thread once typing pauses, shown in the
+// lookup's order, picked with Down, Up and Enter or a click. The field keeps the focus and its
+// text.
 class FolderMatchList : public QListWidget {
     Q_OBJECT
 
@@ -34,12 +35,15 @@ public:
     static MatchQuery listQuery(std::string listPath, SettingsFile settings);
 
     // A key pressed in the field: true when the list used it. Down moves into the list and on,
-    // Up back and out of it, Enter on a candidate picks it, Esc closes the list. Enter without
-    // a candidate closes the list and is left to the window (Start).
+    // Up back and out of it, Enter on a candidate picks it, Esc closes the list or cancels the
+    // one on its way. Enter without a candidate closes the list and is left to the window
+    // (Start).
     bool takeKey(const QKeyEvent& event);
 
     // Closes the list and forgets any search under way.
     void dismiss();
+    // Whether a list is on its way: the pause after an edit, or its search, has not ended.
+    bool pending() const;
 
     // The typed text that the shown candidates belong to, and the candidates as list lines.
     const std::string& shownText() const { return m_shownText; }
@@ -66,9 +70,12 @@ private:
     void place();
 
     QComboBox* const m_field;
+    QWidget* const m_window;
+    QWidget* m_recentPopup = nullptr;
     const std::function<bool()> m_allowed;
     QTimer* const m_pause;
     MatchWorker* const m_worker;
+    bool m_searching = false; // a request is out and its answer not in
     std::string m_shownText;
     std::vector<std::string> m_lines;
 };

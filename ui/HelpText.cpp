@@ -29,6 +29,7 @@ On Linux there is nothing different to do: every user's files live in that user'
 Opening an folder:
 Select "Open Folder" (it is selected when the program starts), type the name of the folder or a part of it, and press Start (or Enter). The first folder in tolmwin.dat that matches opens. Press Start again and the next matching folder opens, and so on, round the whole list.
 Folders whose name is exactly the text come first, then folders whose name contains it, then folders whose whole path contains it (type a piece of a path such as ann\music to match on the path; the list writes paths with backslashes, as in C:\home\ann\Music). Typing enough of the name to make it unique is the fastest way.
+While you type, the folders that Start would open for the text, in that order, show in a list under the window. Press Down to move into the list (Up moves back), Enter to open the folder that is marked, or click a folder to open it; Esc closes the list and keeps your text. Start and the other buttons can still be clicked while the list shows.
 The last six folder names that opened stay in the drop-down list, newest first.
 With the check box "Use Explorer when opening" ticked, folders are opened in the explore view: a program named in TOLMWIN_OPENER gets the word explore and can show a two-pane or tree view; the desktop's file manager opens the folder in its usual window.
 ************

@@ -8,6 +8,7 @@
 #include "FolderMatchList.h"
 #include "FolderOpener.h"
 #include "FormSupport.h"
+#include "FramedComboBox.h"
 #include "IoError.h"
 #include "KeyPreview.h"
 #include "MainThreadCall.h"
@@ -17,6 +18,7 @@
 #include "ScanController.h"
 #include "SettingsFile.h"
 #include "StatusLine.h"
+#include "TBevel.h"
 #include "TForm5.h"
 #include "TTrayIcon.h"
 #include "TextCompare.h"
@@ -78,8 +80,7 @@ QRadioButton* mode(QWidget* parent, const char* name, const char* caption)
 
 QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry)
 {
-    auto* frame = named<QFrame>(parent, name);
-    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    auto* frame = named<TBevel>(parent, name);
     frame->setGeometry(geometry);
     return frame;
 }
@@ -97,7 +98,7 @@ const char* const TForm1::checkBox1Hint
 
 TForm1::TForm1(Services services)
     : Panel1(named<QLabel>(this, "Panel1"))
-    , ComboBox1(named<QComboBox>(this, "ComboBox1"))
+    , ComboBox1(named<FramedComboBox>(this, "ComboBox1"))
     , Bevel1(bevel(this, "Bevel1", { 8, 72, 185, 105 }))
     , RadioButton1(mode(this, "RadioButton1", "&Open Folder"))
     , RadioButton3(mode(this, "RadioButton3", "Fi&nd Files"))
@@ -142,6 +143,8 @@ TForm1::TForm1(Services services)
 
     layOut();
     fitFonts();
+    // At the field's fixed height some styles leave it without frame and arrow.
+    ComboBox1->setOwnFrame(ComboBox1->styleDrawsFlat());
     // Under the text field, once that has its edit field and font.
     m_matches = new FolderMatchList(
         ComboBox1, [this] { return RadioButton1->isChecked() && isEnabled(); }, this);
@@ -339,10 +342,21 @@ void TForm1::bindModes()
         m_modes->addButton(button);
         // Checking a mode, by a click or in code, runs its handler once.
         connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
-            if (checked)
-                guarded([this, handler] { (this->*handler)(); });
+            if (!checked)
+                return;
+            m_modeJustChecked = true;
+            // The click that checked it follows at once, in the same call.
+            QMetaObject::invokeMethod(
+                this, [this] { m_modeJustChecked = false; }, Qt::QueuedConnection);
+            guarded([this, handler] { (this->*handler)(); });
         });
     }
+    // A click on the checked Open Folder, or its Alt+O, checks nothing but still reloads the
+    // newest recent folder into the field and gives the field the keyboard.
+    connect(RadioButton1, &QRadioButton::clicked, this, [this] {
+        if (!m_modeJustChecked)
+            guarded([this] { RadioButton1Click(); });
+    });
     RadioButton2->installEventFilter(this);
 
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });

@@ -24,6 +24,7 @@ class CommandLineService;
 class DriveMap;
 class FindController;
 class FolderMatchList;
+class FramedComboBox;
 class KeyPreview;
 class MessageBoxService;
 class ScanController;
@@ -151,7 +152,7 @@ public:
 private:
     // The controls keep the program's names, as object names too: tests find them by those.
     QLabel* const Panel1;
-    QComboBox* const ComboBox1;
+    FramedComboBox* const ComboBox1;
     QFrame* const Bevel1;
     QRadioButton* const RadioButton1;
     QRadioButton* const RadioButton3;
@@ -207,6 +208,7 @@ private:
     FolderMatchList* m_matches = nullptr;
     StatusLine* const m_status;
     KeyPreview* m_keys = nullptr;
+    bool m_modeJustChecked = false; // a mode was checked in this turn of the event loop
 };
 
 } // namespace tolm

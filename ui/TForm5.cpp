@@ -101,6 +101,22 @@ TForm5::~TForm5()
         m_hooks.killAll();
 }
 
+// The group box's title sits on its frame line, whose height the style and the title's font
+// decide: where the line reaches the first option box, the boxes move down by as much, closing
+// up their spacing to stay inside the frame.
+void TForm5::clearOptionsFrameLine()
+{
+    GroupBox1->ensurePolished();
+    const QRect inside = GroupBox1->contentsRect();
+    QCheckBox* const boxes[] = { CheckBox1, CheckBox3, CheckBox2 };
+    const int height = CheckBox1->height();
+    const int top = qMax(16, inside.top() + 1);
+    const int bottom = qMin(64 + height, inside.bottom());
+    const int step = qMax(height, qMin(24, (bottom - top - height) / 2));
+    for (int i = 0; i < 3; ++i)
+        boxes[i]->move(boxes[i]->x(), top + i * step);
+}
+
 void TForm5::layOut()
 {
     const QFont listFont = formFont(QStringLiteral("Times New Roman"), 13);
@@ -118,6 +134,7 @@ void TForm5::layOut()
     useReadableText(CheckBox1);
     CheckBox3->setGeometry(16, 40, 337, 17);
     CheckBox2->setGeometry(16, 64, 289, 17);
+    clearOptionsFrameLine();
 
     Panel2->setGeometry(8, 232, 145, 25);
     ProgressBar1->setGeometry(8, 256, 145, 9);

@@ -114,6 +114,7 @@ protected:
 
 private:
     void layOut();
+    void clearOptionsFrameLine();
     bool jobRunning() const;
     void endRunningJob();
     void setMainWindowEnabled(bool enabled);

@@ -90,11 +90,24 @@ TrayMode::TrayMode(TForm1& form1, TrayShell& shell)
     // DisableAutoscan1 is a checkable action: choosing it toggles its own check mark.
     connect(Timer1, &TTimer::OnTimer, this, [this] { m_form1.guarded([this] { Timer1Timer(); }); });
     TrayIcon1->OnClick = [this](TTrayIcon*) { m_form1.guarded([this] { TrayIcon1Click(); }); };
+    m_shell.setAvailabilityChanged([this] { m_form1.guarded([this] { trayHostChanged(); }); });
 }
 
 TrayMode::~TrayMode()
 {
+    m_shell.setAvailabilityChanged({});
     delete PopupMenu1;
+}
+
+// A tray host that goes away (a panel that crashed, another panel) takes the icon with it: a
+// window hidden in the tray would then be out of reach, with the program still running. It
+// comes back with the note; the icon stays active and appears again with the next host.
+void TrayMode::trayHostChanged()
+{
+    if (trayAvailable() || !TrayIcon1->Active() || m_form1.isVisible() || m_trayStart)
+        return;
+    showMainWindow();
+    m_form1.showNote(TForm1::noTrayNote);
 }
 
 bool TrayMode::trayAvailable() const

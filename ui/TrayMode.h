@@ -104,6 +104,7 @@ private:
     void setAutoscanInterval(int milliseconds);
     void leaveForTray();
     void showMainWindow();
+    void trayHostChanged();
 
     TForm1& m_form1;
     TrayShell& m_shell;

@@ -9,6 +9,7 @@
 #include "QtApplicationTitle.h"
 #include "QtDisplay.h"
 #include "QtMessageBox.h"
+#include "SingleInstance.h"
 #include "SystemCommandLine.h"
 #include "SystemDriveInfo.h"
 #include "TAboutBox.h"
@@ -21,6 +22,7 @@
 #include "TraceTrayShell.h"
 #include "TrayMode.h"
 #include "TrayShellQt.h"
+#include "WindowActivation.h"
 #include "WindowsDirectory.h"
 
 #include <QApplication>
@@ -45,6 +47,7 @@ int runWindowedStart(int& argc, char** argv)
         return 1;
     }
     const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+    const QString startupId = WindowActivation::startupIdOfThisStart();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolmwin"));
@@ -53,6 +56,19 @@ int runWindowedStart(int& argc, char** argv)
     QApplication::setWindowIcon(appIcon());
     // Only the main window's closing ends the program; the others are hidden, never closed.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // Before any window: a second start shows nothing of its own.
+    OpenFolderModeService openFolderMode;
+    const bool trayStart = CommandLineScan::parse(arguments).word == StartRequest::Word::Tray;
+    switch (SingleInstance::claim(openFolderMode, trayStart, startupId)) {
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::Failed:
+        return 1;
+    case SingleInstance::Outcome::First:
+    case SingleInstance::Outcome::Alone:
+        break;
+    }
 
     QtApplicationTitle title;
     title.setTitle(CommandLineScan::ApplicationTitleText);
@@ -107,8 +123,11 @@ int runWindowedStart(int& argc, char** argv)
         Form1.Tray, &TrayMode::quitRequested, &application, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
     Form1.show();
-    OpenFolderModeService openFolderMode(Form1);
-    openFolderMode.publish();
+    // A StatusNotifierItem host shows the application's name as the icon's title. The windows'
+    // class, which desktops match against tolmwin.desktop, was taken from the name when the
+    // first window appeared and stays tolmwin.
+    QApplication::setApplicationName(QStringLiteral("Tolm"));
+    openFolderMode.setForm(Form1);
     return application.exec();
 }
 

@@ -1,5 +1,8 @@
 #include "SystemCommandLine.h"
 
+#include "DetachedProcess.h"
+#include "ProcessOpener.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -8,24 +11,12 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tolm {
 
 namespace {
-std::string parentOf(const std::string& hostPath)
-{
-    size_t slash = hostPath.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return hostPath.substr(0, slash);
-}
-
 void note(const std::string& text)
 {
     std::fprintf(stderr, "tolmwin: %s\n", text.c_str());
@@ -60,15 +51,7 @@ std::string SystemCommandLine::fileUri(const std::string& hostPath)
 std::vector<std::string> SystemCommandLine::fallbackArguments(
     const CommandRequest& request, const std::string& opener) const
 {
-    std::optional<std::string> host = m_hostPathOf(request.path);
-    // Only absolute host paths are passed on, so none can be taken for an option.
-    if (!host || host->empty() || host->front() != '/')
-        return {};
-    if (!opener.empty())
-        return { opener, CommandRequest::verbName(request.verb), *host };
-    if (request.selectsFile())
-        return { m_options.xdgOpen, parentOf(*host) };
-    return { m_options.xdgOpen, *host };
+    return ProcessOpener(m_hostPathOf, opener, m_options.xdgOpen).arguments(request);
 }
 
 bool SystemCommandLine::showInFileManager(const CommandRequest& request,
@@ -121,45 +104,7 @@ void SystemCommandLine::run(const CommandRequest& request, ShowMode)
 
 bool SystemCommandLine::spawnDetached(const std::vector<std::string>& argv)
 {
-    if (argv.empty())
-        return false;
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
-    // The exec's outcome comes back through a close-on-exec pipe: it stays silent when the
-    // exec succeeds and carries errno when it fails.
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
-        return false;
-    pid_t child = ::fork();
-    if (child < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
-        return false;
-    }
-    if (child == 0) {
-        // The intermediate child leaves at once, so the program is adopted by init and the
-        // caller never has to reap it. Only async-signal-safe calls from here on.
-        ::setsid();
-        pid_t grandchild = ::fork();
-        if (grandchild != 0)
-            ::_exit(grandchild < 0 ? 127 : 0);
-        ::execvp(args[0], args.data());
-        int err = errno;
-        ssize_t ignored = ::write(report[1], &err, sizeof err);
-        (void)ignored;
-        ::_exit(127);
-    }
-    ::close(report[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    int err = 0;
-    ssize_t n;
-    while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) { }
-    ::close(report[0]);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+    return DetachedProcess::start(argv) == 0;
 }
 
 } // namespace tolm

@@ -2,6 +2,7 @@
 
 #include "CommandLineService.h"
 #include "DriveMap.h"
+#include "ProcessOpener.h"
 
 #include <functional>
 #include <optional>
@@ -21,7 +22,7 @@ namespace tolm {
 class SystemCommandLine : public CommandLineService {
 public:
     // The host path of a list path, or nothing when its drive is not mapped.
-    using HostPathOf = std::function<std::optional<std::string>(std::string_view listPath)>;
+    using HostPathOf = ProcessOpener::HostPathOf;
 
     struct Options {
         bool fileManagerOverDBus = true;

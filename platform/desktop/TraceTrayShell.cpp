@@ -49,6 +49,11 @@ bool TraceTrayShell::available()
     return m_shell.available();
 }
 
+void TraceTrayShell::setAvailabilityChanged(std::function<void()> changed)
+{
+    m_shell.setAvailabilityChanged(std::move(changed));
+}
+
 bool TraceTrayShell::requested()
 {
     const char* value = std::getenv("TOLMWIN_TRAY_TRACE");

@@ -19,6 +19,7 @@ public:
     void setForegroundApplication() override;
     void popupMenu(QMenu& menu, QPoint pos) override;
     bool available() override;
+    void setAvailabilityChanged(std::function<void()> changed) override;
 
     // Whether the environment asks for the trace.
     static bool requested();

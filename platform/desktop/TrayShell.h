@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPoint>
 
+#include <functional>
 #include <string>
 
 class QMenu;
@@ -56,6 +57,23 @@ public:
     // Whether the desktop has a notification area now. Without one an added icon waits, unseen,
     // until one appears.
     virtual bool available() = 0;
+
+    // changed runs, on the main thread, whenever available() may have changed: a tray host
+    // came or went. Shells that cannot tell never run it.
+    virtual void setAvailabilityChanged(std::function<void()> changed)
+    {
+        m_availabilityChanged = std::move(changed);
+    }
+
+protected:
+    void availabilityChanged()
+    {
+        if (m_availabilityChanged)
+            m_availabilityChanged();
+    }
+
+private:
+    std::function<void()> m_availabilityChanged;
 };
 
 } // namespace tolm

@@ -6,14 +6,119 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace tolm {
 
-TrayShellQt::TrayShellQt() = default;
-TrayShellQt::~TrayShellQt() = default;
+namespace {
+const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+bool onDesktopPlatform()
+{
+    // Only the desktop platforms' themes make StatusNotifierItems (not offscreen, say).
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+}
+} // namespace
+
+TrayShellQt::TrayShellQt()
+    : m_context(std::make_unique<QObject>())
+{
+    if (!onDesktopPlatform())
+        return;
+    m_watcher = new QDBusServiceWatcher(WatcherService, QDBusConnection::sessionBus(),
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
+        m_context.get());
+    QObject::connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, m_context.get(),
+        [this] { watcherChanged(true); });
+    QObject::connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, m_context.get(),
+        [this] { watcherChanged(false); });
+    m_poll = new QTimer(m_context.get());
+    m_poll->setInterval(1000);
+    QObject::connect(m_poll, &QTimer::timeout, m_context.get(), [this] { pollXEmbedTray(); });
+}
+
+TrayShellQt::~TrayShellQt()
+{
+    m_entries.clear();
+    m_context.reset();
+}
+
+StatusNotifierItem* TrayShellQt::ownItemFor(const TrayWindow* window) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.window == window)
+            return entry.own.get();
+    return nullptr;
+}
+
+bool TrayShellQt::statusNotifierHostNow()
+{
+    QDBusMessage get
+        = QDBusMessage::createMethodCall(WatcherService, QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << WatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    // The watcher is a part of the desktop shell and answers at once or is not there.
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+void TrayShellQt::watcherChanged(bool registered)
+{
+    m_watcherHost = registered && statusNotifierHostNow();
+    // Qt's own StatusNotifierItems find a new watcher by themselves; icons that Qt made as
+    // XEmbed ones, or none, get the program's own in their place while the watcher is there.
+    if (m_hostDrawsMenus == false) {
+        for (Entry& entry : m_entries) {
+            useOwnItem(entry, m_watcherHost);
+            if (entry.own && registered)
+                entry.own->registerWithWatcher();
+        }
+    }
+    availabilityChanged();
+}
+
+void TrayShellQt::useOwnItem(Entry& entry, bool own)
+{
+    if (own == bool(entry.own))
+        return;
+    if (!own) {
+        entry.own.reset();
+        entry.icon->show();
+        return;
+    }
+    TrayWindow* window = entry.window;
+    entry.own = std::make_unique<StatusNotifierItem>([this, window](TrayMouse action) {
+        if (Entry* found = find(window))
+            found->window->trayMouse(action);
+    });
+    entry.own->setIcon(entry.record.icon);
+    entry.own->setToolTip(QString::fromStdString(entry.record.toolTip));
+    if (!entry.own->publish(entry.record.menu)) {
+        entry.own.reset();
+        return;
+    }
+    // One icon: an XEmbed tray that is there as well keeps none.
+    entry.icon->hide();
+}
+
+// An XEmbed tray says nothing to Qt's icons when it goes; its window is looked for again.
+void TrayShellQt::pollXEmbedTray()
+{
+    if (m_entries.empty() || m_hostDrawsMenus != false) {
+        m_poll->stop();
+        return;
+    }
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    if (m_xembedTray == tray)
+        return;
+    m_xembedTray = tray;
+    availabilityChanged();
+}
 
 TrayShellQt::Entry* TrayShellQt::find(const TrayWindow* window)
 {
@@ -32,6 +137,11 @@ QSystemTrayIcon* TrayShellQt::iconFor(const TrayWindow* window) const
 
 void TrayShellQt::apply(Entry& entry, const TrayIconRecord& record)
 {
+    entry.record = record;
+    if (entry.own) {
+        entry.own->setIcon(record.icon);
+        entry.own->setToolTip(QString::fromStdString(record.toolTip));
+    }
     entry.icon->setIcon(record.icon);
     entry.icon->setToolTip(QString::fromStdString(record.toolTip));
     // An XEmbed icon would open a context menu by itself, beside the program's own.
@@ -42,24 +152,10 @@ void TrayShellQt::apply(Entry& entry, const TrayIconRecord& record)
 bool TrayShellQt::hostDrawsMenus()
 {
     if (!m_hostDrawsMenus) {
-        // Only the desktop platforms' themes make StatusNotifierItems (not offscreen, say).
-        const QString platform = QGuiApplication::platformName();
-        if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))) {
-            m_hostDrawsMenus = false;
-            return false;
-        }
-        QDBusMessage get
-            = QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                QStringLiteral("/StatusNotifierWatcher"),
-                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        get << QStringLiteral("org.kde.StatusNotifierWatcher")
-            << QStringLiteral("IsStatusNotifierHostRegistered");
-        // Qt asks the same, as blocking, when it makes the first icon; the watcher is a part of
-        // the desktop shell and answers at once or is not there.
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
-        m_hostDrawsMenus = reply.type() == QDBusMessage::ReplyMessage
-            && !reply.arguments().isEmpty()
-            && reply.arguments().first().value<QDBusVariant>().variant().toBool();
+        // Qt asks the same, once, when it first looks for a tray or makes the first icon; the
+        // shell asks at those very moments.
+        m_hostDrawsMenus = onDesktopPlatform() && statusNotifierHostNow();
+        m_watcherHost = *m_hostDrawsMenus;
     }
     return *m_hostDrawsMenus;
 }
@@ -71,7 +167,8 @@ bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& reco
     case TrayOperation::Add: {
         if (entry || !record.window)
             return false;
-        if (!QSystemTrayIcon::isSystemTrayAvailable() && !m_toldNoTray) {
+        hostDrawsMenus();
+        if (!available() && !m_toldNoTray) {
             std::fputs("tolmwin: the desktop has no notification area; the tray icon stays hidden "
                        "until one appears\n",
                 stderr);
@@ -84,6 +181,12 @@ bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& reco
             [this, window = record.window](
                 QSystemTrayIcon::ActivationReason reason) { activated(window, reason); });
         added.icon->show();
+        if (*m_hostDrawsMenus == false) {
+            useOwnItem(added, m_watcherHost);
+            m_xembedTray = QSystemTrayIcon::isSystemTrayAvailable();
+            if (m_poll)
+                m_poll->start();
+        }
         return true;
     }
     case TrayOperation::Modify:
@@ -95,6 +198,10 @@ bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& reco
         if (!entry)
             return false;
         // Often asked from a handler of the icon's own click: the icon must outlive the signal.
+        if (entry->own) {
+            entry->own->setParent(nullptr);
+            entry->own.release()->deleteLater();
+        }
         entry->icon->hide();
         entry->icon->disconnect();
         entry->icon.release()->deleteLater();
@@ -140,12 +247,16 @@ void TrayShellQt::setForegroundApplication()
 
 void TrayShellQt::popupMenu(QMenu& menu, QPoint pos)
 {
-    if (!hostDrawsMenus())
+    const bool ownItems = std::any_of(
+        m_entries.begin(), m_entries.end(), [](const Entry& entry) { return bool(entry.own); });
+    if (!hostDrawsMenus() && !ownItems)
         menu.exec(pos);
 }
 
 bool TrayShellQt::available()
 {
+    if (!hostDrawsMenus() && m_watcherHost)
+        return true;
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

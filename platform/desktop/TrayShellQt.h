@@ -1,8 +1,11 @@
 #pragma once
 
+#include "StatusNotifierItem.h"
 #include "TrayShell.h"
 
+#include <QDBusServiceWatcher>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -14,6 +17,12 @@ namespace tolm {
 // whichever the desktop offers). Without a tray host it says so once on standard error.
 // A StatusNotifierItem host gets the icon's menu exported over D-Bus and draws it at the icon
 // itself; the program then opens no menu of its own, so no call of the host waits on one.
+//
+// Qt settles on its kind of icon once, when the first one is made; a StatusNotifierWatcher that
+// comes later (sway, then waybar) would never see one. The shell watches the watcher's name:
+// once one with a host is there while Qt's icons are not StatusNotifierItems, each icon gets a
+// StatusNotifierItem of the program's own in their place, for as long as the watcher stays.
+// Hosts that come and go are told through setAvailabilityChanged.
 class TrayShellQt : public TrayShell {
 public:
     TrayShellQt();
@@ -27,11 +36,15 @@ public:
 
     // The Qt icon that stands for an added icon, or null.
     QSystemTrayIcon* iconFor(const TrayWindow* window) const;
+    // The program's own StatusNotifierItem that stands in for it, or null.
+    StatusNotifierItem* ownItemFor(const TrayWindow* window) const;
 
 private:
     struct Entry {
         TrayWindow* window;
         std::unique_ptr<QSystemTrayIcon> icon;
+        TrayIconRecord record;
+        std::unique_ptr<StatusNotifierItem> own;
     };
 
     Entry* find(const TrayWindow* window);
@@ -41,10 +54,20 @@ private:
     // Whether the icons are StatusNotifierItems, as Qt decides once per process: when a
     // StatusNotifierWatcher with a registered host is on the session bus.
     bool hostDrawsMenus();
+    // Whether a StatusNotifierWatcher with a registered host is on the session bus now.
+    static bool statusNotifierHostNow();
+    void watcherChanged(bool registered);
+    void useOwnItem(Entry& entry, bool own);
+    void pollXEmbedTray();
 
     std::vector<Entry> m_entries;
     bool m_toldNoTray = false;
     std::optional<bool> m_hostDrawsMenus;
+    bool m_watcherHost = false; // a watcher with a host, for the program's own items
+    bool m_xembedTray = false; // last seen, while Qt's icons are XEmbed ones
+    std::unique_ptr<QObject> m_context; // of the connections below
+    QDBusServiceWatcher* m_watcher = nullptr;
+    QTimer* m_poll = nullptr;
 };
 
 } // namespace tolm

@@ -113,8 +113,11 @@ bool TrayShellRecorder::available()
 
 void TrayShellRecorder::setAvailable(bool value)
 {
-    std::lock_guard lock(m_mutex);
-    m_available = value;
+    {
+        std::lock_guard lock(m_mutex);
+        m_available = value;
+    }
+    availabilityChanged();
 }
 
 } // namespace tolm

@@ -24,7 +24,8 @@ public:
     void setForegroundApplication() override;
     void popupMenu(QMenu& menu, QPoint pos) override;
     bool available() override;
-    // The desktop gains or loses its notification area (it has one unless told otherwise).
+    // The desktop gains or loses its notification area (it has one unless told otherwise), as
+    // the shell then tells.
     void setAvailable(bool value);
 
     // What happened, in order: "add TIP", "modify TIP", "delete", "foreground", "popup X,Y".

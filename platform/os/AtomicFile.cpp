@@ -2,8 +2,10 @@
 
 #include "FdRead.h"
 #include "IoError.h"
+#include "OpenRegularFile.h"
 #include "WriteAll.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -46,17 +48,21 @@ void writeFileAtomically(const std::string& path, std::string_view bytes)
     }
 }
 
-bool readWholeFile(const std::string& path, std::string& out, FollowLinks follow)
+bool readWholeFile(const std::string& path, std::string& out, FollowLinks follow, size_t limit)
 {
     out.clear();
-    int fd
-        = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (follow == FollowLinks::No ? O_NOFOLLOW : 0));
+    int fd = openRegularFile(path, O_RDONLY | (follow == FollowLinks::No ? O_NOFOLLOW : 0));
     if (fd < 0)
         return false;
     char buffer[65536];
     try {
-        while (size_t n = readSome(fd, buffer, sizeof buffer, path.c_str()))
+        while (out.size() < limit) {
+            size_t n
+                = readSome(fd, buffer, std::min(sizeof buffer, limit - out.size()), path.c_str());
+            if (n == 0)
+                break;
             out.append(buffer, n);
+        }
     } catch (...) {
         ::close(fd);
         throw;

@@ -1,5 +1,7 @@
 #include "DriveMap.h"
 
+#include <mutex>
+
 #include "IoError.h"
 #include "MountTable.h"
 
@@ -31,14 +33,23 @@ int letterIndex(char letter)
 // folder outside the drive's directory.
 bool leavesItsDirectory(std::string_view rest)
 {
-    for (std::size_t start = 0; start <= rest.size();) {
-        std::size_t end = std::min(rest.find_first_of("\\/", start), rest.size());
-        std::string_view component = rest.substr(start, end - start);
-        if (component == "." || component == "..")
-            return true;
-        start = end + 1;
+    // Every list line that a terminal word prints comes through here: without a dot, at once.
+    if (rest.find('.') == std::string_view::npos)
+        return false;
+    std::size_t length = 0; // of the component so far, up to 3
+    bool dots = true; // whether it is dots only
+    for (char c : rest) {
+        if (c == '\\' || c == '/') {
+            if (dots && (length == 1 || length == 2))
+                return true;
+            length = 0;
+            dots = true;
+        } else {
+            length += length < 3;
+            dots = dots && c == '.';
+        }
     }
-    return false;
+    return dots && (length == 1 || length == 2);
 }
 
 } // namespace
@@ -200,22 +211,41 @@ std::optional<std::string> DriveMap::root(char letter) const
 
 std::optional<std::string> DriveMap::hostPath(std::string_view listLine) const
 {
-    if (listLine.size() < 3 || listLine[1] != ':' || listLine[2] != '\\')
+    std::string path;
+    if (!hostPathInto(listLine, path))
         return std::nullopt;
-    std::optional<std::string> path = root(listLine[0]);
-    if (!path)
-        return std::nullopt;
-    std::string_view rest = listLine.substr(3);
-    if (rest.empty())
-        return path;
-    if (leavesItsDirectory(rest))
-        return std::nullopt;
-    if (*path != "/")
-        *path += '/';
-    size_t start = path->size();
-    *path += rest;
-    std::replace(path->begin() + std::ptrdiff_t(start), path->end(), '\\', '/');
     return path;
+}
+
+bool DriveMap::hostPathInto(std::string_view listLine, std::string& out) const
+{
+    if (listLine.size() < 3 || listLine[1] != ':' || listLine[2] != '\\')
+        return false;
+    int index = letterIndex(listLine[0]);
+    if (index < 0)
+        return false;
+    std::string_view rest = listLine.substr(3);
+    if (!rest.empty() && leavesItsDirectory(rest))
+        return false;
+    {
+        std::unique_lock<std::mutex> lock;
+        if (m_followed)
+            lock = std::unique_lock(m_followed->mutex);
+        const std::string& root
+            = m_followed ? m_followed->roots[size_t(index)] : m_roots[size_t(index)];
+        if (root.empty())
+            return false;
+        out.assign(root);
+    }
+    if (rest.empty())
+        return true;
+    if (out != "/")
+        out += '/';
+    size_t at = out.size();
+    out += rest;
+    while ((at = out.find('\\', at)) != std::string::npos)
+        out[at++] = '/';
+    return true;
 }
 
 } // namespace tolm

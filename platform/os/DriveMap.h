@@ -48,6 +48,8 @@ public:
     // or the path would leave the drive's directory (a "." or ".." component): such a line
     // names no folder. Every reader of the list turns lines into host paths here.
     std::optional<std::string> hostPath(std::string_view listLine) const;
+    // The same into out, whose buffer is reused: for a long run of lines. False for none.
+    bool hostPathInto(std::string_view listLine, std::string& out) const;
 
 private:
     using Roots = std::array<std::string, 26>; // empty: no drive behind the letter

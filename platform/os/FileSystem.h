@@ -10,4 +10,7 @@ bool isExistingFolder(const std::string& hostPath);
 // hostPath with every symbolic link, "." and ".." resolved; hostPath itself when it cannot be.
 std::string canonicalPath(const std::string& hostPath);
 
+// The absolute path of the running program (/proc/self/exe); empty when it cannot be read.
+std::string executablePath();
+
 } // namespace tolm

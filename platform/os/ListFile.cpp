@@ -1,11 +1,14 @@
 #include "ListFile.h"
 
 #include "IoError.h"
+#include "KillPoint.h"
+#include "OpenRegularFile.h"
 #include "WriteAll.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,13 +16,22 @@ namespace tolm {
 
 namespace {
 
-int openRetrying(const char* path, int flags, mode_t mode = 0)
+// The list files are only ever regular files, never reached through a symbolic link.
+int openListFile(const std::string& path, int flags, mode_t mode = 0)
 {
-    int fd;
-    do
-        fd = ::open(path, flags | O_CLOEXEC | O_NOFOLLOW, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return openRegularFile(path, flags | O_NOFOLLOW, mode);
+}
+
+// Opens whatever stands at path, without waiting and without following a link, to see what it
+// is; -1 when nothing there can be opened.
+int openForALook(const std::string& path)
+{
+    for (;;) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+        killPoint();
+    }
 }
 
 // Open-file-description locks: they belong to one open of the file, so two opens in one
@@ -57,7 +69,7 @@ bool sameFile(int fd, const std::string& path)
 int openWriter(const std::string& path, int flags, ListFile::Status& status, int& error)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = openRetrying(path.c_str(), flags, 0644);
+        int fd = openListFile(path, flags);
         if (fd < 0) {
             error = errno;
             status = errno == ENOENT ? ListFile::Status::Missing : ListFile::Status::Failed;
@@ -99,7 +111,7 @@ void closeQuietly(int& fd)
 // The renamed file's directory entry reaches the disk too.
 void syncDirectoryOf(const std::string& path)
 {
-    int directory = openRetrying(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    int directory = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
         ::fsync(directory);
         ::close(directory);
@@ -116,8 +128,10 @@ int copyAll(int from, int to)
             continue;
         if (n == 0)
             return 0;
-        if (errno == EINTR)
+        if (errno == EINTR) {
+            killPoint();
             continue;
+        }
         if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
             return errno;
         break; // no kernel copy between these two: copy by hand
@@ -125,8 +139,10 @@ int copyAll(int from, int to)
     char buffer[65536];
     for (;;) {
         ssize_t n = ::pread(from, buffer, sizeof buffer, in);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
+            killPoint();
             continue;
+        }
         if (n < 0)
             return errno;
         if (n == 0)
@@ -141,7 +157,7 @@ int copyAll(int from, int to)
 // the descriptor to close after the rename (-1 when there is no list yet).
 int lockListForReplacement(const std::string& listPath)
 {
-    int list = openRetrying(listPath.c_str(), O_WRONLY);
+    int list = openListFile(listPath, O_WRONLY);
     if (list >= 0 && !lockNow(list, F_WRLCK, writingByte, 1)) {
         ::close(list);
         throw ListBusy("Cannot replace " + listPath + ": it is being appended to");
@@ -214,7 +230,7 @@ void ListFile::release() noexcept
 
 ListFile ListFile::openForReading(const std::string& path)
 {
-    int fd = openRetrying(path.c_str(), O_RDONLY);
+    int fd = openListFile(path, O_RDONLY);
     if (fd < 0)
         return failed(errno == ENOENT ? Status::Missing : Status::Failed, errno);
     if (!lockNow(fd, F_RDLCK, contentByte, 1)) {
@@ -226,16 +242,36 @@ ListFile ListFile::openForReading(const std::string& path)
 
 ListFile ListFile::create(const std::string& path)
 {
-    // Not O_TRUNC: the file may be another writer's until the lock says otherwise.
-    Status status = Status::Failed;
-    int error = 0;
-    int fd = openWriter(path, O_WRONLY | O_CREAT | O_APPEND, status, error);
-    if (fd < 0)
-        return failed(status, error);
-    if (::ftruncate(fd, 0) != 0) {
-        int err = errno;
-        ::close(fd);
+    // The new list is a file of its own, made where nothing stands: whatever was at the name
+    // goes first, so that a hard link planted there is never written through. A file that
+    // another writer holds stays. Creators take turns, on the directory, which no rename
+    // replaces: another creator's new file must not come between the look at the name and
+    // the removal of what was seen there. Where the directory cannot be locked (some network
+    // filesystems) they go without.
+    struct Turn {
+        int fd;
+        ~Turn() { closeQuietly(fd); }
+    } turn { ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) };
+    if (turn.fd >= 0 && ::flock(turn.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return failed(Status::Busy);
+    int old = openForALook(path);
+    struct stat st;
+    if (old >= 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode)
+        && !lockNow(old, F_RDLCK, contentByte, 2)) {
+        ::close(old);
+        return failed(Status::Busy);
+    }
+    // Held through the unlink, so that no writer takes the old file meanwhile.
+    int err = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+    closeQuietly(old);
+    if (err)
         return failed(Status::Failed, err);
+    int fd = openListFile(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
+    if (fd < 0)
+        return failed(errno == EEXIST ? Status::Busy : Status::Failed, errno);
+    if (!lockNow(fd, F_WRLCK, contentByte, 2) || !sameFile(fd, path)) {
+        ::close(fd);
+        return failed(Status::Busy);
     }
     return opened(fd, Mode::Created, path);
 }
@@ -251,28 +287,23 @@ ListFile ListFile::openForAppend(const std::string& path)
     // killed in the middle of the block leaves the list as it was. Only the holder of the
     // list's lock ever uses this name, so a stale copy (a killed append) can simply go.
     std::string copyPath = path + ".new";
-    ::unlink(copyPath.c_str());
-    int copy = openRetrying(copyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (copy < 0) {
-        int err = errno;
-        ::close(list);
-        return failed(Status::Failed, err);
-    }
-    if (int err = copyAll(list, copy)) {
-        ::close(copy);
-        ::unlink(copyPath.c_str());
-        ::close(list);
-        return failed(Status::Failed, err);
-    }
-    ListFile file = opened(copy, Mode::Appending, copyPath);
+    // From here on the object holds the list's lock, and whatever ends the append early (a
+    // failure, a kill) lets go of it and removes the copy.
+    ListFile file = opened(-1, Mode::Appending, copyPath);
     file.m_lockFd = list;
     file.m_target = path;
+    ::unlink(copyPath.c_str());
+    file.m_fd = openListFile(copyPath, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (file.m_fd < 0)
+        return failed(Status::Failed, errno);
+    if (int err = copyAll(list, file.m_fd))
+        return failed(Status::Failed, err);
     return file;
 }
 
 void ListFile::replace(const std::string& tempPath, const std::string& listPath)
 {
-    int temp = openRetrying(tempPath.c_str(), O_WRONLY);
+    int temp = openListFile(tempPath, O_WRONLY);
     if (temp < 0)
         fail("Cannot replace the list with", tempPath, errno);
     if (!lockNow(temp, F_WRLCK, writingByte, 1)) {
@@ -302,13 +333,16 @@ void ListFile::install(const std::string& listPath)
     if (m_fd < 0 || m_mode != Mode::Created)
         throw IoError("Cannot replace " + listPath + ": no list was written");
     int list = lockListForReplacement(listPath);
+    // A reader that opens the new list the moment it is in place must find its content free.
+    // The writing byte stays held through the rename: no other writer can take the temporary
+    // list before it is gone from that name.
+    lockNow(m_fd, F_UNLCK, contentByte, 1);
     int err = 0;
     if (::fsync(m_fd) != 0 || ::rename(m_path.c_str(), listPath.c_str()) != 0)
         err = errno;
     closeQuietly(list);
     if (err)
         fail("Cannot replace " + listPath + " with", m_path, err);
-    // Let go at once: the file is the list now, and the lock would keep readers out.
     m_mode = Mode::Reading;
     closeQuietly(m_fd);
     syncDirectoryOf(listPath);

@@ -10,7 +10,8 @@ namespace tolm {
 // readers from half blocks and writers from each other, across processes too (advisory locks):
 // readers share the file; an append or a creation holds it alone; an append and the replacement
 // of the list exclude each other. No open ever waits: a held file fails at once as Busy. No open
-// follows a symbolic link at the file's name.
+// follows a symbolic link at the file's name, and anything but a regular file there (a FIFO, a
+// socket, a device, a directory) is refused at once: the opens throw IoError saying what it is.
 // Move-only. A created file is held (locked) from its creation until install() or destruction,
 // and removed again when destroyed uninstalled; an append that is not finished leaves the file
 // as it was, whatever ends the process.
@@ -29,8 +30,9 @@ public:
     // readers and the replacement do not stand in the way.
     static ListFile openForReading(const std::string& path);
 
-    // Creates the file anew (an existing one is emptied) and holds it for any number of blocks,
-    // until install() or destruction. Busy while another writer holds it.
+    // Creates the file new, after removing whatever stands at its name (so no hard link there
+    // is written through), and holds it for any number of blocks, until install() or
+    // destruction. Busy while another writer holds it, or another creator is making it.
     static ListFile create(const std::string& path);
 
     // Opens an existing file for writing one block at its end. The block goes into a copy
@@ -43,8 +45,9 @@ public:
     // Throws IoError when a writer holds the list or tempPath, or when the rename fails.
     static void replace(const std::string& tempPath, const std::string& listPath);
 
-    // A created file: puts it in the place of listPath as replace() does, and lets it go.
-    // Throws IoError (ListBusy while an append holds the list); the file is then still held.
+    // A created file: puts it in the place of listPath as replace() does, and lets it go; a
+    // reader finds the new list free from the moment it is in place. Throws IoError (ListBusy
+    // while an append holds the list); the file is then still held.
     void install(const std::string& listPath);
 
     bool isOpen() const { return m_fd >= 0; }

@@ -2,6 +2,7 @@
 
 #include "WriteAll.h"
 
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,9 +25,9 @@ std::string printable(const std::string& text)
 
 } // namespace
 
-TerminalTitle::TerminalTitle(int fd)
+TerminalTitle::TerminalTitle(int fd, const char* term)
     : m_fd(fd)
-    , m_enabled(::isatty(fd) == 1)
+    , m_enabled(::isatty(fd) == 1 && !(term && std::string_view(term) == "dumb"))
 { }
 
 TerminalTitle::~TerminalTitle()

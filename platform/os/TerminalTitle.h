@@ -6,13 +6,14 @@
 
 namespace tolm {
 
-// The title of a command-line run: when standard error is a terminal, its title (an escape
-// sequence) and one progress line that is rewritten in place, at most ten times a second.
-// Writes nothing when standard error is no terminal (a scheduler, a pipe).
+// The title of a command-line run: when standard error is a terminal that understands escape
+// sequences, its title and one progress line that is rewritten in place, at most ten times a
+// second. Writes nothing when standard error is no terminal (a scheduler, a pipe) or TERM is
+// "dumb" (an editor's shell buffer).
 class TerminalTitle : public ApplicationTitle {
 public:
-    // fd is the terminal to write to; not owned.
-    explicit TerminalTitle(int fd = 2);
+    // fd is the terminal to write to; not owned. term is TERM's value, none when unset.
+    explicit TerminalTitle(int fd = 2, const char* term = nullptr);
     ~TerminalTitle() override; // clears the progress line
 
     void setTitle(const std::string& title) override;

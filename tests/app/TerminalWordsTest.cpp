@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tolm;
 using test::ProgramRun;
@@ -152,14 +156,27 @@ TEST_F(TerminalWordsTest, FailuresAndTheirStatuses)
         // A listed folder that is gone is passed over, named, with the advice to rescan.
         { { "cd", "gone" }, 1, "passed over " + c("GONE") },
         { { "query", "gone" }, 1, "rescan your drives" },
-        { { "cd" }, 2, "Usage: tolmwin" },
-        { { "cd", "-rf" }, 2, "unknown option -rf" },
+        { { "cd" }, 2, "tolmwin: cd needs a text\n" },
+        { { "cd", "-rf" }, 2, "tolmwin: unknown option '-rf'\nTry 'tolmwin --help'.\n" },
+        { { "--verison" }, 2, "tolmwin: unknown option '--verison'\nTry 'tolmwin --help'.\n" },
+        { { "-V" }, 2, "tolmwin: unknown option '-V'\n" },
+        { { "--cd", "temp" }, 2, "tolmwin: unknown option '--cd'\n" },
         { { "query", "-0" }, 2, "needs a text" },
-        { { "open", "-0", "x" }, 2, "unknown option -0" },
+        { { "open", "-0", "x" }, 2, "unknown option '-0'" },
+        { { "find", "--sorted", "*" }, 2, "unknown option '--sorted'" },
         { { "find", "*.a", "*.b" }, 2, "find takes one mask" },
         { { "init" }, 2, "needs a shell" },
         { { "init", "csh" }, 2, "init takes bash, zsh or fish" },
+        { { "init", "bash", "--frob" }, 2, "unknown option '--frob'" },
         { { "init", "bash", "--cmd", "x;rm" }, 2, "cannot name a shell function" },
+        // The shell's own words, which the function would shadow (local made bash recurse).
+        { { "init", "bash", "--cmd", "local" }, 2, "local is a word of bash itself" },
+        { { "init", "bash", "--cmd", "builtin" }, 2, "builtin is a word of bash" },
+        { { "init", "zsh", "--cmd", "cd" }, 2, "cd is a word of zsh" },
+        { { "init", "zsh", "--cmd", "whence" }, 2, "whence is a word of zsh" },
+        { { "init", "fish", "--cmd", "command" }, 2, "command is a word of fish" },
+        { { "init", "fish", "--cmd", "string" }, 2, "string is a word of fish" },
+        { { "init", "bash", "--cmd", "eval" }, 2, "eval is a word of bash" },
         { { "--version", "x" }, 2, "takes no further argument" },
     };
     for (const Case& c : cases) {
@@ -167,13 +184,22 @@ TEST_F(TerminalWordsTest, FailuresAndTheirStatuses)
         EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args.size() << ": " << run.err;
         EXPECT_EQ(run.out, "") << c.args[0];
         EXPECT_NE(run.err.find(c.errHas), std::string::npos) << c.args[0] << ": " << run.err;
+        // A usage error is two lines: what is wrong, and where to look; never the whole help.
+        if (c.status == 2) {
+            EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "Try 'tolmwin --help'.\n") << run.err;
+        }
     }
+    // The same names are fine for a shell that has no such word.
+    EXPECT_EQ(tolmwin({ "init", "fish", "--cmd", "local" }).status, 0);
+    EXPECT_EQ(tolmwin({ "init", "bash", "--cmd", "whence" }).status, 0);
     std::filesystem::remove(m_dir.path("win/tolmwin.dat"));
     for (const Lines& args : { Lines { "cd", "temp" }, Lines { "open", "temp" },
              Lines { "query", "temp" }, Lines { "find", "*" } }) {
         ProgramRun run = tolmwin(args);
         EXPECT_EQ(run.status, 2) << args[0];
-        EXPECT_EQ(run.err, "You must scan your drives first \n") << args[0];
+        EXPECT_EQ(
+            run.err, "You must scan your drives first \ntolmwin: scan them with: tolmwin scanall\n")
+            << args[0];
     }
     m_env["TOLMWIN_DRIVES"] = "C";
     ProgramRun run = tolmwin({ "cd", "temp" });
@@ -245,7 +271,7 @@ TEST_F(TerminalWordsTest, HelpVersionAndTheWindowForEverythingElse)
     ProgramRun run = tolmwin({ "--help" });
     EXPECT_EQ(run.status, 0);
     for (const char* word : { "open [--explore] TEXT", "cd TEXT", "query [-0] TEXT",
-             "find [-0] MASK", "init bash|zsh|fish", "TOLMWIN_DRIVES", "tolmwin.ini" })
+             "find [-0] [--unsorted] MASK", "init bash|zsh|fish", "TOLMWIN_DRIVES", "tolmwin.ini" })
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
     EXPECT_EQ(tolmwin({ "-h" }).out, run.out);
     run = tolmwin({ "--version" });
@@ -253,11 +279,179 @@ TEST_F(TerminalWordsTest, HelpVersionAndTheWindowForEverythingElse)
     EXPECT_EQ(run.status, 0);
     // Any other word goes to the window, which needs a display.
     m_env["QT_QPA_PLATFORM"] = std::nullopt;
-    for (const std::string& word : { "CD", "help", "--cd" }) {
+    for (const char* word : { "CD", "help", "tray" }) {
         run = tolmwin({ word, "temp" });
         EXPECT_EQ(run.status, 1) << word;
         EXPECT_NE(run.err.find("graphical display"), std::string::npos) << word << run.err;
     }
+}
+
+TEST_F(TerminalWordsTest, TheTerminalAndScanWordsLoadNoQt)
+{
+    // The dynamic loader names every library it loads; a start of the window, handed over to
+    // the desktop program, shows that the trace sees Qt where there is some.
+    const std::string traces = m_dir.mkdirp("traces");
+    m_env["LD_DEBUG"] = "files";
+    auto loaded = [&](const Lines& args) {
+        std::filesystem::remove_all(traces);
+        std::filesystem::create_directory(traces);
+        m_env["LD_DEBUG_OUTPUT"] = traces + "/ld";
+        tolmwin(args);
+        std::string text;
+        for (const auto& file : std::filesystem::directory_iterator(traces))
+            text += test::fileContent(file.path());
+        return text;
+    };
+    for (const Lines& args :
+        { Lines { "query", "temp" }, Lines { "cd", "temp" }, Lines { "open", "temp" },
+            Lines { "find", "*.ini" }, Lines { "--help" }, Lines { "--verison" },
+            Lines { "init", "zsh" }, Lines { "scanall" }, Lines { "scanexcept", "d" } }) {
+        std::string trace = loaded(args);
+        EXPECT_NE(trace.find("libc.so"), std::string::npos) << args[0] << ": no trace";
+        EXPECT_EQ(trace.find("libQt"), std::string::npos) << args[0] << " loads Qt";
+    }
+    EXPECT_NE(loaded({ "help" }).find("libQt6Widgets"), std::string::npos);
+}
+
+TEST_F(TerminalWordsTest, PathsAsAShellUserTypesThem)
+{
+    m_dir.mkdirp("home/Music");
+    m_dir.symlink(c("WINDOWS"), "work/win-link");
+    m_env["HOME"] = m_dir.path("home");
+    m_env["OLDPWD"] = c("TEMP");
+    m_env["PWD"] = std::nullopt;
+    struct Case {
+        Lines args;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        // A "/" stands for the list's "\".
+        { { "cd", "WINDOWS/sys" }, c("WINDOWS/SYSTEM") },
+        // A directory that exists is taken as it is, without a lookup.
+        { { "cd", "~/Music" }, m_dir.path("home/Music") }, { { "cd", "~" }, m_dir.path("home") },
+        { { "cd", "-" }, c("TEMP") }, { { "cd", ".." }, m_dir.root() },
+        { { "cd", "." }, m_dir.path("work") }, { { "cd", "../c/a b" }, c("a b") },
+        { { "cd", "win-link/SYSTEM" }, m_dir.path("work/win-link/SYSTEM") },
+        { { "cd", c("TEMPFILES") }, c("TEMPFILES") },
+        { { "cd", "--", "-rf" }, c("-rf") }, // no such directory here: the list's folder
+    };
+    for (const Case& step : cases) {
+        ProgramRun run = tolmwin(step.args);
+        EXPECT_EQ(run.status, 0) << step.args.back() << ": " << run.err;
+        EXPECT_EQ(run.out, step.out + "\n") << step.args.back();
+    }
+    // Only the lookups went to the settings: the last folder found in the list is C:\-rf.
+    Lines ini = test::crlfLines(settings());
+    EXPECT_EQ(ini[2], "C:\\-rf");
+    EXPECT_EQ(ini[11], "-rf");
+    EXPECT_EQ(ini[10], "WINDOWS\\sys");
+
+    // ".." as the shell names it: out of a link the way it came in, by PWD.
+    ProgramRun run = ProgramRun::run(
+        { TOLMWIN_BINARY, "cd", ".." },
+        [&] {
+            auto env = m_env;
+            env["PWD"] = m_dir.path("work/win-link");
+            return env;
+        }(),
+        m_dir.path("work/win-link"));
+    EXPECT_EQ(run.out, m_dir.path("work") + "\n") << run.err;
+    // Open takes a directory as it is too.
+    run = tolmwin({ "open", "~/Music" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(m_opener.waitForCalls(1), (Lines { "2|folder|" + m_dir.path("home/Music") }));
+}
+
+TEST_F(TerminalWordsTest, FindLeavesOutTheDotEntriesAndCanPrintUnsorted)
+{
+    ProgramRun run = tolmwin({ "find", "*" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("/.\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("/..\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c("WINDOWS/win.ini") + "\n"), std::string::npos) << run.out;
+    EXPECT_EQ(tolmwin({ "find", ".." }).status, 1); // nothing but dot entries match
+    // Unsorted: folder by folder in the list's order, the deepest folder listed first here.
+    list({ "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS", "C:\\" });
+    run = tolmwin({ "find", "--unsorted", "*.INI" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, lines({ c("WINDOWS/SYSTEM/B.INI"), c("WINDOWS/win.ini"), c("a.ini") }));
+    EXPECT_EQ(tolmwin({ "find", "*.INI" }).out,
+        lines({ c("a.ini"), c("WINDOWS/SYSTEM/B.INI"), c("WINDOWS/win.ini") }));
+    run = tolmwin({ "find", "--unsorted", "-0", "system" });
+    EXPECT_EQ(run.out, lines({ c("WINDOWS/SYSTEM") }, '\0'));
+}
+
+TEST_F(TerminalWordsTest, OpenFailsWhenTheOpenerCannotStart)
+{
+    m_env["TOLMWIN_OPENER"] = m_dir.path("no-such-opener");
+    ProgramRun run = tolmwin({ "open", "temp" });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("cannot start " + m_dir.path("no-such-opener")), std::string::npos)
+        << run.err;
+    // Nothing was opened, so nothing moved: the next open offers the same folder.
+    EXPECT_EQ(test::crlfLines(settings())[2], "");
+    m_env["TOLMWIN_OPENER"] = m_opener.path();
+    EXPECT_EQ(tolmwin({ "open", "temp" }).out, c("TEMP") + "\n");
+}
+
+TEST_F(TerminalWordsTest, QueryPrintsEveryMatchPassByPass)
+{
+    // Each line under its strictest pass, every copy of a line the list holds twice.
+    list({ "C:\\", "C:\\TEMPFILES", "C:\\TEMP", "D:\\", "D:\\TEMP", "C:\\TEMP" });
+    ProgramRun run = tolmwin({ "query", "temp" });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, lines({ c("TEMP"), m_dir.path("d/TEMP"), c("TEMP"), c("TEMPFILES") }));
+    run = tolmwin({ "query", "WINDOWS/sys" });
+    EXPECT_EQ(run.out, "");
+    list({ "C:\\", "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM" });
+    EXPECT_EQ(tolmwin({ "query", "WINDOWS/sys" }).out, lines({ c("WINDOWS/SYSTEM") }));
+}
+
+// The scan's title and progress line, through a terminal: sent only when TERM takes them.
+std::string scanOnATerminal(const std::map<std::string, std::optional<std::string>>& env)
+{
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : env) {
+        if (value)
+            entries.push_back(name + "=" + *value);
+    }
+    entries.push_back("PATH=/usr/bin:/bin");
+    int master = -1;
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        std::vector<char*> envp;
+        for (std::string& entry : entries)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char* argv[] = { const_cast<char*>(TOLMWIN_BINARY), const_cast<char*>("scanall"), nullptr };
+        ::execve(TOLMWIN_BINARY, argv, envp.data());
+        ::_exit(127);
+    }
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        out.append(buffer, size_t(std::max<ssize_t>(n, 0)));
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    return out;
+}
+
+TEST_F(TerminalWordsTest, TheScanSendsEscapesOnlyToATerminalThatTakesThem)
+{
+    auto env = m_env;
+    env["TERM"] = "xterm";
+    EXPECT_NE(scanOnATerminal(env).find("\033]0;Tolm Scanning Drive C."), std::string::npos);
+    env["TERM"] = "dumb";
+    EXPECT_EQ(scanOnATerminal(env).find('\033'), std::string::npos);
+    // Standard error no terminal: nothing, whatever TERM says.
+    m_env["TERM"] = "xterm";
+    ProgramRun run = tolmwin({ "scanall" });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
 }
 
 } // namespace

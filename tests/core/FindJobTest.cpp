@@ -302,7 +302,7 @@ TEST_F(FindJobTest, KillEndsTheJobWhereItStandsAndLeavesTheListToTheCloser)
 
 TEST_F(FindJobTest, ReadErrorEndsTheJobWithoutAMessage)
 {
-    m_listPath = m_root; // opens, but reading a folder fails
+    m_listPath = "/proc/self/mem"; // opens, but reading at offset 0 fails (EIO)
     EXPECT_THROW(find("*.*"), IoError);
     EXPECT_EQ(m_sink.events(), (std::vector<std::string> { "started", "shown", "count 0" }));
     EXPECT_TRUE(m_listFile.isOpen());

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -46,6 +47,24 @@ protected:
             listing.lines.push_back(match.line);
             listing.passes.push_back(match.pass);
         }
+        return listing;
+    }
+
+    // What each() visits, with its passes, and the same with every line after its first
+    // visit left out, which is what run() gives.
+    Listing visited(const std::string& text, const std::optional<std::string>& cursor = {},
+        bool once = false) const
+    {
+        Listing listing;
+        std::set<std::string> seen;
+        listing.status
+            = FolderQuery(listPath()).each(text, cursor, [&](std::string_view line, int pass) {
+                  if (!once || seen.insert(std::string(line)).second) {
+                      listing.lines.emplace_back(line);
+                      listing.passes.push_back(pass);
+                  }
+                  return true;
+              });
         return listing;
     }
 };
@@ -105,11 +124,27 @@ TEST_F(FolderQueryTest, OrderOfTheLookup)
     };
     for (const Case& c : cases) {
         list(c.list);
-        Listing got = query(c.text, c.cursor);
-        EXPECT_EQ(got.status, FolderQuery::Status::Done) << c.what;
-        EXPECT_EQ(got.lines, c.expected) << c.what;
-        EXPECT_EQ(got.passes, c.passes) << c.what;
+        for (const Listing& got : { query(c.text, c.cursor), visited(c.text, c.cursor, true) }) {
+            EXPECT_EQ(got.status, FolderQuery::Status::Done) << c.what;
+            EXPECT_EQ(got.lines, c.expected) << c.what;
+            EXPECT_EQ(got.passes, c.passes) << c.what;
+        }
     }
+}
+
+TEST_F(FolderQueryTest, EachVisitsDoublesAndStopsWhenAsked)
+{
+    list({ "D:\\x", "C:\\y", "D:\\x", "D:\\x\\x", "C:\\ax" });
+    Listing got = visited("x", "C:\\y");
+    EXPECT_EQ(got.lines, (Lines { "D:\\x", "D:\\x\\x", "D:\\x", "C:\\ax" }));
+    EXPECT_EQ(got.passes, (std::vector<int> { 1, 1, 1, 2 }));
+    size_t calls = 0;
+    EXPECT_EQ(
+        FolderQuery(listPath()).each("x", {}, [&](std::string_view, int) { return ++calls < 2; }),
+        FolderQuery::Status::Done);
+    EXPECT_EQ(calls, 2u);
+    std::filesystem::remove(listPath());
+    EXPECT_EQ(visited("x").status, FolderQuery::Status::NoList);
 }
 
 TEST_F(FolderQueryTest, LinesAsTheLookupReadsThem)
@@ -150,6 +185,7 @@ TEST_F(FolderQueryTest, ALongListReadInManyRuns)
              std::optional<std::string>(lines[9001]), std::optional<std::string>("C:\\none") }) {
         Lines all = query("sub1", cursor).lines;
         ASSERT_GT(all.size(), 20u);
+        EXPECT_EQ(visited("sub1", cursor, true).lines, all);
         EXPECT_EQ(all.front(), cursor == lines[9001] ? "D:\\sub1" : lines[1]);
         for (size_t limit : { 1u, 12u, 20u }) {
             Lines expected(all.begin(), all.begin() + std::ptrdiff_t(limit));
@@ -228,6 +264,7 @@ TEST_F(FolderQueryTest, AgreesWithTheOffersOfTheLookup)
         std::string text = pick(texts);
         Lines expected = offersOfTheLookup(m_dir, listPath(), cursor, text);
         ASSERT_EQ(query(text, cursor).lines, expected) << "round " << round << " text " << text;
+        ASSERT_EQ(visited(text, cursor, true).lines, expected) << "round " << round;
         size_t limit = random() % 4;
         expected.resize(std::min(limit, expected.size()));
         ASSERT_EQ(query(text, cursor, limit).lines, expected) << "round " << round;

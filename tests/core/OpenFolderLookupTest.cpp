@@ -270,6 +270,43 @@ TEST_F(OpenFolderLookupTest, ListReplacedDuringADialogIsReadAgain)
     EXPECT_EQ(m_commands.commandLines(), (Paths { "explorer C:\\GONEX" }));
 }
 
+// In a list replaced while the dialog is up, the halves meet where the cursor line stood by
+// its number, for the half After of a later pass as for the half Before.
+TEST_F(OpenFolderLookupTest, ReplacedListIsSplitAtTheCursorLinesNumber)
+{
+    struct Case {
+        const char* what;
+        Paths lines;
+        Paths missing;
+        Paths replacement;
+        Paths boxes;
+        Paths opened;
+    } cases[] = {
+        { "After of the next pass begins at the third line",
+            { "C:\\", "C:\\A", "C:\\GONE", "C:\\B" }, { "C:\\GONE" },
+            { "C:\\X", "C:\\Y", "C:\\GONEA", "C:\\GONEB" },
+            { OpenFolderLookup::invalidFolderText("C:\\GONE") }, { "explorer C:\\GONEA" } },
+        { "Before of the last pass ends after the second line",
+            { "C:\\", "C:\\A", "C:\\GONE\\Q", "C:\\B" }, { "C:\\GONE\\Q" },
+            { "C:\\X", "C:\\Y", "C:\\GONE\\R" },
+            { OpenFolderLookup::invalidFolderText("C:\\GONE\\Q"), "No Such Thing As gone." }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list(c.lines, c.missing);
+        cursor("C:\\A");
+        m_commands.clear();
+        ActingMessageBox boxes;
+        boxes.onDialog = [&] {
+            list(c.replacement);
+            boxes.onDialog = nullptr;
+        };
+        EXPECT_EQ(lookup("gone", false, &boxes), OpenFolderLookup::Done);
+        EXPECT_EQ(boxes.texts(), c.boxes);
+        EXPECT_EQ(m_commands.commandLines(), c.opened);
+    }
+}
+
 TEST_F(OpenFolderLookupTest, MissingSettingsFileRunsWithoutACursorThenFailsToStore)
 {
     list({ "C:\\", "C:\\A" });

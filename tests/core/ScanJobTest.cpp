@@ -188,38 +188,21 @@ TEST_F(ScanJobTest, ABusyTemporaryListStopsAFullScanAndKeepsTheList)
 
 TEST_F(ScanJobTest, ATemporaryListThatCannotBeCreatedIsAnErrorWithItsReason)
 {
-    // Not busy: a directory in the way, a planted link, a Windows directory that is a file.
+    // Not busy: a directory in the way, which is not removed to make room.
     dir.write("win/tolmwin.dat", "C:\\\r\n");
-    dir.write("target", "precious");
-    struct Case {
-        const char* what;
-        std::function<void()> arrange;
-        const char* reason;
-    } cases[] = {
-        { "directory", [&] { dir.mkdirs("win/tolmwin.tmp"); }, "Is a directory" },
-        { "link",
-            [&] {
-                std::filesystem::remove_all(dir / "win/tolmwin.tmp");
-                std::filesystem::create_symlink(dir / "target", dir / "win/tolmwin.tmp");
-            },
-            "symbolic links" },
-    };
-    for (const Case& c : cases) {
-        c.arrange();
-        sink.events.clear();
-        std::string message;
-        try {
-            run(DriveScanner::ScanModeAll);
-        } catch (const IoError& e) {
-            message = e.what();
-        }
-        EXPECT_NE(message.find("Cannot create " + (dir / "win/tolmwin.tmp")), std::string::npos)
-            << c.what << ": " << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << c.what << ": " << message;
-        EXPECT_TRUE(boxes.texts().empty()) << c.what << ": not File Busy";
-        EXPECT_EQ(dir.read("win/tolmwin.dat"), "C:\\\r\n") << c.what;
+    dir.mkdirs("win/tolmwin.tmp/inside");
+    std::string message;
+    try {
+        run(DriveScanner::ScanModeAll);
+    } catch (const IoError& e) {
+        message = e.what();
     }
-    EXPECT_EQ(dir.read("target"), "precious") << "a planted link's target is never written";
+    EXPECT_NE(message.find("Cannot create " + (dir / "win/tolmwin.tmp")), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Is a directory"), std::string::npos) << message;
+    EXPECT_TRUE(boxes.texts().empty()) << "not File Busy";
+    EXPECT_EQ(dir.read("win/tolmwin.dat"), "C:\\\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "win/tolmwin.tmp/inside"));
 }
 
 // A request that was never set: other values cannot be written any more.

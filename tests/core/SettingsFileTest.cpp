@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tolm;
 
@@ -87,6 +91,8 @@ TEST_F(SettingsFileTest, InvalidFilesAreReplacedAndReportedOnce)
                         "ELF\x02\x01\x01\0\0\r\0\xff\xfe\n\r\r\r\r\r[lastsearch",
                 30) },
         { "Ctrl-Z before line 6", "1\r\n2\r\n3\r\n4\r\n5\r\n\x1a[lastsearch]\r\n" },
+        { "longer than fifteen lines can be",
+            test::crlfText(lines) + std::string(SettingsFile::MaxFileSize, 'x') },
     };
     for (const Case& c : cases) {
         put(c.bytes);
@@ -204,12 +210,79 @@ TEST_F(SettingsFileTest, ALinkPlantedAtTheNameIsNeitherReadNorWrittenThrough)
 {
     std::string target = m_dir.touch("target", test::crlfText(sampleLines()));
     m_dir.symlink(target, "tolmwin.ini");
+    // Not read, so not found invalid either: every reader says why, and the link stays.
     EXPECT_THROW(m_settings.SaveLastScan("FG"), IoError);
-    EXPECT_EQ(m_settings.readCursor(), std::nullopt);
-    m_settings.Edit1Change(m_boxes); // not a settings file: a fresh one takes the link's place
-    EXPECT_EQ(content(), FreshFile);
-    EXPECT_FALSE(std::filesystem::is_symlink(m_settings.path()));
+    EXPECT_THROW(m_settings.readCursor(), IoError);
+    EXPECT_THROW(m_settings.Edit1Change(m_boxes), IoError);
+    EXPECT_TRUE(m_boxes.texts().empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(m_settings.path()));
     EXPECT_EQ(test::fileContent(target), test::crlfText(sampleLines()));
+}
+
+// Not read, so not found invalid: a file that is there but cannot be read is an error with its
+// reason for every reader, and stays as it is (a reset would lose the recent folders unsaid).
+TEST_F(SettingsFileTest, AFileThatIsNoRegularFileIsReportedByEveryReaderAndLeftAsItIs)
+{
+    struct Case {
+        const char* what;
+        std::function<int()> plant;
+        const char* says;
+    } cases[] = {
+        { "FIFO", [&] { return ::mkfifo(m_settings.path().c_str(), 0644); },
+            "is a named pipe (FIFO), not a regular file" },
+        { "directory", [&] { return ::mkdir(m_settings.path().c_str(), 0755); },
+            "is a directory, not a regular file" },
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> readers = {
+        { "Edit1Change", [&] { m_settings.Edit1Change(m_boxes); } },
+        { "readCursor", [&] { m_settings.readCursor(); } },
+        { "readLines", [&] { m_settings.readLines(SettingsFile::WriterLimit); } },
+        { "UpdateRecentFolders", [&] { m_settings.UpdateRecentFolders("a", "C:\\A"); } },
+        { "SaveLastScan",
+            [&] { m_settings.SaveLastScan("FG", SettingsFile::WhenMissing::Create); } },
+    };
+    for (const Case& c : cases) {
+        m_dir.remove("tolmwin.ini");
+        ASSERT_EQ(c.plant(), 0) << c.what;
+        for (const auto& [name, read] : readers) {
+            std::string message;
+            try {
+                read();
+            } catch (const IoError& e) {
+                message = e.what();
+            }
+            EXPECT_NE(message.find(m_settings.path() + " " + c.says), std::string::npos)
+                << c.what << ", " << name << ": " << message;
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(m_settings.path().c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_TRUE(m_boxes.boxes().empty()) << c.what;
+    }
+}
+
+// Permission is refused to anyone but root: the check runs as nobody in a child process, in a
+// directory where nobody could write a fresh file, so a reset would show.
+TEST_F(SettingsFileTest, AnUnreadableFileIsReportedWithItsReasonAndLeftAsItIs)
+{
+    put(test::crlfText(sampleLines()));
+    ASSERT_EQ(::chmod(m_settings.path().c_str(), 0), 0);
+    ASSERT_EQ(::chmod(m_dir.root().c_str(), 0777), 0);
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0)
+                std::_Exit(3);
+            try {
+                m_settings.Edit1Change(m_boxes);
+            } catch (const IoError& e) {
+                std::fputs(e.what(), stderr);
+                std::_Exit(m_boxes.boxes().empty() ? 0 : 4);
+            }
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(0), "Cannot read .*tolmwin.ini: Permission denied");
+    ASSERT_EQ(::chmod(m_settings.path().c_str(), 0644), 0);
+    EXPECT_EQ(content(), test::crlfText(sampleLines()));
 }
 
 TEST_F(SettingsFileTest, ACommandLineScanCreatesAMissingFileToStoreItsLetters)

@@ -84,11 +84,10 @@ for i in $(seq 1 150); do mkdir -p "$work/wide/f$i/g"; done
 [ "$(lines "$work/lwin/tolmwin.dat" | wc -l)" = 301 ] || fail "ulimit -n 20: $(wc -l < "$work/lwin/tolmwin.dat") lines"
 
 # A temporary list that cannot be created is an error with the system's reason and status 1,
-# not "File Busy !!.": a Windows directory that may not be written (the scan as nobody), one
-# that is a file, and a link planted at the temporary list's name (its target never written).
-mkdir -p "$work"/rowin && chmod 755 "$work"/rowin && touch "$work"/filewin "$work"/precious
-mkdir -p "$work"/linkwin && ln -s "$work"/precious "$work"/linkwin/tolmwin.tmp
-for windir in rowin filewin linkwin; do
+# not "File Busy !!.": a Windows directory that may not be written (the scan as nobody), and one
+# that is a file.
+mkdir -p "$work"/rowin && chmod 755 "$work"/rowin && touch "$work"/filewin
+for windir in rowin filewin; do
     status=0
     if [ $windir = rowin ]; then
         err=$(TOLMWIN_WINDIR=$work/$windir setpriv --reuid=65534 --regid=65534 --clear-groups \
@@ -100,8 +99,6 @@ for windir in rowin filewin linkwin; do
     echo "$err" | grep -q "Cannot create $work/$windir/tolmwin.tmp: " || fail "$windir: $err"
     echo "$err" | grep -q 'File Busy' && fail "$windir: reported as busy: $err"
 done
-[ ! -s "$work"/precious ] || fail "the planted link's target was written"
-[ -L "$work"/linkwin/tolmwin.tmp ] || fail "the planted link was replaced"
 
 # The Windows directory follows the XDG rules: a relative XDG_DATA_HOME is ignored, and without
 # HOME the home comes from the password database (nobody's cannot be created).

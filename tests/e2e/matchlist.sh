@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The matches that drop down under the text field, end to end under Xvfb: the real window on a
-# made-up list of two drives; a name is typed, the list waited for, the second match picked with
+# The matches of the text field, end to end under Xvfb: the real window on a made-up list of two
+# drives; a name is typed, the list waited for under the window, the second match picked with
 # Down Down Enter, and the opener's request checked. Screenshots of the open list in the light
 # and in a dark style are left in the build directory for a person to look at.
 set -euo pipefail
@@ -14,21 +14,23 @@ printf 'C:\\\r\nC:\\TEMP\r\nC:\\TEMP\\old\r\nC:\\TEMPFILES\r\nD:\\\r\nD:\\TEMP\r
   > "$work/win/tolmwin.dat"
 
 cat > "$work/body.sh" <<'SESSION'
-# The strip under the text field, where the list drops down.
-under_field() { import -window "$window" -crop 465x60+8+62 +repage gray:- | md5sum; }
+# The strip under the window, where the list shows.
+under_field() { import -window root -crop "465x60+$((X + 8))+$((Y + 242))" +repage gray:- | md5sum; }
 
 for style in light dark; do
   [ "$style" = dark ] && export QT_STYLE_OVERRIDE=Adwaita-Dark
   main_window
   await '[ -f "$work/win/tolmwin.ini" ]'
   sleep 0.5 # let the window take the keyboard in
+  eval "$(xdotool getwindowgeometry --shell "$window")"
   empty=$(under_field)
   xdotool type --delay 20 'temp'
   await '[ "$(under_field)" != "$empty" ]'
   sleep 0.2 # drawn whole
   xdotool key Down Down
   sleep 0.2
-  import -window "$window" "${shot%.png}-$style.png"
+  # The window and the list under it.
+  import -window root -crop "481x300+$X+$Y" +repage "${shot%.png}-$style.png"
   xdotool key Return
   await '[ -f "$work/opened" ]'
   mv "$work/opened" "$work/opened-$style"
@@ -46,7 +48,7 @@ done
 echo "screenshot: $build/matchlist-dark.png"
 # The first match (not the current one) stands out from its background in either style.
 for style in light dark; do
-  spread=$(convert "$build/matchlist-$style.png" -crop 60x12+12+64 -colorspace Gray \
+  spread=$(convert "$build/matchlist-$style.png" -crop 60x12+12+244 -colorspace Gray \
     -format '%[fx:maxima-minima]' info:)
   awk -v s="$spread" 'BEGIN { exit !(s > 0.6) }' || fail "the first match is faint ($style: $spread)"
 done

@@ -19,7 +19,7 @@ quiet() {
 
 icons=(scalable/apps/tolmwin.svg 16x16/apps/tolmwin.png 22x22/apps/tolmwin.png
        32x32/apps/tolmwin.png 48x48/apps/tolmwin.png 256x256/apps/tolmwin.png)
-files=(bin/tolmwin share/applications/tolmwin.desktop share/tolmwin/tolmwin-tray.desktop
+files=(bin/tolmwin lib/tolmwin/tolmwin-desktop share/applications/tolmwin.desktop share/tolmwin/tolmwin-tray.desktop
        share/man/man1/tolmwin.1.gz share/doc/tolmwin/copyright share/doc/tolmwin/changelog.gz
        share/metainfo/org.tolm.tolmwin.metainfo.xml lib/systemd/user/tolmwin-scan.service
        share/bash-completion/completions/tolmwin share/zsh/vendor-completions/_tolmwin
@@ -33,6 +33,7 @@ for f in "${files[@]}"; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/tolmwin" ] || fail "tolmwin is not executable"
+[ -x "$prefix/lib/tolmwin/tolmwin-desktop" ] || fail "tolmwin-desktop is not executable"
 
 # The PNGs are drawn at the size that their folder names.
 for size in 16 22 32 48 256; do
@@ -108,6 +109,10 @@ dynamic=$(readelf -dW "$root/usr/bin/tolmwin")
 grep -q 'BIND_NOW' <<<"$dynamic" || fail "the binary is not linked with -z now"
 grep -q GNU_RELRO <<<"$(readelf -lW "$root/usr/bin/tolmwin")" || fail "the binary has no RELRO"
 grep -q '__[a-z_]*_chk' <<<"$(objdump -T "$root/usr/bin/tolmwin")" || fail "the binary is not fortified"
+# The terminal's program links no Qt; the window's does, and is where tolmwin looks for it.
+! grep -q 'NEEDED.*libQt' <<<"$dynamic" || fail "/usr/bin/tolmwin links Qt: $dynamic"
+grep -q 'NEEDED.*libQt6Widgets' <<<"$(readelf -dW "$root/usr/lib/tolmwin/tolmwin-desktop")" ||
+  fail "/usr/lib/tolmwin/tolmwin-desktop does not link Qt Widgets"
 mkdir -p "$tmp/drive/Music/Live" "$tmp/win"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY TOLMWIN_WINDIR="$tmp/win" TOLMWIN_DRIVES="C=$tmp/drive" \
   "$root/usr/bin/tolmwin" scanall 2>&1) || fail "packaged tolmwin scanall exited $?: $out"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every window end to end under Xvfb, in the light style and in a dark one (Adwaita-Dark): each
+# Every window end to end under Xvfb, in the light styles (Fusion, Adwaita) and in a dark one
+# (Adwaita-Dark): each
 # is opened the way a user opens it and photographed; the screenshots are left in the build
 # directory (palette-STYLE-WINDOW.png) for a person to look at. The desktop has no notification
 # area, so Exit with "Tray instead of exit" keeps the main window, with a note.
@@ -20,8 +21,11 @@ snap() {
   sleep 0.5 # drawn whole
   import -window "$id" "$(dirname "$shot")/palette-$style-$1.png"
 }
-for style in light dark; do
-  [ "$style" = dark ] && export QT_STYLE_OVERRIDE=Adwaita-Dark
+for style in light adwaita dark; do
+  case $style in
+    adwaita) export QT_STYLE_OVERRIDE=Adwaita ;;
+    dark) export QT_STYLE_OVERRIDE=Adwaita-Dark ;;
+  esac
   rm -f "$work/win/tolmwin.ini"
   main_window
   await '[ -f "$work/win/tolmwin.ini" ]'
@@ -64,11 +68,11 @@ SESSION
 e2e_session "$work/body.sh" "$build/palettes.png"
 windows=(main help about diskfree results setup setuphelp notray)
 for w in "${windows[@]}"; do
-  for style in light dark; do
+  for style in light adwaita dark; do
     [ -s "$build/palette-$style-$w.png" ] || fail "no screenshot of $w in the $style style"
   done
   # The dark style took: the window is mostly dark.
   mean=$(convert "$build/palette-dark-$w.png" -colorspace Gray -format '%[fx:mean]' info:)
   awk -v m="$mean" 'BEGIN { exit !(m < 0.5) }' || fail "$w is not dark in the dark style ($mean)"
 done
-echo "screenshots: $build/palette-{light,dark}-{$(IFS=,; echo "${windows[*]}")}.png"
+echo "screenshots: $build/palette-{light,adwaita,dark}-{$(IFS=,; echo "${windows[*]}")}.png"

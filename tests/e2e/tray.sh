@@ -77,7 +77,7 @@ grep -q 'tray add "Tolm for Windows 95"' "$work/stderr" || fail "no icon added w
 menu_open() {
     local id height
     for id in $(xdotool search --onlyvisible --class tolmwin 2>/dev/null); do
-        [ "$(xdotool getwindowname "$id")" = tolmwin ] || continue
+        [ "$(xdotool getwindowname "$id")" = Tolm ] || continue # named after the application
         height=$(xwininfo -id "$id" | awk '/Height:/ { print $2 }')
         [ "${height:-0}" -gt 100 ] && return 0
     done

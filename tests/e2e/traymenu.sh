@@ -52,6 +52,7 @@ E&xit Tolm for Win95|standard|enabled||-1'
 expected=$(sed 's/&\(.\)/_\1/' <<<"$expected")
 [ "$(menu 'menu:')" = "$expected" ] ||
   fail "the exported menu differs from the program's: $(diff <(echo "$expected") <(menu 'menu:'))"
+grep -qx 'title: Tolm' <<<"$out" || fail "the item's title is not Tolm"
 grep -qx 'ContextMenu: answered' <<<"$out" || fail "the host's ContextMenu call was not answered"
 grep -qx 'Disable Autoscan|standard|enabled|checkmark|1' <<<"$(menu 'menu after')" ||
   fail "the check mark of Disable Autoscan is not in step"

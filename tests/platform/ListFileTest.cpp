@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace tolm;
 using tolm::test::fileContent;
@@ -141,18 +147,133 @@ TEST_F(ListFileTest, ACreatedFileIsHeldUntilInstalledAndRemovedWhenLetGoUninstal
     EXPECT_TRUE(ListFile::openForReading(list).isOpen()) << "let go once installed";
 }
 
-TEST_F(ListFileTest, NoOpenFollowsALinkPlantedAtTheName)
+TEST_F(ListFileTest, NoOpenFollowsALinkPlantedAtTheListsName)
 {
     std::string target = tree.touch("target", "precious\r\n");
-    for (const std::string& name : { list, temp }) {
-        ::unlink(name.c_str());
-        ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
-    }
-    EXPECT_EQ(ListFile::create(temp).status(), Status::Failed);
-    EXPECT_EQ(ListFile::create(temp).error(), ELOOP);
+    ::unlink(list.c_str());
+    ASSERT_EQ(::symlink(target.c_str(), list.c_str()), 0);
     EXPECT_EQ(ListFile::openForAppend(list).status(), Status::Failed);
-    EXPECT_EQ(ListFile::openForReading(list).status(), Status::Failed);
+    EXPECT_EQ(ListFile::openForReading(list).error(), ELOOP);
     EXPECT_EQ(fileContent(target), "precious\r\n");
+}
+
+// Written through, a link planted at the temporary list's name would change a file outside the
+// directory, however it was opened; so the new list takes the place of whatever stands there.
+TEST_F(ListFileTest, TheTemporaryListIsANewFileWhateverStoodAtItsName)
+{
+    std::string target = tree.touch("target", "precious\r\n");
+    struct Case {
+        const char* what;
+        std::function<int()> plant;
+    } cases[] = {
+        { "symbolic link", [&] { return ::symlink(target.c_str(), temp.c_str()); } },
+        { "hard link", [&] { return ::link(target.c_str(), temp.c_str()); } },
+        { "FIFO", [&] { return ::mkfifo(temp.c_str(), 0644); } },
+        { "stale list", [&] { return tree.touch("tolmwin.tmp", "C:\\\r\nC:\\old\r\n"), 0; } },
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.plant(), 0) << c.what;
+        {
+            ListFile file = ListFile::create(temp);
+            ASSERT_TRUE(file.isOpen()) << c.what << ": " << std::strerror(file.error());
+            file.write("D:\\\r\n");
+            file.finish();
+            struct stat st;
+            ASSERT_EQ(::lstat(temp.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << c.what;
+            EXPECT_EQ(fileContent(temp), "D:\\\r\n") << c.what;
+        }
+        EXPECT_FALSE(fileExists(temp)) << c.what << ": an uninstalled list goes";
+        EXPECT_EQ(fileContent(target), "precious\r\n") << c.what;
+    }
+}
+
+// However creators meet, in one process or several, a created file stays at its name with only
+// its holder's lines in it for as long as it is held: the others find it Busy and never remove it.
+TEST_F(ListFileTest, CreatorsThatMeetNeverTakeAHeldFile)
+{
+    std::vector<pid_t> children;
+    for (int c = 0; c < 6; ++c) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            const std::string mine = std::to_string(::getpid()) + "\r\n";
+            int held = 0;
+            for (int i = 0; i < 300; ++i) {
+                ListFile file = ListFile::create(temp);
+                if (!file.isOpen())
+                    continue;
+                ++held;
+                file.write(mine);
+                if (fileContent(temp) != mine)
+                    ::_exit(1);
+                file.write(mine);
+                if (fileContent(temp) != mine + mine)
+                    ::_exit(1);
+            }
+            ::_exit(held ? 0 : 2); // 2: others always held it
+        }
+        children.push_back(pid);
+    }
+    int holders = 0;
+    for (pid_t child : children) {
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1)
+            << "status " << status << ": another creator took a held file";
+        holders += WEXITSTATUS(status) == 0;
+    }
+    EXPECT_GE(holders, 2) << "fewer than two creators ever held the file";
+}
+
+// An open that waited for a FIFO's other end would never return; a socket or a directory is no
+// list either. Each is refused at once, saying what stands there, and left as it is.
+TEST_F(ListFileTest, AFifoASocketOrADirectoryAtTheListsNameIsRefusedAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<int()> plant;
+        const char* says;
+    } cases[] = {
+        { "FIFO", [&] { return ::mkfifo(list.c_str(), 0644); }, "is a named pipe (FIFO)" },
+        { "socket",
+            [&] {
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                std::strncpy(address.sun_path, list.c_str(), sizeof address.sun_path - 1);
+                int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                int rc = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                ::close(s);
+                return rc;
+            },
+            "is a socket" },
+        { "directory", [&] { return ::mkdir(list.c_str(), 0755); }, "is a directory" },
+    };
+    auto refusal = [](const std::function<void()>& open) {
+        try {
+            open();
+        } catch (const IoError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    for (const Case& c : cases) {
+        tree.remove("tolmwin.dat");
+        ASSERT_EQ(c.plant(), 0) << c.what;
+        const std::string says = list + " " + c.says + ", not a regular file";
+        EXPECT_EQ(refusal([&] { ListFile::openForReading(list); }), says);
+        EXPECT_EQ(refusal([&] { ListFile::openForAppend(list); }), says);
+        {
+            ListFile file = ListFile::create(temp);
+            file.write("C:\\\r\n");
+            EXPECT_EQ(refusal([&] { file.install(list); }), says);
+            tree.touch("tolmwin.new", "C:\\\r\n");
+            EXPECT_EQ(refusal([&] { ListFile::replace(tree.path("tolmwin.new"), list); }), says);
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(list.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << c.what << ": left as it is";
+        EXPECT_FALSE(fileExists(temp)) << c.what;
+    }
 }
 
 TEST_F(ListFileTest, AnAppendKilledAtAnyPointLeavesWholeBlocks)

@@ -214,6 +214,9 @@ TEST_F(SearchProviderBus, KRunnerMatchesRankByPassAndRunOpensWithTheChosenView)
         if (i > 0) {
             EXPECT_LT(found[i].relevance, found[i - 1].relevance);
         }
+        // An application of the same name (an exact match of relevance 1) ranks first.
+        EXPECT_LT(found[i].relevance, 1.0);
+        EXPECT_LE(found[i].categoryRelevance, 100);
     }
     EXPECT_GT(found[0].categoryRelevance, found[2].categoryRelevance);
 
@@ -277,6 +280,35 @@ TEST_F(SearchProviderBus, VanishedAndStaleFoldersAreNeverOpened)
         EXPECT_TRUE(QFileInfo(id).isDir()) << id.toStdString();
 }
 
+// Folders that cannot be sent, and second lines of one folder, pass their places on: twenty
+// results whenever twenty usable folders match, for both desktops.
+TEST_F(SearchProviderBus, LeftOutFoldersPassTheirPlacesOn)
+{
+    start();
+    std::vector<std::string> unsendable { "C:\\" }, doubled { "C:\\" };
+    QStringList plain;
+    for (int i = 10; i < 30; ++i) {
+        const std::string number = std::to_string(i);
+        m_tree.mkdirp("c/k\xff" + number);
+        m_tree.mkdirp("c/k" + number);
+        unsendable.push_back("C:\\k\xff" + number);
+        doubled.push_back("C:\\k" + number);
+        doubled.push_back("c:\\k" + number); // appended with a small letter
+        plain << host("c/k" + number);
+    }
+    for (int i = 10; i < 30; ++i)
+        unsendable.push_back("C:\\k" + std::to_string(i));
+    for (const auto& list : { unsendable, doubled }) {
+        writeList(list);
+        EXPECT_EQ(initial({ "k" }), plain);
+        const RemoteMatches found = match("k");
+        QStringList ids;
+        for (const RemoteMatch& one : found)
+            ids << one.id;
+        EXPECT_EQ(ids, plain);
+    }
+}
+
 TEST_F(SearchProviderBus, AFolderNameThatLooksLikeShellOrAnOptionIsOnePath)
 {
     start();
@@ -327,10 +359,10 @@ public:
     }
 
 public Q_SLOTS:
-    void OpenFolderMode(const QString& text)
+    void OpenFolderMode(const QString& text, const QString& startupId)
     {
         QMutexLocker lock(&m_mutex);
-        m_texts << text;
+        m_texts << text + "|" + startupId;
     }
 
 private:
@@ -351,11 +383,12 @@ TEST_F(SearchProviderBus, LaunchSearchAsksTheRunningWindowForTheOpenFolderMode)
     ASSERT_TRUE(server.registerService("org.tolm.Tolm"));
     ASSERT_TRUE(server.registerObject("/org/tolm/Tolm", &window, QDBusConnection::ExportAllSlots));
 
-    call(Gnome, "LaunchSearch", { QStringList { "te", "mp" }, QVariant::fromValue(uint(0)) });
+    // The shell's timestamp goes with the text, so that the window may take the focus.
+    call(Gnome, "LaunchSearch", { QStringList { "te", "mp" }, QVariant::fromValue(uint(4321)) });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (window.texts().isEmpty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(window.texts(), QStringList { "te mp" });
+    EXPECT_EQ(window.texts(), QStringList { "te mp|_TIME4321" });
 
     QDBusConnection::disconnectFromBus("fake-window");
     windowThread.quit();

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "PrivateBus.h"
 #include "TrayMode.h"
+#include "WindowActivation.h"
 
 #include <QComboBox>
 #include <QDBusConnection>
@@ -19,17 +20,18 @@ TEST_F(OpenFolderModeServiceTest, BringsTheWindowBackInTheOpenFolderModeWithTheT
 {
     test::PrivateBus bus;
     ASSERT_TRUE(bus.started());
-    OpenFolderModeService service(form);
-    ASSERT_TRUE(service.publish());
-    OpenFolderModeService second(form);
-    EXPECT_FALSE(second.publish()); // one window answers
+    OpenFolderModeService service(&form);
+    ASSERT_EQ(service.publish(), OpenFolderModeService::Publication::Published);
+    OpenFolderModeService second(&form);
+    // One window answers.
+    EXPECT_NE(second.publish(), OpenFolderModeService::Publication::Published);
 
     ui.RadioButton3->setChecked(true); // the Find Files mode, then off to the tray
     form.hide();
     QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "window-client");
     QDBusMessage call = QDBusMessage::createMethodCall(
         "org.tolm.Tolm", "/org/tolm/Tolm", "org.tolm.Tolm", "OpenFolderMode");
-    call << QString("te mp");
+    call << QString("te mp") << QString();
     // Asynchronous: the window answers on this very thread.
     client.asyncCall(call);
     EXPECT_TRUE(QTest::qWaitFor([this] { return form.isVisible(); }, 30000));
@@ -37,12 +39,56 @@ TEST_F(OpenFolderModeServiceTest, BringsTheWindowBackInTheOpenFolderModeWithTheT
     EXPECT_EQ(ui.ComboBox1->currentText(), "te mp");
 
     // Already shown in the Open Folder mode: only the text changes.
-    call.setArguments({ QString("-x $(y)") });
+    call.setArguments({ QString("-x $(y)"), QString() });
     client.asyncCall(call);
     EXPECT_TRUE(
         QTest::qWaitFor([this] { return ui.ComboBox1->currentText() == "-x $(y)"; }, 30000));
     EXPECT_TRUE(ui.RadioButton1->isChecked());
     QDBusConnection::disconnectFromBus("window-client");
+}
+
+// A second start's request may come while the first is still making its windows: it waits
+// for the window and is carried out then.
+TEST_F(OpenFolderModeServiceTest, ARequestBeforeTheWindowWaitsForIt)
+{
+    OpenFolderModeService service;
+    form.hide();
+    service.OpenFolderMode(QStringLiteral("early"), QString());
+    EXPECT_FALSE(form.isVisible());
+    service.setForm(form);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(ui.ComboBox1->currentText(), "early");
+}
+
+// A minimised window asked for comes back.
+TEST_F(OpenFolderModeServiceTest, PresentRestoresAMinimisedWindow)
+{
+    OpenFolderModeService service(&form);
+    form.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form.isMinimized(); }));
+    service.Present(WindowActivation::startupIdForTime(77));
+    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(WindowActivation, TheTimeOfAStartupId)
+{
+    const struct {
+        const char* id;
+        std::optional<quint32> time;
+    } cases[] = {
+        { "launcher-1-host-xterm_TIME4242", 4242u },
+        { "_TIME77", 77u },
+        { "a_TIME1_TIME99", 99u }, // the last mark counts
+        { "", std::nullopt },
+        { "0fd3e5b2-6c7a-4a8e-b3a8-0c6c1d1e2f3a", std::nullopt }, // a Wayland token
+        { "x_TIME", std::nullopt },
+        { "x_TIME12ab", std::nullopt },
+        { "x_TIME0", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowActivation::timeOf(QString::fromLatin1(c.id)), c.time) << c.id;
+    EXPECT_EQ(WindowActivation::timeOf(WindowActivation::startupIdForTime(123456)), 123456u);
 }
 
 } // namespace tolm

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -132,11 +134,14 @@ TEST_F(TForm1MatchTest, TypingShowsTheMatchesUnderTheFieldAndChangesNothing)
     EXPECT_EQ(matches->currentRow(), -1);
     EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("temp"));
     EXPECT_TRUE(field()->hasFocus());
-    const QRect field = ui.ComboBox1->geometry();
-    EXPECT_EQ(matches->geometry().top(), field.bottom() + 1);
-    EXPECT_EQ(matches->geometry().left(), field.left());
-    EXPECT_EQ(matches->width(), field.width());
-    EXPECT_LE(matches->geometry().bottom(), form.height() - 1);
+    // A window of its own against the main window's lower edge, in line with the field: it
+    // covers none of the window's controls.
+    EXPECT_TRUE(matches->isWindow());
+    const QRect outer = form.frameGeometry();
+    EXPECT_EQ(matches->geometry().top(), outer.bottom() + 1);
+    EXPECT_EQ(matches->geometry().left(), form.mapToGlobal(ui.ComboBox1->pos()).x());
+    EXPECT_EQ(matches->width(), ui.ComboBox1->width());
+    EXPECT_FALSE(matches->geometry().intersects(outer));
     // Nothing is written while typing, and the list is not searched on the main thread.
     EXPECT_EQ(windir.read("tolmwin.ini"), settings);
     EXPECT_EQ(windir.read("tolmwin.dat"), list);
@@ -235,6 +240,60 @@ TEST_F(TForm1MatchTest, EscClosesTheListAndASecondEscIsExit)
     EXPECT_EQ(closed.count(), 0);
     key(Qt::Key_Escape);
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(TForm1MatchTest, EscCancelsAListOnItsWayAndKeepsTheProgramAndTheText)
+{
+    QSignalSpy closed(&form, &TForm1::closed);
+    // In the pause after typing: no search follows.
+    type("temp");
+    key(Qt::Key_Escape);
+    QTest::qWait(2 * FolderMatchList::PauseMs);
+    EXPECT_FALSE(listShown());
+    EXPECT_TRUE(fake->asked().empty());
+    // While the search runs: it is stopped and its answer never shows.
+    fake->gate("temps");
+    type("s");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !fake->asked().empty(); }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return fake->gatedStopped(); }));
+    QTest::qWait(FolderMatchList::PauseMs);
+    EXPECT_FALSE(listShown());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("temps"));
+    // Nothing on its way any more: Esc is Exit again.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(TForm1MatchTest, AListTallerThanItsRoomKeepsShowingWithItsScrollBar)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back("C:\\TEMP" + std::to_string(i));
+    fake->answer("temp", many);
+    // Near the screen's lower edge, with room above for only a few rows too.
+    const QRect screen = form.screen()->availableGeometry();
+    form.move(form.x(), screen.bottom() - form.frameGeometry().height() - 40);
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    EXPECT_LT(matches->height(), 12 * matches->sizeHintForRow(0));
+    QTest::qWait(2 * FolderMatchList::PauseMs);
+    EXPECT_TRUE(listShown());
+    EXPECT_TRUE(matches->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(matches->geometry().intersects(form.frameGeometry()));
+}
+
+TEST_F(TForm1MatchTest, TheRowUnderTheMouseIsTheCurrentOneAndAClickPicksIt)
+{
+    type("temp");
+    ASSERT_TRUE(waitForList());
+    const QPoint second = matches->visualItemRect(matches->item(1)).center();
+    QTest::mouseMove(matches->viewport(), second);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return matches->currentRow() == 1; }));
+    QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(commands.commandLines().back(), "explorer D:\\TEMP");
 }
 
 TEST_F(TForm1MatchTest, NoListForAnEmptyTextAnotherModeOrTheRecentFolders)

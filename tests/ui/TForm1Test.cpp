@@ -501,3 +501,24 @@ TEST_F(TForm1Test, NonVisualPartsStartAsTheWindowStoresThem)
 }
 
 } // namespace
+
+// Open Folder checked already: a click on it, or Alt+O, checks nothing, and yet brings the
+// newest recent folder back into the field, selected, with the keyboard there.
+TEST_F(TForm1Test, TheCheckedOpenFolderClickedOrByItsKeyReloadsTheNewestRecentFolder)
+{
+    windir.write("tolmwin.ini", settingsWith("", { "A", "B", "C", "D", "E", "F" }));
+    const std::function<void()> ways[] = {
+        [this] { QTest::mouseClick(ui.RadioButton1, Qt::LeftButton); },
+        [this] { QTest::keyClick(&form, Qt::Key_O, Qt::AltModifier); },
+    };
+    for (const auto& way : ways) {
+        ASSERT_TRUE(ui.RadioButton1->isChecked());
+        ui.ComboBox1->setEditText(QStringLiteral("typed"));
+        ui.Button2->setFocus();
+        way();
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return ui.ComboBox1->currentText() == QStringLiteral("F"); }));
+        EXPECT_EQ(ui.ComboBox1->lineEdit()->selectedText(), QStringLiteral("F"));
+        EXPECT_TRUE(ui.ComboBox1->hasFocus() || ui.ComboBox1->lineEdit()->hasFocus());
+    }
+}

@@ -166,4 +166,10 @@ TEST(HelpText, TitleThenSectionsInOrderEachClosedByAsterisks)
              "tolmwin scanexcept", "tolmwin tray", "~/.config/autostart",
              "systemctl --user enable --now tolmwin-scan.timer", "crontab -e" })
         EXPECT_TRUE(helpText().contains(QString::fromLatin1(fact))) << fact;
+
+    // The opening section tells how the matches list is used.
+    const QString opening
+        = helpText().section(QStringLiteral("Opening an folder:"), 1).section(closing, 0, 0);
+    for (const char* word : { "list", "Down", "Enter", "click", "Esc" })
+        EXPECT_TRUE(opening.contains(QString::fromLatin1(word))) << word;
 }

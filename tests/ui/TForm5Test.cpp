@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -94,7 +96,16 @@ TEST_F(TForm5Test, HasItsControlsWhereTheLayoutPutsThem)
             "Doubleclicking a file / pathname will execute selected option" },
     };
     for (const Control& c : controls) {
-        EXPECT_EQ(c.widget->geometry(), c.geometry) << c.widget->metaObject()->className();
+        // The option boxes keep their places across, and go down as far as the style's frame
+        // line needs (below).
+        const bool option = c.widget->parentWidget() == form.GroupBox1;
+        if (option) {
+            EXPECT_EQ(c.widget->x(), c.geometry.x());
+            EXPECT_EQ(c.widget->size(), c.geometry.size());
+            EXPECT_GE(c.widget->y(), c.geometry.y());
+        } else {
+            EXPECT_EQ(c.widget->geometry(), c.geometry) << c.widget->metaObject()->className();
+        }
         QString caption;
         if (auto* label = qobject_cast<QLabel*>(c.widget))
             caption = label->text();
@@ -126,6 +137,40 @@ TEST_F(TForm5Test, HasItsControlsWhereTheLayoutPutsThem)
             next = next->nextInFocusChain();
         EXPECT_EQ(next, expected[i]) << i;
     }
+}
+
+// Under every style at hand, and with a title font twice as large, the option boxes lie between
+// the "Options" frame line (with its title) and the frame's lower edge, one under the other.
+TEST_F(TForm5Test, TheOptionBoxesClearTheFrameLineUnderEveryStyle)
+{
+    const QString before = QApplication::style()->name();
+    QFont big = QApplication::font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    for (const QString& name : QStyleFactory::keys()) {
+        for (const bool large : { false, true }) {
+            QApplication::setStyle(name);
+            if (large)
+                QApplication::setFont(big, "QGroupBox");
+            TForm5 window(commands, boxes);
+            QStyleOptionGroupBox option;
+            option.initFrom(window.GroupBox1);
+            option.text = window.GroupBox1->title();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            const QRect label = window.GroupBox1->style()->subControlRect(
+                QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, window.GroupBox1);
+            const QRect frame = window.GroupBox1->style()->subControlRect(
+                QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, window.GroupBox1);
+            const QWidget* order[] = { window.CheckBox1, window.CheckBox3, window.CheckBox2 };
+            EXPECT_GT(order[0]->y(), qMax(label.bottom(), frame.top()))
+                << name.toStdString() << (large ? " large" : "");
+            for (int i = 1; i < 3; ++i)
+                EXPECT_GE(order[i]->y(), order[i - 1]->geometry().bottom() + 1);
+            EXPECT_LE(order[2]->geometry().bottom(), frame.bottom());
+            QApplication::setFont(QApplication::font(), "QGroupBox");
+        }
+    }
+    QApplication::setFont(QFont(), "QGroupBox");
+    QApplication::setStyle(before);
 }
 
 TEST_F(TForm5Test, ShowingClearsTheListAndResetsTwoOptions)

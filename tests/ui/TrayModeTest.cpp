@@ -439,3 +439,28 @@ TEST_F(TrayModeTest, WithoutANotificationAreaTheWindowStays)
 }
 
 } // namespace
+
+namespace {
+
+// The tray host goes while the program is in the tray: the window comes back with the note,
+// the icon stays active for the next host, and a host that comes back changes nothing on screen.
+TEST_F(TrayModeTest, ATrayHostThatGoesAwayBringsTheWindowBack)
+{
+    const QString note = QString::fromLatin1(TForm1::noTrayNote);
+    exitToTray("30");
+    ASSERT_TRUE(form.isHidden());
+    tray.setAvailable(false);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(ui.RadioButton1->isChecked());
+    EXPECT_EQ(form.statusText(), note);
+    EXPECT_TRUE(form.Tray->TrayIcon1->Active());
+    EXPECT_TRUE(form.Tray->Timer1->Enabled());
+    tray.setAvailable(true);
+    EXPECT_TRUE(form.isVisible());
+    // With the window on screen, or the icon off, a host that goes changes nothing.
+    tray.setAvailable(false);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+} // namespace

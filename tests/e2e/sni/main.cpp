@@ -1,6 +1,6 @@
 // tolm_sni_host: a StatusNotifierWatcher and host on the session bus for the tray menu test.
-// Once an item registers it prints the item's exported menu, calls the item's ContextMenu as a
-// host does on a right click (and says whether it was answered), clicks "Disable Autoscan" and
+// Once an item registers it prints the item's title and exported menu, calls the item's ContextMenu
+// as a host does on a right click (and says whether it was answered), clicks "Disable Autoscan" and
 // prints the menu again, then clicks the exit entry. Exit status 0 when all of that could be
 // done; what the menu holds is for the test to judge.
 #include "StatusNotifierHost.h"
@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QTimer>
 
 #include <cstdio>
@@ -31,6 +32,15 @@ int main(int argc, char** argv)
     StatusNotifierHost host([&](const QString& service) {
         // Let the item finish its own registration before it is called.
         QTimer::singleShot(500, [service] {
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
+            get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Title");
+            const QDBusMessage title = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+            std::printf("title: %s\n",
+                title.arguments().isEmpty()
+                    ? qPrintable(title.errorName())
+                    : qPrintable(
+                        title.arguments().first().value<QDBusVariant>().variant().toString()));
             print("menu:", StatusNotifierHost::menuLayout(service));
             QDBusMessage call = QDBusMessage::createMethodCall(
                 service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ContextMenu");

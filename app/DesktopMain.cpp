@@ -1,0 +1,13 @@
+#include "SearchProviderProcess.h"
+#include "WindowedStart.h"
+
+// tolmwin-desktop: what tolmwin hands over to, with its own arguments, for the window, the tray
+// and the desktop search.
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments = tolm::commandLineArguments(argc, argv);
+    if (!arguments.empty() && arguments[0] == "search-provider")
+        return tolm::runSearchProvider(
+            argc, argv, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    return tolm::runWindowedStart(argc, argv);
+}

@@ -1,0 +1,101 @@
+#include "WindowActivation.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace tolm {
+
+namespace {
+
+constexpr const char* TokenVariable = "XDG_ACTIVATION_TOKEN";
+constexpr const char* StartupIdVariable = "DESKTOP_STARTUP_ID";
+const QLatin1String TimeMark("_TIME");
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
+QString WindowActivation::startupIdOfThisStart()
+{
+    QString id = qEnvironmentVariable(TokenVariable);
+    return id.isEmpty() ? qEnvironmentVariable(StartupIdVariable) : id;
+}
+
+QString WindowActivation::startupIdForTime(quint32 time)
+{
+    return TimeMark + QString::number(time);
+}
+
+std::optional<quint32> WindowActivation::timeOf(const QString& startupId)
+{
+    const qsizetype at = startupId.lastIndexOf(TimeMark);
+    if (at < 0)
+        return std::nullopt;
+    bool ok = false;
+    const quint32 time = startupId.mid(at + TimeMark.size()).toUInt(&ok);
+    if (!ok || time == 0)
+        return std::nullopt;
+    return time;
+}
+
+void WindowActivation::bringForward(QWidget* window, const QString& startupId)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    const std::optional<quint32> time = timeOf(startupId);
+    // Qt's Wayland plugin hands the compositor the token it finds here when it activates.
+    if (onWayland() && !startupId.isEmpty() && !time)
+        qputenv(TokenVariable, startupId.toUtf8());
+    window->activateWindow();
+    if (time && QGuiApplication::platformName() == QLatin1String("xcb"))
+        sendActiveWindow(window, *time);
+    QPointer<QWidget> asked(window);
+    QTimer::singleShot(500, window, [asked] {
+        if (asked && asked->isVisible() && !asked->isActiveWindow())
+            QApplication::alert(asked);
+    });
+}
+
+// Qt asks for the focus with the time of the last event it saw, which a window hidden in the
+// tray or behind others has not had for a while: a window manager that prevents focus stealing
+// then refuses. The request again with the time of the user's action that asked for the window.
+void WindowActivation::sendActiveWindow(QWidget* window, quint32 time)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    static const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    if (!atom)
+        return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = atom->atom;
+    event.data.data32[0] = 1; // from an application
+    event.data.data32[1] = time;
+    event.data.data32[2] = XCB_NONE;
+    std::free(atom);
+    xcb_send_event(connection, 0, screen->root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
+} // namespace tolm

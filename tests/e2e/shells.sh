@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The shell functions of `tolmwin init` as a user meets them: bash, zsh and fish run
+# interactively in a terminal (a tmux pane), where Tab goes through each shell's own completion
+# and the pick reads its answer from the terminal; fzf and the numbered menu both.
+set -euo pipefail
+tolmwin=$1
+work=$(mktemp -d /tmp/tolm-e2e-shells.XXXXXX)
+socket=tolm-e2e-shells-$$
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    tmux -L "$socket" capture-pane -p -t shell 2>/dev/null | sed 's/^/  | /' >&2 || true
+    exit 1
+}
+for tool in tmux bash zsh fish fzf; do
+    command -v $tool >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
+done
+
+mkdir -p "$work"/c/TEMP "$work"/c/Music "$work/c/src/tolm" "$work/c/it's odd" "$work"/d/TEMP \
+    "$work"/win "$work"/home
+printf '%s\r\n' 'C:\' 'C:\TEMP' 'C:\Music' 'C:\src' 'C:\src\tolm' "C:\\it's odd" 'D:\' 'D:\TEMP' \
+    >"$work/win/tolmwin.dat"
+# A PATH without fzf, for the numbered menu.
+mkdir "$work/nofzf"
+for program in /usr/bin/*; do
+    [ "${program##*/}" = fzf ] || ln -s "$program" "$work/nofzf/"
+done
+unset DISPLAY WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=no-such-platform
+
+pane() { tmux -L "$socket" capture-pane -p -t shell; }
+# Waits until the pane shows text (a fixed string); the deadline is for a hung shell only.
+await() {
+    local i
+    for ((i = 0; i < 600; i++)); do
+        pane | grep -qF -- "$1" && return 0
+        sleep 0.05
+    done
+    fail "$2: the terminal never showed: $1"
+}
+keys() { tmux -L "$socket" send-keys -t shell "$@"; }
+# Types a command, Enter, and waits for the line it makes the shell print.
+run() {
+    keys -l "$1"
+    keys Enter
+    await "$2" "$3"
+}
+
+for shell in bash zsh fish; do
+    case $shell in
+    bash) start=(bash --norc --noprofile -i) init='eval "$("$TOLMWIN" init bash)"' ;;
+    zsh) start=(zsh -f -i) init='autoload -U compinit; compinit -u -D; eval "$("$TOLMWIN" init zsh)"' ;;
+    fish) start=(fish --no-config -i) init='"$TOLMWIN" init fish | source' ;;
+    esac
+    for picker in fzf menu; do
+        path=$PATH
+        [ $picker = menu ] && path=$work/nofzf
+        rm -f "$work/win/tolmwin.ini"
+        tmux -L "$socket" -f /dev/null new-session -d -s shell -x 200 -y 50 \
+            env -i HOME="$work/home" PATH="$path" TERM=xterm-256color TOLMWIN="$tolmwin" \
+            TOLMWIN_WINDIR="$work/win" TOLMWIN_DRIVES="C=$work/c,D=$work/d" \
+            QT_QPA_PLATFORM=no-such-platform "${start[@]}"
+        keys -l "$init"
+        keys Enter
+        if [ $shell = fish ]; then
+            run 'echo ready (math 6 \* 7)' "ready 42" "$shell: init"
+        else
+            run 'echo "ready $((6 * 7))"' "ready 42" "$shell: init"
+        fi
+        if [ $picker = fzf ]; then
+            # Tab offers the folder whose name holds the text, whole, quoted for the shell.
+            keys -l 'tcd mus'
+            keys Tab
+            await "tcd $work/c/Music" "$shell: Tab after tcd mus"
+            keys Enter
+            run 'pwd' "$work/c/Music" "$shell: tcd of the completed path"
+            keys -l "tcd it"
+            keys Tab
+            await "tcd $work/c/it\\'s\\ odd" "$shell: Tab quotes"
+            keys Enter
+            run 'pwd' "$work/c/it's odd" "$shell: tcd of a quoted path"
+            # Paths as the shell types them, and home.
+            run 'tcd src/tolm; pwd' "$work/c/src/tolm" "$shell: tcd src/tolm"
+            run 'tcd ..; pwd' "$work/c/src" "$shell: tcd .."
+            run 'tcd; pwd' "$work/home" "$shell: tcd alone"
+            # fzf: the matches of query, narrowed by typing, picked with Enter.
+            keys -l 'tcdi temp'
+            keys Enter
+            await "2/2" "$shell: fzf lists the two matches"
+            keys -l "'d/TEMP"
+            await "1/2" "$shell: fzf narrows"
+            keys Enter
+            run 'pwd' "$work/d/TEMP" "$shell: tcdi through fzf"
+        else
+            keys -l 'tcdi temp'
+            keys Enter
+            await "number:" "$shell: the menu"
+            pane | grep -qF "  2) $work/d/TEMP" || fail "$shell: the menu does not number the matches"
+            keys -l 2
+            keys Enter
+            run 'pwd' "$work/d/TEMP" "$shell: tcdi from the menu"
+        fi
+        if [ $shell = fish ]; then
+            # fish's own cd keeps the history that prevd goes back through.
+            run "tcd music; prevd; pwd; echo prev=\$dirprev[-1]" "prev=" "$shell: prevd"
+            pane | grep -qF "$work/d/TEMP" || fail "fish: prevd did not go back"
+        fi
+        tmux -L "$socket" kill-server
+    done
+    echo "shells: $shell ok"
+done

@@ -233,6 +233,8 @@ Words for the terminal (no display needed):
 Words of the scan and the tray:
   scanall                   scan every drive into the directory list and exit
   scanexcept [LETTERS]      scan every drive but those named by LETTERS and exit
+  --exclude PATTERN         after either: leave out folders so named (a line of
+                            tolmwin.exclude, below) for this scan; may be repeated
   tray                      start hidden in the system tray, rescanning at an interval
 
 Exit status of the terminal words: 0 done, 1 nothing matched, 2 no directory list yet
@@ -241,6 +243,10 @@ Exit status of the terminal words: 0 done, 1 nothing matched, 2 no directory lis
 Files, in $TOLMWIN_WINDIR, else $XDG_DATA_HOME/tolmwin (~/.local/share/tolmwin):
   tolmwin.dat  the directory list     tolmwin.tmp  the list a scan is writing
   tolmwin.ini  the settings: the folder opened last, the recent folders, the rescan
+  tolmwin.exclude  folders every scan leaves out, one a line: /a/host/path, a folder
+               name (* and ? allowed), !NAME to let a name in again (!.* all hidden
+               folders, !.config one); a later line wins. Without the file: /tmp,
+               /var/tmp, /var/cache and /var/spool
 
 Environment:
   TOLMWIN_WINDIR  the directory of the files

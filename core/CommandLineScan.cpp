@@ -13,14 +13,28 @@ StartRequest CommandLineScan::parse(const std::vector<std::string>& args)
     StartRequest request;
     if (args.empty())
         return request;
+    const std::string option = ExcludeOption;
+    auto isOption
+        = [&](const std::string& arg) { return arg == option || arg.starts_with(option + "="); };
+    std::size_t options = 1;
     if (equalsFold(args[0], "scanall")) {
         request.word = StartRequest::Word::ScanAll;
     } else if (equalsFold(args[0], "scanexcept")) {
         request.word = StartRequest::Word::ScanExcept;
-        if (args.size() > 1)
+        if (args.size() > 1 && !isOption(args[1])) {
             request.excludedLetters = toUpperAZ(args[1]);
+            options = 2;
+        }
     } else if (equalsFold(args[0], "tray")) {
         request.word = StartRequest::Word::Tray;
+    }
+    if (!request.isScan())
+        return request;
+    for (std::size_t i = options; i < args.size(); ++i) {
+        if (args[i] == option && i + 1 < args.size())
+            request.extraExclusions.push_back(args[++i]);
+        else if (args[i].starts_with(option + "="))
+            request.extraExclusions.push_back(args[i].substr(option.size() + 1));
     }
     return request;
 }
@@ -81,6 +95,7 @@ CommandLineScan::Result CommandLineScan::run(const StartRequest& request)
         }
     } restore { m_scanner, previous };
 
+    m_scanner.setExtraExclusions(request.extraExclusions, ExcludeOption);
     DriveLoop::Policy policy;
     policy.announce = [this](char letter) { m_title.setTitle(ScanJob::scanningToolTip(letter)); };
     const ScanRequest scan { except ? DriveScanner::ScanModeAllExcept : DriveScanner::ScanModeAll,

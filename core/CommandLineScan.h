@@ -14,6 +14,9 @@ struct StartRequest {
     enum class Word { None, ScanAll, ScanExcept, Tray };
     Word word = Word::None;
     std::string excludedLetters; // "scanexcept": the second argument, upper case
+    // The scan words' "--exclude PATTERN" (or "--exclude=PATTERN"), in order: lines in the form
+    // of the exclusion file, for this run only.
+    std::vector<std::string> extraExclusions;
 
     bool isScan() const { return word == Word::ScanAll || word == Word::ScanExcept; }
 };
@@ -23,6 +26,8 @@ struct StartRequest {
 class CommandLineScan {
 public:
     // args are the arguments after the program name. Words compare with A to Z folded only.
+    // After a scan word, "--exclude PATTERN" may come any number of times; every other further
+    // argument is ignored.
     static StartRequest parse(const std::vector<std::string>& args);
 
     // Neither is owned; both must outlive the scan.
@@ -50,6 +55,7 @@ public:
     static constexpr int ExitBusy = 75; // try again later, as sysexits' EX_TEMPFAIL
     static int exitStatusForSignal(int signal) { return 128 + signal; }
 
+    static constexpr const char* ExcludeOption = "--exclude";
     static constexpr const char* ApplicationTitleText = "Tolm for Windows 95";
     static constexpr const char* NothingScannedText
         = "No drive could be scanned; the directory list was left as it was.";

@@ -38,6 +38,28 @@ void DriveScanner::setStatusCallback(StatusCallback status)
     m_status = std::move(status);
 }
 
+void DriveScanner::setExtraExclusions(std::vector<std::string> lines, std::string source)
+{
+    m_extraExclusions = std::move(lines);
+    m_extraSource = std::move(source);
+}
+
+void DriveScanner::readExclusions()
+{
+    m_rules = ExclusionRules::fromDirectory(m_windowsDirectory);
+    for (std::size_t i = 0; i < m_extraExclusions.size(); ++i)
+        m_rules->addLine(m_extraExclusions[i], m_extraSource, i + 1);
+    // A window that rescans every half hour says it once, not at every scan.
+    std::string report;
+    for (const ExclusionRules::Problem& problem : m_rules->problems()) {
+        std::string text = problem.text();
+        if (m_reported.insert(text).second)
+            report += (report.empty() ? "" : "\n") + text;
+    }
+    if (!report.empty())
+        m_boxes.show(BoxKind::Information, report, BoxButtons::Ok);
+}
+
 std::string DriveScanner::listPath() const
 {
     return joinPath(m_windowsDirectory, "tolmwin.dat");
@@ -59,6 +81,8 @@ bool DriveScanner::ButtonXClick(DriveNumber drive, bool& first)
     // a root keeps its folder line.
     if (!rootFolder.isOpen() && !(rootFolder.error() == EACCES && Directory::canEnter(*root)))
         return false; // not ready: the next drive starts the file instead
+    if (!m_rules)
+        readExclusions();
 
     const bool append = m_scanMode == ScanModeAppend;
     // A full run holds its temporary list from the first drive to the replacement, so that no
@@ -118,6 +142,10 @@ void DriveScanner::writeBlock(
         m_mountLines.push_back(line + relative);
     }
     std::sort(m_mountLines.begin(), m_mountLines.end());
+    std::vector<std::string> roots { root };
+    if (realRoot != root)
+        roots.push_back(realRoot);
+    m_exclusions = FolderExclusions(*m_rules, line, roots);
 
     ListWriter out(file);
     DescriptorBatch closer;
@@ -133,7 +161,7 @@ void DriveScanner::writeBlock(
             return isMountPoint(path, nearMount);
         };
         // What does not fit in memory waits beside the temporary list, on the same filesystem.
-        ParallelFolderWalk(threads, maxLineLength, m_windowsDirectory)
+        ParallelFolderWalk(threads, maxLineLength, m_exclusions, m_windowsDirectory)
             .run(rootFolder, line, !m_mountLines.empty(), hooks);
     } else if (rootFolder.isOpen()) {
         ScanFolder(out, closer, rootFolder, line, 0, !m_mountLines.empty());
@@ -162,7 +190,7 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Di
     DirectoryReader reader(folder, listingBuffer(depth), DirectoryReader::preferredBufferSize);
     DirectoryReader::Entry entry;
     while (reader.next(entry)) {
-        if (!isSubfolderWithLine(reader, entry, base, separator, maxLineLength))
+        if (!isSubfolderWithLine(reader, entry, line, separator, maxLineLength, m_exclusions))
             continue;
         killPoint();
         bool lineOnly;

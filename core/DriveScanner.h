@@ -2,6 +2,8 @@
 
 #include "DriveMap.h"
 #include "DriveNumber.h"
+#include "ExclusionRules.h"
+#include "FolderExclusions.h"
 #include "ListFile.h"
 #include "MountTable.h"
 
@@ -10,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,12 +63,17 @@ public:
     // The text of the box that a busy target file brings (BusyMessage unless set).
     void setBusyMessage(std::string text) { m_busyMessage = std::move(text); }
 
+    // Lines in the form of the exclusion file that every run takes after the file's, so that
+    // they win over it (the terminal's --exclude); source names them in their problems.
+    void setExtraExclusions(std::vector<std::string> lines, std::string source);
+
     // Starts a run (a scan job or the command-line scan): no block written yet, and the mount
-    // table is read afresh by the run's first drive.
+    // table and the exclusion file are read afresh by the run's first drive.
     void beginRun()
     {
         abandonRun();
         m_mounts.reset();
+        m_rules.reset();
     }
 
     // Ends a run without its replacement: the temporary list that it holds is removed and let
@@ -106,6 +114,9 @@ private:
     void writeFolderLine(
         ListWriter& out, std::string& line, std::size_t separator, std::string_view name);
     char* listingBuffer(std::size_t depth);
+    // The run's rules: the exclusion file and the extra lines. Each problem among them that
+    // this scanner has not shown yet goes into one information box.
+    void readExclusions();
     bool isMountPoint(const std::string& line, bool& nearMount) const;
 
     DriveMap m_drives;
@@ -119,6 +130,11 @@ private:
     ListFile m_temp; // the run's temporary list, held from its creation to the replacement
 
     std::optional<MountTable> m_mounts; // read once per run
+    std::optional<ExclusionRules> m_rules; // read once per run
+    std::vector<std::string> m_extraExclusions;
+    std::string m_extraSource;
+    std::set<std::string> m_reported; // problems of the exclusions shown so far, each once
+    FolderExclusions m_exclusions; // the rules below the drive being scanned
     std::vector<std::string> m_mountLines; // other filesystems below the drive, as list lines
     std::vector<std::unique_ptr<char[]>> m_buffers; // one listing buffer per depth, reused
 };

@@ -109,8 +109,9 @@ unsigned ParallelFolderWalk::defaultThreads()
 }
 
 ParallelFolderWalk::ParallelFolderWalk(unsigned threads, std::size_t maxLineLength,
-    std::string scratchDirectory, WalkOutput::Limits limits)
+    const FolderExclusions& exclusions, std::string scratchDirectory, WalkOutput::Limits limits)
     : m_maxLineLength(maxLineLength)
+    , m_exclusions(exclusions)
     , m_threadCount(std::max(2u, threads))
     , m_scratchDirectory(std::move(scratchDirectory))
     , m_limits(limits)
@@ -190,7 +191,7 @@ void ParallelFolderWalk::runTask(Worker& worker, Task& task)
     try {
         if (task.root) {
             Frame& frame = worker.frames[0];
-            list(worker, frame, *m_root, m_rootLine.size(), 0);
+            list(worker, frame, *m_root, m_rootLine, 0);
             frame.directory = m_root;
             frame.line = m_rootLine;
             frame.depth = 0;
@@ -281,7 +282,7 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
         return;
     }
     Frame& frame = worker.frames[worker.depth];
-    list(worker, frame, child, line.size(), 1);
+    list(worker, frame, child, line, 1);
     if (frame.entries.empty()) {
         worker.closer.add(child.release());
         return;
@@ -329,7 +330,7 @@ void ParallelFolderWalk::takeSiblings(Worker& worker, Task& task)
 
 // Fills frame (not in use yet) with the subfolders of directory that have a list line.
 void ParallelFolderWalk::list(Worker& worker, Frame& frame, const Directory& directory,
-    std::size_t lineLength, std::size_t separator) const
+    std::string_view line, std::size_t separator) const
 {
     frame.names.clear();
     frame.entries.clear();
@@ -337,7 +338,7 @@ void ParallelFolderWalk::list(Worker& worker, Frame& frame, const Directory& dir
     DirectoryReader reader(directory, worker.buffer.get(), DirectoryReader::preferredBufferSize);
     DirectoryReader::Entry entry;
     while (reader.next(entry)) {
-        if (!isSubfolderWithLine(reader, entry, lineLength, separator, m_maxLineLength))
+        if (!isSubfolderWithLine(reader, entry, line, separator, m_maxLineLength, m_exclusions))
             continue;
         frame.entries.push_back(
             { std::uint32_t(frame.names.size()), std::uint32_t(entry.name.size()) });

@@ -16,6 +16,7 @@
 namespace tolm {
 
 class Directory;
+class FolderExclusions;
 class SharedDescriptorBatch;
 
 // The drive scanner's walk on several threads, with the very lines of the walk on one. Each
@@ -43,10 +44,11 @@ public:
     // fewer when the limit of open files is low; 1 means the sequential walk.
     static unsigned defaultThreads();
 
-    // threads (at least 2) that walk, folders whose list line would pass maxLineLength left out;
-    // lines that do not fit in limits wait in a file without a name in scratchDirectory. The
-    // threads run only during run().
-    ParallelFolderWalk(unsigned threads, std::size_t maxLineLength, std::string scratchDirectory,
+    // threads (at least 2) that walk, folders whose list line would pass maxLineLength left out
+    // and those that exclusions (which must outlive the walk) leave out; lines that do not fit in
+    // limits wait in a file without a name in scratchDirectory. The threads run only during run().
+    ParallelFolderWalk(unsigned threads, std::size_t maxLineLength,
+        const FolderExclusions& exclusions, std::string scratchDirectory,
         WalkOutput::Limits limits = {});
     ~ParallelFolderWalk();
     ParallelFolderWalk(const ParallelFolderWalk&) = delete;
@@ -77,13 +79,14 @@ private:
     void walk(Worker& worker);
     void enter(Worker& worker, const Frame* parent, const char* name, const std::string& line,
         std::size_t parentLength, std::size_t depth, bool parentNearMount);
-    void list(Worker& worker, Frame& frame, const Directory& directory, std::size_t lineLength,
+    void list(Worker& worker, Frame& frame, const Directory& directory, std::string_view line,
         std::size_t separator) const;
     void push(Worker& worker, Frame& frame);
     void abandon(Worker& worker);
     void readLines(std::string_view lines);
 
     const std::size_t m_maxLineLength;
+    const FolderExclusions& m_exclusions;
     const unsigned m_threadCount;
     const std::string m_scratchDirectory;
     const WalkOutput::Limits m_limits;

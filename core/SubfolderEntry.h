@@ -1,22 +1,26 @@
 #pragma once
 
 #include "DirectoryReader.h"
+#include "FolderExclusions.h"
 #include "ListLine.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace tolm {
 
-// Whether an entry that reader listed, in a folder whose list line is lineLength long, is a
-// subfolder with a folder line of its own: hidden entries, names that cannot stand in a line and
-// lines past maxLength are left out. separator is 0 below a root line, which already ends in a
-// backslash. An entry of unknown kind is looked at, without following a link, only when its name
-// passes.
+// Whether an entry that reader listed, in the folder whose list line is parentLine, is a
+// subfolder with a folder line of its own: names that cannot stand in a line, lines past
+// maxLength and what exclusions leave out (the hidden folders among them) get none. separator
+// is 0 below a root line, which already ends in a backslash. An entry of unknown kind is looked
+// at, without following a link, only when its name passes.
 inline bool isSubfolderWithLine(const DirectoryReader& reader, const DirectoryReader::Entry& entry,
-    std::size_t lineLength, std::size_t separator, std::size_t maxLength)
+    std::string_view parentLine, std::size_t separator, std::size_t maxLength,
+    const FolderExclusions& exclusions)
 {
-    return entry.kind != DirectoryReader::Kind::Other && entry.name.front() != '.'
-        && lineLength + separator + entry.name.size() <= maxLength && fitsInListLine(entry.name)
+    return entry.kind != DirectoryReader::Kind::Other
+        && parentLine.size() + separator + entry.name.size() <= maxLength
+        && exclusions.admits(parentLine, separator, entry.name) && fitsInListLine(entry.name)
         && reader.resolve(entry) == DirectoryReader::Kind::Directory;
 }
 

@@ -1,27 +1,13 @@
 #include "WildcardMask.h"
 
 #include "TextCompare.h"
+#include "WildcardMatch.h"
 
 #include <algorithm>
 
 namespace tolm {
 
 namespace {
-
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Length of the character starting at name[i]: a UTF-8 lead byte with its continuation bytes,
-// or one byte.
-size_t characterLength(std::string_view name, size_t i)
-{
-    size_t n = 1;
-    while (i + n < name.size() && isContinuationByte(name[i + n]) && n < 4)
-        ++n;
-    return n;
-}
 
 bool hasWildcard(std::string_view text)
 {
@@ -73,39 +59,9 @@ bool WildcardMask::matches(std::string_view name) const
         || (!m_withoutExtension.empty() && matchGeneral(m_withoutExtension, name));
 }
 
-// Greedy match that backtracks only to the last star seen: with a single star position to
-// retry, the work stays linear in practice and never explodes on masks with many stars.
 bool WildcardMask::matchGeneral(std::string_view pattern, std::string_view name)
 {
-    size_t p = 0;
-    size_t n = 0;
-    size_t starP = std::string_view::npos;
-    size_t starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-            continue;
-        }
-        if (p < pattern.size() && pattern[p] == '?') {
-            ++p;
-            n += characterLength(name, n);
-            continue;
-        }
-        if (p < pattern.size() && pattern[p] == lowerAZ(name[n])) {
-            ++p;
-            ++n;
-            continue;
-        }
-        if (starP == std::string_view::npos)
-            return false;
-        p = starP + 1;
-        starN += characterLength(name, starN);
-        n = starN;
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
+    return matchesWildcards(pattern, name, [](char p, char c) { return p == lowerAZ(c); });
 }
 
 } // namespace tolm

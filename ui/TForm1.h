@@ -116,6 +116,8 @@ public:
     ScanController& scans() { return *m_scans; }
     // The settings file of the program's Windows directory.
     SettingsFile settingsFile() const;
+    // The directory of the program's files.
+    const std::string& windowsDirectory() const { return m_windowsDirectory; }
 
     // The file finder: its results window (created after this one; it must outlive the finds)
     // and the Start of the Find Files mode. The find job runs on the controller's WinThread1.

@@ -4,6 +4,7 @@
 #include "Autoscan.h"
 #include "FormSupport.h"
 #include "SettingsFile.h"
+#include "TExcludedFolders.h"
 #include "TForm1.h"
 
 #include <QCheckBox>
@@ -26,12 +27,14 @@ TScanSetup::TScanSetup(TForm1& form1)
     , Button1(new QPushButton(QStringLiteral("&Cancel"), this))
     , Button3(new QPushButton(QStringLiteral("&Help"), this))
     , Button2(new QPushButton(QStringLiteral("&Ok"), this))
+    , Button4(new QPushButton(QStringLiteral("Excluded &Folders..."), this))
+    , ExcludedFolders(new TExcludedFolders(form1, this))
     , m_form1(form1)
 {
     setObjectName(QStringLiteral("ScanSetup"));
     setWindowIcon(appIcon());
     setWindowTitle(QStringLiteral("Tolm - ScanSetup"));
-    setFixedSize(196, 164);
+    setFixedSize(196, 200); // a row below the buttons holds Excluded Folders
     setSizeGripEnabled(false);
     setModal(false);
     setFont(formFont(QStringLiteral("MS Sans Serif"), 11));
@@ -42,6 +45,7 @@ TScanSetup::TScanSetup(TForm1& form1)
     Button1->setGeometry(16, 136, 41, 25);
     Button3->setGeometry(64, 136, 67, 25);
     Button2->setGeometry(136, 136, 43, 25);
+    Button4->setGeometry(16, 168, 163, 25);
     // Both fields take any text, as long as the user likes.
     Edit1->setMaxLength(32767);
     Edit2->setMaxLength(32767);
@@ -56,6 +60,7 @@ TScanSetup::TScanSetup(TForm1& form1)
     QWidget::setTabOrder(Button2, Edit1);
     QWidget::setTabOrder(Edit1, Edit2);
     QWidget::setTabOrder(Edit2, Button3);
+    QWidget::setTabOrder(Button3, Button4);
 
     auto guard = [this](void (TScanSetup::*handler)()) {
         return [this, handler] { m_form1.guarded([this, handler] { (this->*handler)(); }); };
@@ -63,6 +68,7 @@ TScanSetup::TScanSetup(TForm1& form1)
     connect(Button1, &QPushButton::clicked, this, guard(&TScanSetup::Button1Click));
     connect(Button2, &QPushButton::clicked, this, guard(&TScanSetup::Button2Click));
     connect(Button3, &QPushButton::clicked, this, guard(&TScanSetup::Button3Click));
+    connect(Button4, &QPushButton::clicked, this, guard(&TScanSetup::Button4Click));
 }
 
 void TScanSetup::setShowHelp(std::function<void()> showHelp)
@@ -99,6 +105,11 @@ void TScanSetup::Button3Click()
 {
     if (m_showHelp)
         m_showHelp();
+}
+
+void TScanSetup::Button4Click()
+{
+    presentWindow(ExcludedFolders);
 }
 
 void TScanSetup::showEvent(QShowEvent* event)

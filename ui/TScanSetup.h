@@ -9,6 +9,7 @@ class QPushButton;
 
 namespace tolm {
 
+class TExcludedFolders;
 class TForm1;
 
 // The scan setup dialog: the drives that the autoscan skips and the delay between autoscans.
@@ -33,6 +34,8 @@ public:
     void Button1Click();
     // Help.
     void Button3Click();
+    // Excluded Folders: opens the editor of the exclusion file.
+    void Button4Click();
 
     QLabel* const Label1;
     QLineEdit* const Edit1;
@@ -41,6 +44,8 @@ public:
     QPushButton* const Button1;
     QPushButton* const Button3;
     QPushButton* const Button2;
+    QPushButton* const Button4;
+    TExcludedFolders* const ExcludedFolders;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -87,7 +87,7 @@ TrayMode::TrayMode(TForm1& form1, TrayShell& shell)
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this,
             [this, handler] { m_form1.guarded([this, handler] { (this->*handler)(); }); });
-    // DisableAutoscan1 is a checkable action: choosing it toggles its own check mark.
+    // DisableAutoscan1 needs no handler: a checkable action toggles its own check mark.
     connect(Timer1, &TTimer::OnTimer, this, [this] { m_form1.guarded([this] { Timer1Timer(); }); });
     TrayIcon1->OnClick = [this](TTrayIcon*) { m_form1.guarded([this] { TrayIcon1Click(); }); };
     m_shell.setAvailabilityChanged([this] { m_form1.guarded([this] { trayHostChanged(); }); });
@@ -259,11 +259,6 @@ void TrayMode::ScanNOW1Click()
 {
     hideProgramWindows();
     Timer1Timer();
-}
-
-void TrayMode::DisableAutoscan1Click()
-{
-    DisableAutoscan1->toggle();
 }
 
 void TrayMode::About1Click()

@@ -62,7 +62,6 @@ public:
     void Open1Click();
     void DiskFree1Click();
     void ScanNOW1Click();
-    void DisableAutoscan1Click();
     void About1Click();
     void About2Click();
     void RestartComputer1Click();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ TEST(CommandLineScanParse, RecognisesTheFirstArgumentOnly)
         Lines args;
         Word word;
         std::string letters;
+        Lines exclusions = {};
     } cases[] = {
         { {}, Word::None, "" },
         { { "scanall" }, Word::ScanAll, "" },
@@ -38,12 +40,20 @@ TEST(CommandLineScanParse, RecognisesTheFirstArgumentOnly)
         { { "other", "scanall" }, Word::None, "" },
         { { "x", "tray" }, Word::None, "" },
         { { "scanal" }, Word::None, "" },
+        { { "scanall", "--exclude", "node_modules", "x", "--exclude=!.config", "--exclude" },
+            Word::ScanAll, "", { "node_modules", "!.config" } },
+        { { "scanexcept", "--exclude", "/srv" }, Word::ScanExcept, "", { "/srv" } },
+        { { "scanexcept", "de", "--exclude", "--exclude" }, Word::ScanExcept, "DE",
+            { "--exclude" } },
+        { { "scanexcept", "--excluded" }, Word::ScanExcept, "--EXCLUDED" },
+        { { "tray", "--exclude", "a" }, Word::Tray, "" },
         { { "scan\xc3\xa0ll" }, Word::None, "" },
     };
     for (const Case& c : cases) {
         StartRequest request = CommandLineScan::parse(c.args);
         EXPECT_EQ(request.word, c.word) << (c.args.empty() ? "" : c.args[0]);
         EXPECT_EQ(request.excludedLetters, c.letters);
+        EXPECT_EQ(request.extraExclusions, c.exclusions);
     }
 }
 
@@ -90,6 +100,24 @@ TEST_F(CommandLineScanTest, ScanAllWritesDrivesCToZAndReplacesTheList)
         expected.push_back(t);
     EXPECT_EQ(title.titles(), expected);
     EXPECT_TRUE(saved.empty());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(CommandLineScanTest, ExcludeOptionsAddToTheFileForTheirRunOnly)
+{
+    windir.touch("tolmwin.exclude", "old\n");
+    for (const char* folder : { "old", "build/x", "src/build", ".config" })
+        d.mkdirp(folder);
+    auto sortedList = [this] {
+        Lines lines = list();
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    run({ "scanall", "--exclude", "build", "--exclude=!.config" });
+    EXPECT_EQ(sortedList(), (Lines { "C:\\", "D:\\", "D:\\.config", "D:\\src", "E:\\" }));
+    run({ "scanexcept", "ce" });
+    EXPECT_EQ(
+        sortedList(), (Lines { "D:\\", "D:\\build", "D:\\build\\x", "D:\\src", "D:\\src\\build" }));
     EXPECT_TRUE(boxes.boxes().empty());
 }
 

@@ -4,6 +4,7 @@
 #include "DriveScanner.h"
 #include "FindJob.h"
 #include "FixtureTree.h"
+#include "FolderExclusions.h"
 #include "IoError.h"
 #include "KillPoint.h"
 #include "RecordingMessageBox.h"
@@ -104,6 +105,7 @@ protected:
 
     tolm::test::FixtureTree windir, c, scratch;
     RecordingMessageBox boxes;
+    const FolderExclusions m_noExclusions;
 };
 
 // Set by refusingOpenat2: what openat2 answers, and how often it was asked.
@@ -131,8 +133,8 @@ TEST_F(ParallelFolderWalkTest, OnEveryShapeTheThreadsWriteTheOneThreadsList)
     tiny.segmentLimit = 8;
     for (unsigned threads : { 2u, 3u, 8u, 16u }) {
         for (bool spill : { false, true }) {
-            ParallelFolderWalk parallel(threads, DriveScanner::maxLineLength, scratch.root(),
-                spill ? tiny : WalkOutput::Limits {});
+            ParallelFolderWalk parallel(threads, DriveScanner::maxLineLength, m_noExclusions,
+                scratch.root(), spill ? tiny : WalkOutput::Limits {});
             EXPECT_EQ(walk(parallel), sequential) << threads << " threads, spill " << spill;
             EXPECT_EQ(parallel.stats().spilledBytes > 0, spill) << threads << " threads";
             EXPECT_LE(parallel.stats().peakChunks, spill ? 2u : WalkOutput::Limits {}.chunkLimit);
@@ -229,7 +231,8 @@ TEST_F(ParallelFolderWalkTest, ASlowSinkKeepsTheChunksWithinTheLimit)
     WalkOutput::Limits limits;
     limits.chunkSize = 1024;
     limits.chunkLimit = 4;
-    ParallelFolderWalk parallel(8, DriveScanner::maxLineLength, scratch.root(), limits);
+    ParallelFolderWalk parallel(
+        8, DriveScanner::maxLineLength, m_noExclusions, scratch.root(), limits);
     std::string lines = "C:\\\r\n";
     ParallelFolderWalk::Hooks hooks;
     hooks.write = [&](std::string_view more) {
@@ -250,7 +253,8 @@ TEST_F(ParallelFolderWalkTest, AKillDuringASpillLeavesNothingBehind)
     limits.chunkSize = 1024;
     limits.chunkLimit = 2;
     for (int at : { 50, 800 }) {
-        ParallelFolderWalk parallel(8, DriveScanner::maxLineLength, scratch.root(), limits);
+        ParallelFolderWalk parallel(
+            8, DriveScanner::maxLineLength, m_noExclusions, scratch.root(), limits);
         std::stop_source kill;
         setThreadKillToken(kill.get_token());
         int lines = 0;

@@ -244,3 +244,27 @@ TEST_F(TForm1ScanTest, AJobsStatusNeverOverwritesANewerTextOrANote)
 }
 
 } // namespace
+
+TEST_F(TForm1ScanTest, TheWindowsScansReadTheExclusionFileOnceAtTheirStartAndSayAProblemOnce)
+{
+    windir.write("tolmwin.exclude", "Jazz\na/b\n");
+    startIn(ui.RadioButton7);
+    ASSERT_TRUE(processUntil([this] { return gate.reached(); }));
+    windir.write("tolmwin.exclude", "Photos\n"); // for the next run, not this one
+    gate.open();
+    ASSERT_TRUE(jobEnded());
+    std::string list = windir.read("tolmwin.dat");
+    EXPECT_NE(list.find("C:\\Music\r\n"), std::string::npos) << list;
+    EXPECT_EQ(list.find("Jazz"), std::string::npos) << list;
+    EXPECT_NE(list.find("D:\\Photos\r\n"), std::string::npos) << list;
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].kind, BoxKind::Information);
+    EXPECT_NE(messages.boxes()[0].text.find("tolmwin.exclude:2: "), std::string::npos);
+
+    windir.write("tolmwin.exclude", "Photos\na/b\n");
+    startIn(ui.RadioButton5, "D");
+    ASSERT_TRUE(jobEnded());
+    list = windir.read("tolmwin.dat");
+    EXPECT_EQ(list.substr(list.rfind("D:\\")), "D:\\\r\n") << "the append left Photos out";
+    EXPECT_EQ(messages.boxes().size(), 1u) << "a problem already said is not said again";
+}

@@ -18,14 +18,17 @@ TEST(TScanSetupHelp, ShowsTheNoteCentredWholeAndUntouchable)
 
     EXPECT_EQ(help.windowTitle(), "Tolm Win95 - ScanSetup Help");
     QTextDocument* document = help.Memo1->document();
-    ASSERT_EQ(document->blockCount(), 15);
+    ASSERT_EQ(document->blockCount(), 19);
     EXPECT_EQ(document->findBlockByNumber(0).text(), "Drives To Exclude:");
     EXPECT_EQ(document->findBlockByNumber(1).text(),
         "Enter the driveletters of the drives you want to EXCLUDE from the ");
     EXPECT_EQ(document->findBlockByNumber(5).text(), "");
+    EXPECT_EQ(document->findBlockByNumber(11).text(), "Excluded Folders:");
     EXPECT_EQ(document->findBlockByNumber(13).text(),
+        "name such as node_modules, or !.config to let a hidden one in.");
+    EXPECT_EQ(document->findBlockByNumber(17).text(),
         "it will be barely noticable. On slower macines it won't bother you ");
-    EXPECT_EQ(document->findBlockByNumber(14).text(), "much.");
+    EXPECT_EQ(document->findBlockByNumber(18).text(), "much.");
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter)
             << block.text().toStdString();

@@ -1,15 +1,21 @@
 #include "TScanSetup.h"
+#include "FileSizeLimit.h"
 #include "MainWindowFixture.h"
 #include "ReportedError.h"
 #include "SettingsFile.h"
+#include "TExcludedFolders.h"
 #include "TrayMode.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tolm;
 
@@ -196,7 +202,105 @@ TEST_F(ScanSetupTest, HelpShowsTheHelpWindowAndTabOrderIsFixed)
     EXPECT_TRUE(m_dialog.isVisible());
 
     QWidget* expected[] = { m_dialog.Button1, m_dialog.Button2, m_dialog.Edit1, m_dialog.Edit2,
-        m_dialog.Button3, m_dialog.Button1 };
+        m_dialog.Button3, m_dialog.Button4, m_dialog.Button1 };
     for (size_t i = 1; i < std::size(expected); ++i)
         EXPECT_EQ(nextTabStop(expected[i - 1]), expected[i]) << i;
+}
+
+TEST_F(ScanSetupTest, TheExcludedFoldersRowAddsToTheDialogAndMovesNothing)
+{
+    EXPECT_EQ(m_dialog.size(), QSize(196, 200));
+    EXPECT_EQ(m_dialog.Button4->text(), "Excluded &Folders...");
+    EXPECT_EQ(m_dialog.Button4->geometry(), QRect(16, 168, 163, 25));
+    EXPECT_GE(m_dialog.Button4->geometry().top(), m_dialog.Button2->geometry().bottom());
+    EXPECT_EQ(m_dialog.Label1->text(), "Drives to exclude in disk scan:");
+    EXPECT_EQ(m_dialog.Edit1->geometry(), QRect(8, 24, 177, 21));
+    EXPECT_EQ(m_dialog.Edit2->geometry(), QRect(8, 72, 177, 21));
+    EXPECT_EQ(m_dialog.Button1->geometry(), QRect(16, 136, 41, 25));
+    EXPECT_EQ(m_dialog.Button3->geometry(), QRect(64, 136, 67, 25));
+    EXPECT_EQ(m_dialog.Button2->geometry(), QRect(136, 136, 43, 25));
+    EXPECT_TRUE(m_dialog.Button2->isDefault());
+}
+
+TEST_F(ScanSetupTest, TheExcludedFoldersEditorWritesTheFileWholeOnOkAndNothingOnCancel)
+{
+    writeSettings("FG", "[autoscan]", "de", "30");
+    const std::string settingsBefore = fileBytes();
+    const std::string file = windir.file("tolmwin.exclude");
+    TExcludedFolders& editor = *m_dialog.ExcludedFolders;
+    m_dialog.show();
+    auto open = [&] {
+        QTest::mouseClick(m_dialog.Button4, Qt::LeftButton);
+        EXPECT_TRUE(editor.isVisible());
+    };
+
+    // No file yet: the defaults are what stands, so they are what the editor shows.
+    open();
+    EXPECT_EQ(editor.Label1->text().toStdString(), TExcludedFolders::hint);
+    EXPECT_EQ(editor.Memo1->toPlainText(), "/tmp\n/var/tmp\n/var/cache\n/var/spool");
+    editor.Memo1->selectAll();
+    QTest::keyClicks(editor.Memo1, "node_modules");
+    QTest::mouseClick(editor.Button1, Qt::LeftButton);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(test::fileExists(file)) << "Cancel writes nothing";
+
+    // Typed lines, each one an entry, the last without its line end.
+    open();
+    editor.Memo1->selectAll();
+    QTest::keyClicks(editor.Memo1, "node_modules");
+    QTest::keyClick(editor.Memo1, Qt::Key_Return);
+    QTest::keyClicks(editor.Memo1, "!.config");
+    QTest::keyClick(editor.Memo1, Qt::Key_Return);
+    QTest::keyClicks(editor.Memo1, "/srv/backup");
+    QTest::mouseClick(editor.Button2, Qt::LeftButton);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(windir.read("tolmwin.exclude"), "node_modules\n!.config\n/srv/backup\n");
+    EXPECT_TRUE(m_dialog.isVisible()) << "the scan setup goes on";
+    EXPECT_EQ(fileBytes(), settingsBefore);
+
+    // The file is replaced, never rewritten in place: a reader of the old one reads it whole.
+    const int before = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    open();
+    EXPECT_EQ(editor.Memo1->toPlainText(), "node_modules\n!.config\n/srv/backup");
+    editor.Memo1->setPlainText("# nothing left out\n");
+    QTest::mouseClick(editor.Button2, Qt::LeftButton);
+    EXPECT_EQ(windir.read("tolmwin.exclude"), "# nothing left out\n");
+    char old[64] = {};
+    EXPECT_EQ(::read(before, old, sizeof old - 1), 34);
+    EXPECT_STREQ(old, "node_modules\n!.config\n/srv/backup\n");
+    ::close(before);
+
+    // The close box is Cancel too.
+    open();
+    editor.Memo1->setPlainText("changed");
+    editor.close();
+    EXPECT_EQ(windir.read("tolmwin.exclude"), "# nothing left out\n");
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(ScanSetupTest, AFailedWriteOfTheExclusionsIsReportedAndLeavesTheOldFileWhole)
+{
+    writeSettings("", "[autoscan]", "", "");
+    windir.write("tolmwin.exclude", "old\n");
+    TExcludedFolders& editor = *m_dialog.ExcludedFolders;
+    m_dialog.show();
+    QTest::mouseClick(m_dialog.Button4, Qt::LeftButton);
+    editor.Memo1->setPlainText(QString(200, QLatin1Char('x')));
+    {
+        test::FileSizeLimit limit(100); // as a full disk would
+        QTest::mouseClick(editor.Button2, Qt::LeftButton);
+    }
+    EXPECT_TRUE(reportedError(messages, "tolmwin.exclude"));
+    EXPECT_TRUE(editor.isVisible()) << "what was typed is not lost";
+    EXPECT_EQ(windir.read("tolmwin.exclude"), "old\n");
+}
+
+TEST_F(ScanSetupTest, AnUnreadableExclusionFileIsReportedAndCannotBeOverwrittenFromTheEditor)
+{
+    writeSettings("", "[autoscan]", "", "");
+    windir.dir.mkdirs("win/tolmwin.exclude");
+    m_dialog.show();
+    QTest::mouseClick(m_dialog.Button4, Qt::LeftButton);
+    EXPECT_TRUE(reportedError(messages, "tolmwin.exclude"));
+    EXPECT_FALSE(m_dialog.ExcludedFolders->Button2->isEnabled());
 }

@@ -309,7 +309,7 @@ TEST_F(TrayModeTest, TheAutoscanScansAllButTheExclusionsAndStoresThem)
 
 TEST_F(TrayModeTest, DisableAutoscanStopsTheTimerAndScanNow)
 {
-    form.Tray->DisableAutoscan1Click();
+    form.Tray->DisableAutoscan1->trigger();
     EXPECT_TRUE(form.Tray->DisableAutoscan1->isChecked());
     help.show();
     tick();

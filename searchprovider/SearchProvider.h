@@ -14,6 +14,10 @@
 
 namespace tolm {
 
+// The bus name and object of the desktop-search provider.
+inline constexpr const char* SearchProviderService = "org.tolm.SearchProvider";
+inline constexpr const char* SearchProviderPath = "/org/tolm/SearchProvider";
+
 // What both desktop searches get from Tolm, apart from their bus formats: the folders that the
 // lookup would open for a text, and their opening. Every call restarts the idle countdown;
 // when it runs out, idle() is emitted (the process then ends, and the bus starts it again).

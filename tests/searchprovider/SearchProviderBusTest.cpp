@@ -7,7 +7,7 @@
 #include "KRunnerAdaptor.h"
 #include "PrivateBus.h"
 #include "RecordingProgram.h"
-#include "SearchProviderProcess.h"
+#include "SearchProvider.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

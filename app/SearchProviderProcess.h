@@ -5,10 +5,6 @@
 
 namespace tolm {
 
-// The bus name and object of the desktop-search provider.
-inline constexpr const char* SearchProviderService = "org.tolm.SearchProvider";
-inline constexpr const char* SearchProviderPath = "/org/tolm/SearchProvider";
-
 // `tolmwin search-provider [--idle-ms N]`: serves GNOME Shell's and KRunner's search on the
 // session bus, without a window, until N milliseconds (a minute by default) pass without a
 // call. arguments are those after the word. Returns the exit code.

@@ -10,14 +10,14 @@
 namespace tolm {
 
 ScanController::ScanController(MessageBoxService& messages, const DriveMap& drives,
-    const std::string& windowsDirectory, Hooks hooks, QObject* parent)
+    const std::string& windowsDirectory, WindowSide windowSide, QObject* parent)
     : QObject(parent)
     , WinThread2(newJobThread(this, "WinThread2", &ScanController::WinThread2ThreadProc,
           &ScanController::WinThread2ThreadTerminate))
     , m_messages(messages)
     , m_drives(drives)
     , m_windowsDirectory(windowsDirectory)
-    , m_hooks(std::move(hooks))
+    , m_windowSide(std::move(windowSide))
     , m_jobMessages(messages)
     , m_scanner(drives, windowsDirectory, m_jobMessages)
 { }
@@ -78,8 +78,8 @@ void ScanController::completeScan()
             saveError = std::current_exception();
         }
     }
-    m_hooks.threadSafetyOff();
-    m_hooks.scanEnded();
+    m_windowSide.threadSafetyOff();
+    m_windowSide.scanEnded();
     if (std::exception_ptr scanError = std::exchange(m_scanError, nullptr))
         std::rethrow_exception(scanError);
     if (saveError)
@@ -88,17 +88,17 @@ void ScanController::completeScan()
 
 void ScanController::ThreadSafetyON()
 {
-    m_hooks.threadSafetyOn();
+    m_windowSide.threadSafetyOn();
 }
 
 void ScanController::ThreadSafetyOFF()
 {
-    m_hooks.threadSafetyOff();
+    m_windowSide.threadSafetyOff();
 }
 
 void ScanController::setTrayToolTip(const std::string& text)
 {
-    m_hooks.setTrayToolTip(text);
+    m_windowSide.setTrayToolTip(text);
 }
 
 void ScanController::stopAllScans()

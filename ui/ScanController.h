@@ -21,7 +21,7 @@ class ScanController : public QObject, private ScanJob::Sink {
 
 public:
     // What the job needs of the main window. The first three are called on the job's thread.
-    struct Hooks {
+    struct WindowSide {
         std::function<void()> threadSafetyOn; // waits until the window is busy
         std::function<void()> threadSafetyOff;
         std::function<void(const std::string&)> setTrayToolTip;
@@ -31,7 +31,7 @@ public:
 
     // messages must be a main-thread backend; it, drives and parent outlive the controller.
     ScanController(MessageBoxService& messages, const DriveMap& drives,
-        const std::string& windowsDirectory, Hooks hooks, QObject* parent);
+        const std::string& windowsDirectory, WindowSide windowSide, QObject* parent);
     ~ScanController() override;
 
     // Starts a scan job for request unless one is running (then false, and nothing changes).
@@ -59,7 +59,7 @@ private:
     MessageBoxService& m_messages;
     const DriveMap& m_drives;
     const std::string m_windowsDirectory;
-    const Hooks m_hooks;
+    const WindowSide m_windowSide;
     MainThreadMessageBox m_jobMessages;
     DriveScanner m_scanner;
     ScanRequest m_scanRequest;

@@ -680,17 +680,17 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::setFindWindow(TForm5* form)
 {
     m_finds->setFindWindow(form);
-    TForm5::Hooks hooks;
-    hooks.mainWindow = this;
-    hooks.setTrayActive = [this](bool active) { Tray->TrayIcon1->setActive(active); };
-    hooks.threadSafetyOn = [this] { ThreadSafetyON(); };
-    hooks.threadSafetyOff = [this] { ThreadSafetyOFF(); };
-    hooks.exitOperation = [this] { guarded([this] { Button2Click(); }); };
-    hooks.threadCount = [this] { return m_finds->WinThread1->ThreadCount(); };
-    hooks.killAll = [this] { m_finds->WinThread1->KillAll(); };
-    hooks.hostPathOf
+    TForm5::MainWindowSide side;
+    side.mainWindow = this;
+    side.setTrayActive = [this](bool active) { Tray->TrayIcon1->setActive(active); };
+    side.threadSafetyOn = [this] { ThreadSafetyON(); };
+    side.threadSafetyOff = [this] { ThreadSafetyOFF(); };
+    side.exitOperation = [this] { guarded([this] { Button2Click(); }); };
+    side.threadCount = [this] { return m_finds->WinThread1->ThreadCount(); };
+    side.killAll = [this] { m_finds->WinThread1->KillAll(); };
+    side.hostPathOf
         = [this](const std::string& entry) { return FindEntryPath::hostPath(m_drives, entry); };
-    form->setHooks(std::move(hooks));
+    form->setMainWindowSide(std::move(side));
 }
 
 void TForm1::FindthefilesClick()

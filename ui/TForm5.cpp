@@ -97,8 +97,8 @@ TForm5::TForm5(CommandLineService& commands, MessageBoxService& messages, QWidge
 // A find job writes into this window to its last step: it goes first.
 TForm5::~TForm5()
 {
-    if (jobRunning() && m_hooks.killAll)
-        m_hooks.killAll();
+    if (jobRunning() && m_mainWindowSide.killAll)
+        m_mainWindowSide.killAll();
 }
 
 // The group box's title sits on its frame line, whose height the style and the title's font
@@ -164,9 +164,9 @@ void TForm5::layOut()
         setTabOrder(order[i - 1], order[i]);
 }
 
-void TForm5::setHooks(Hooks hooks)
+void TForm5::setMainWindowSide(MainWindowSide mainWindowSide)
 {
-    m_hooks = std::move(hooks);
+    m_mainWindowSide = std::move(mainWindowSide);
 }
 
 FindSink& TForm5::findSink()
@@ -201,10 +201,10 @@ void TForm5::findEnded()
 void TForm5::findStarted()
 {
     Button3->setEnabled(true);
-    if (m_hooks.setTrayActive)
-        m_hooks.setTrayActive(false);
-    if (m_hooks.threadSafetyOn)
-        m_hooks.threadSafetyOn();
+    if (m_mainWindowSide.setTrayActive)
+        m_mainWindowSide.setTrayActive(false);
+    if (m_mainWindowSide.threadSafetyOn)
+        m_mainWindowSide.threadSafetyOn();
     setMainWindowEnabled(false);
 }
 
@@ -223,23 +223,23 @@ void TForm5::FormShow()
 
 bool TForm5::jobRunning() const
 {
-    return m_hooks.threadCount && m_hooks.threadCount() > 0;
+    return m_mainWindowSide.threadCount && m_mainWindowSide.threadCount() > 0;
 }
 
 // Kills the find job where it stands. What it handed over before it went is shown first, so
 // that nothing of it lands after the caller's own changes.
 void TForm5::endRunningJob()
 {
-    if (m_hooks.killAll)
-        m_hooks.killAll();
+    if (m_mainWindowSide.killAll)
+        m_mainWindowSide.killAll();
     m_sink->flush();
     closeJobListFile();
 }
 
 void TForm5::setMainWindowEnabled(bool enabled)
 {
-    if (m_hooks.mainWindow)
-        m_hooks.mainWindow->setEnabled(enabled);
+    if (m_mainWindowSide.mainWindow)
+        m_mainWindowSide.mainWindow->setEnabled(enabled);
 }
 
 void TForm5::ListBox1Click()
@@ -289,9 +289,10 @@ void TForm5::ListBox1KeyPress(char key)
 void TForm5::CopyPathClick()
 {
     const QModelIndex current = ListBox1->currentIndex();
-    if (!current.isValid() || !m_hooks.hostPathOf)
+    if (!current.isValid() || !m_mainWindowSide.hostPathOf)
         return;
-    if (std::optional<std::string> host = m_hooks.hostPathOf(results->entry(current.row())))
+    if (std::optional<std::string> host
+        = m_mainWindowSide.hostPathOf(results->entry(current.row())))
         QGuiApplication::clipboard()->setText(QString::fromStdString(*host));
 }
 
@@ -310,10 +311,10 @@ void TForm5::Button1Click()
     if (jobRunning())
         endRunningJob();
     setMainWindowEnabled(true);
-    if (m_hooks.setTrayActive)
-        m_hooks.setTrayActive(true);
-    if (m_hooks.threadSafetyOff)
-        m_hooks.threadSafetyOff();
+    if (m_mainWindowSide.setTrayActive)
+        m_mainWindowSide.setTrayActive(true);
+    if (m_mainWindowSide.threadSafetyOff)
+        m_mainWindowSide.threadSafetyOff();
     results->clear();
     close();
 }
@@ -322,23 +323,23 @@ void TForm5::Button2Click()
 {
     if (jobRunning())
         endRunningJob();
-    if (m_hooks.setTrayActive)
-        m_hooks.setTrayActive(true);
-    if (m_hooks.threadSafetyOff)
-        m_hooks.threadSafetyOff();
-    if (m_hooks.exitOperation)
-        m_hooks.exitOperation();
+    if (m_mainWindowSide.setTrayActive)
+        m_mainWindowSide.setTrayActive(true);
+    if (m_mainWindowSide.threadSafetyOff)
+        m_mainWindowSide.threadSafetyOff();
+    if (m_mainWindowSide.exitOperation)
+        m_mainWindowSide.exitOperation();
     close();
 }
 
 bool TForm5::FormCloseQuery()
 {
-    if (m_hooks.threadSafetyOff)
-        m_hooks.threadSafetyOff();
+    if (m_mainWindowSide.threadSafetyOff)
+        m_mainWindowSide.threadSafetyOff();
     if (jobRunning())
         endRunningJob();
-    if (m_hooks.setTrayActive)
-        m_hooks.setTrayActive(true);
+    if (m_mainWindowSide.setTrayActive)
+        m_mainWindowSide.setTrayActive(true);
     setMainWindowEnabled(true);
     return true;
 }

@@ -36,7 +36,7 @@ class TForm5 : public QWidget {
 public:
     // What the window needs of the main window and of its find worker WinThread1. Every hook
     // may stay empty (a window on its own, in a test).
-    struct Hooks {
+    struct MainWindowSide {
         QWidget* mainWindow = nullptr; // disabled during a find, enabled again on closing
         std::function<void(bool)> setTrayActive; // TrayIcon1.Active
         std::function<void()> threadSafetyOn; // the busy state
@@ -52,7 +52,7 @@ public:
     TForm5(CommandLineService& commands, MessageBoxService& messages, QWidget* parent = nullptr);
     ~TForm5() override;
 
-    void setHooks(Hooks hooks);
+    void setMainWindowSide(MainWindowSide mainWindowSide);
 
     void FormShow();
     // Runs on every way of closing; the window closes when it returns true.
@@ -122,7 +122,7 @@ private:
 
     CommandLineService& m_commands;
     MessageBoxService& m_messages;
-    Hooks m_hooks;
+    MainWindowSide m_mainWindowSide;
     FindProgress m_progress;
     ListFile m_jobList;
     std::unique_ptr<FindResultsSink> m_sink;

@@ -154,15 +154,15 @@ void DriveScanner::writeBlock(
     // Decided for each block: the limit of open files may have changed.
     const unsigned threads = m_walkThreads ? m_walkThreads : ParallelFolderWalk::defaultThreads();
     if (rootFolder.isOpen() && threads > 1) {
-        ParallelFolderWalk::Hooks hooks;
-        hooks.status = m_status;
-        hooks.write = [&](std::string_view lines) { out.appendLines(lines); };
-        hooks.isMountPoint = [this](const std::string& path, bool& nearMount) {
+        ParallelFolderWalk::ScannerSide scannerSide;
+        scannerSide.status = m_status;
+        scannerSide.write = [&](std::string_view lines) { out.appendLines(lines); };
+        scannerSide.isMountPoint = [this](const std::string& path, bool& nearMount) {
             return isMountPoint(path, nearMount);
         };
         // What does not fit in memory waits beside the temporary list, on the same filesystem.
         ParallelFolderWalk(threads, maxLineLength, m_exclusions, m_windowsDirectory)
-            .run(rootFolder, line, !m_mountLines.empty(), hooks);
+            .run(rootFolder, line, !m_mountLines.empty(), scannerSide);
     } else if (rootFolder.isOpen()) {
         ScanFolder(out, closer, rootFolder, line, 0, !m_mountLines.empty());
     }

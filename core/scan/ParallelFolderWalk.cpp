@@ -120,10 +120,10 @@ ParallelFolderWalk::ParallelFolderWalk(unsigned threads, std::size_t maxLineLeng
 ParallelFolderWalk::~ParallelFolderWalk() = default;
 
 void ParallelFolderWalk::run(
-    const Directory& root, const std::string& line, bool nearMount, const Hooks& hooks)
+    const Directory& root, const std::string& line, bool nearMount, const ScannerSide& scannerSide)
 {
     m_root = &root;
-    m_hooks = &hooks;
+    m_scannerSide = &scannerSide;
     m_rootLine = line;
     m_rootNearMount = nearMount;
     m_workers.clear();
@@ -156,9 +156,9 @@ void ParallelFolderWalk::run(
 
 void ParallelFolderWalk::readLines(std::string_view lines)
 {
-    if (!m_hooks->status) {
+    if (!m_scannerSide->status) {
         killPoint();
-        m_hooks->write(lines);
+        m_scannerSide->write(lines);
         return;
     }
     std::size_t from = 0;
@@ -166,10 +166,10 @@ void ParallelFolderWalk::readLines(std::string_view lines)
         const std::size_t end = lines.find('\n', from);
         m_statusLine.assign(lines.data() + from, end - from - 1); // without its CR LF
         killPoint();
-        m_hooks->status(m_statusLine);
+        m_scannerSide->status(m_statusLine);
         from = end + 1;
     }
-    m_hooks->write(lines);
+    m_scannerSide->write(lines);
 }
 
 // Whatever leaves this (out of memory while taking over a folder) ends the whole walk.
@@ -277,7 +277,7 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
     }
     worker.out.appendLine(line);
     bool nearMount = false;
-    if (parentNearMount && m_hooks->isMountPoint(line, nearMount)) {
+    if (parentNearMount && m_scannerSide->isMountPoint(line, nearMount)) {
         worker.closer.add(child.release()); // another filesystem: listed, not entered
         return;
     }

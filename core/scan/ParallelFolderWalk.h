@@ -30,7 +30,7 @@ class SharedDescriptorBatch;
 // started, or one that fails outside any folder (out of memory), ends the walk with its error.
 class ParallelFolderWalk {
 public:
-    struct Hooks {
+    struct ScannerSide {
         // Shown for each folder line just before it is written; may be empty.
         std::function<void(const std::string& line)> status;
         // Writes whole list lines, each ended by CR LF.
@@ -56,9 +56,10 @@ public:
 
     // Walks below root, whose list line is line (a root line, written by the caller). Throws
     // JobKilled when the calling thread's job is killed, IoError where the sequential walk
-    // throws it and when a thread cannot be started, what the hooks throw, and what a thread
-    // failed with (std::bad_alloc).
-    void run(const Directory& root, const std::string& line, bool nearMount, const Hooks& hooks);
+    // throws it and when a thread cannot be started, what the scanner side throws, and what a
+    // thread failed with (std::bad_alloc).
+    void run(const Directory& root, const std::string& line, bool nearMount,
+        const ScannerSide& scannerSide);
 
     // How much the last run kept waiting.
     WalkOutput::Stats stats() const { return m_stats; }
@@ -92,7 +93,7 @@ private:
     const WalkOutput::Limits m_limits;
     WalkOutput::Stats m_stats;
     const Directory* m_root = nullptr;
-    const Hooks* m_hooks = nullptr;
+    const ScannerSide* m_scannerSide = nullptr;
     std::string m_rootLine;
     bool m_rootNearMount = false;
     // Declared in this order so that the workers go before what they write into.

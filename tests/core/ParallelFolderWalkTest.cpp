@@ -92,14 +92,14 @@ protected:
     }
 
     // The lines of a walk of drive C through a ParallelFolderWalk of its own.
-    std::string walk(ParallelFolderWalk& walk, ParallelFolderWalk::Hooks hooks = {})
+    std::string walk(ParallelFolderWalk& walk, ParallelFolderWalk::ScannerSide scannerSide = {})
     {
         std::string lines = "C:\\\r\n";
-        if (!hooks.write)
-            hooks.write = [&](std::string_view more) { lines.append(more); };
-        hooks.isMountPoint = [](const std::string&, bool&) { return false; };
+        if (!scannerSide.write)
+            scannerSide.write = [&](std::string_view more) { lines.append(more); };
+        scannerSide.isMountPoint = [](const std::string&, bool&) { return false; };
         Directory root = Directory::open(c.root());
-        walk.run(root, "C:\\", false, hooks);
+        walk.run(root, "C:\\", false, scannerSide);
         return lines;
     }
 
@@ -234,12 +234,12 @@ TEST_F(ParallelFolderWalkTest, ASlowSinkKeepsTheChunksWithinTheLimit)
     ParallelFolderWalk parallel(
         8, DriveScanner::maxLineLength, m_noExclusions, scratch.root(), limits);
     std::string lines = "C:\\\r\n";
-    ParallelFolderWalk::Hooks hooks;
-    hooks.write = [&](std::string_view more) {
+    ParallelFolderWalk::ScannerSide scannerSide;
+    scannerSide.write = [&](std::string_view more) {
         std::this_thread::sleep_for(std::chrono::microseconds(300));
         lines.append(more);
     };
-    walk(parallel, hooks);
+    walk(parallel, scannerSide);
     EXPECT_EQ(lines, sequential);
     EXPECT_LE(parallel.stats().peakChunks, 4u);
     EXPECT_GT(parallel.stats().spilledBytes, 0u);
@@ -258,14 +258,14 @@ TEST_F(ParallelFolderWalkTest, AKillDuringASpillLeavesNothingBehind)
         std::stop_source kill;
         setThreadKillToken(kill.get_token());
         int lines = 0;
-        ParallelFolderWalk::Hooks hooks;
-        hooks.status = [&](const std::string&) {
+        ParallelFolderWalk::ScannerSide scannerSide;
+        scannerSide.status = [&](const std::string&) {
             std::this_thread::sleep_for(std::chrono::microseconds(50));
             if (++lines == at)
                 kill.request_stop();
         };
-        hooks.write = [](std::string_view) {};
-        EXPECT_THROW(walk(parallel, hooks), JobKilled) << at;
+        scannerSide.write = [](std::string_view) {};
+        EXPECT_THROW(walk(parallel, scannerSide), JobKilled) << at;
         setThreadKillToken({});
         EXPECT_EQ(lines, at);
         EXPECT_GT(parallel.stats().spilledBytes, 0u) << at;

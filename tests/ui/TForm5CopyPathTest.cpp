@@ -26,10 +26,10 @@ protected:
     TForm5CopyPathTest()
     {
         drives.set('C', "/srv/c drive");
-        TForm5::Hooks hooks;
-        hooks.hostPathOf
+        TForm5::MainWindowSide mainWindowSide;
+        mainWindowSide.hostPathOf
             = [this](const std::string& entry) { return FindEntryPath::hostPath(drives, entry); };
-        form.setHooks(hooks);
+        form.setMainWindowSide(mainWindowSide);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
 

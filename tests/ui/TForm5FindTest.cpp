@@ -57,7 +57,7 @@ public:
 };
 
 // The results window with a real find worker, as the main window wires them, over a list of
-// three folders; the main window's hooks are recorded.
+// three folders; the main window's side is recorded.
 class TForm5FindTest : public ::testing::Test {
 protected:
     TForm5FindTest()
@@ -67,14 +67,14 @@ protected:
             { "/c/B", { ".", "..", "b.txt" } } };
         listPath = scratch.write("tolmwin.dat", "C:\\\r\nC:\\A\r\nC:\\B\r\n");
 
-        TForm5::Hooks hooks;
-        hooks.mainWindow = &mainWindow;
-        hooks.setTrayActive = [this](bool active) { trayActive = active; };
-        hooks.threadSafetyOn = [this] { busy = true; };
-        hooks.threadSafetyOff = [this] { busy = false; };
-        hooks.threadCount = [this] { return WinThread1.ThreadCount(); };
-        hooks.killAll = [this] { WinThread1.KillAll(); };
-        form.setHooks(hooks);
+        TForm5::MainWindowSide mainWindowSide;
+        mainWindowSide.mainWindow = &mainWindow;
+        mainWindowSide.setTrayActive = [this](bool active) { trayActive = active; };
+        mainWindowSide.threadSafetyOn = [this] { busy = true; };
+        mainWindowSide.threadSafetyOff = [this] { busy = false; };
+        mainWindowSide.threadCount = [this] { return WinThread1.ThreadCount(); };
+        mainWindowSide.killAll = [this] { WinThread1.KillAll(); };
+        form.setMainWindowSide(mainWindowSide);
 
         WinThread1.ThreadProc = [this](TWinThread*, TWinThreadParam) {
             FindJob(drives, search, form.findSink(), capacity)

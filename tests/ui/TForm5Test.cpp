@@ -28,24 +28,24 @@ using namespace tolm;
 namespace {
 
 // The results window with recording fakes for everything it reaches: the command lines, the
-// message boxes and the main window's hooks, whose calls are logged in order.
+// message boxes and the main window's side, whose calls are logged in order.
 class TForm5Test : public ::testing::Test {
 protected:
     TForm5Test()
     {
-        TForm5::Hooks hooks;
-        hooks.mainWindow = &mainWindow;
-        hooks.setTrayActive
+        TForm5::MainWindowSide mainWindowSide;
+        mainWindowSide.mainWindow = &mainWindow;
+        mainWindowSide.setTrayActive
             = [this](bool active) { log.push_back(active ? "tray on" : "tray off"); };
-        hooks.threadSafetyOn = [this] { log.push_back("busy on"); };
-        hooks.threadSafetyOff = [this] { log.push_back("busy off"); };
-        hooks.exitOperation = [this] { log.push_back("exit"); };
-        hooks.threadCount = [this] { return running; };
-        hooks.killAll = [this] {
+        mainWindowSide.threadSafetyOn = [this] { log.push_back("busy on"); };
+        mainWindowSide.threadSafetyOff = [this] { log.push_back("busy off"); };
+        mainWindowSide.exitOperation = [this] { log.push_back("exit"); };
+        mainWindowSide.threadCount = [this] { return running; };
+        mainWindowSide.killAll = [this] {
             log.push_back("kill");
             running = 0;
         };
-        form.setHooks(hooks);
+        form.setMainWindowSide(mainWindowSide);
         mainWindow.setEnabled(false);
     }
 

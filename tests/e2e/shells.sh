@@ -60,6 +60,9 @@ for shell in bash zsh fish; do
         path=$PATH
         [ $picker = menu ] && path=$work/nofzf
         rm -f "$work/win/tolmwin.ini"
+        # A server of its own for each round: a client that reaches the last round's server while
+        # it is still exiting fails with "server exited unexpectedly".
+        socket=tolm-e2e-shells-$$-$shell-$picker
         tmux -L "$socket" -f /dev/null new-session -d -s shell -x 200 -y 50 \
             env -i HOME="$work/home" PATH="$path" TERM=xterm-256color TOLMWIN="$tolmwin" \
             TOLMWIN_WINDIR="$work/win" TOLMWIN_DRIVES="C=$work/c,D=$work/d" \

@@ -2,8 +2,6 @@
 
 #include "SessionService.h"
 
-#include <QDBusMessage>
-
 namespace tolm {
 
 // Restart and shutdown through systemd-logind on the system bus. Only the program's start-up
@@ -12,9 +10,6 @@ class LogindSessionService : public SessionService {
 public:
     void reboot() override;
     void powerOff() override;
-
-    // The logind Manager call for method ("Reboot", "PowerOff"), interactive, not yet sent.
-    static QDBusMessage managerCall(const QString& method);
 };
 
 } // namespace tolm

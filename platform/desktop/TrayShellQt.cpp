@@ -1,15 +1,20 @@
 #include "TrayShellQt.h"
 
+#include "StatusNotifierItem.h"
+
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace tolm {
 
@@ -22,7 +27,32 @@ bool onDesktopPlatform()
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
+
+// The click that Qt's reason stands for; none for a reason Qt cannot tell.
+std::optional<TrayMouse> mouseOf(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return TrayMouse::LeftUp;
+    case QSystemTrayIcon::DoubleClick:
+        return TrayMouse::LeftDoubleClick;
+    case QSystemTrayIcon::Context:
+        return TrayMouse::RightUp;
+    case QSystemTrayIcon::MiddleClick:
+        return TrayMouse::MiddleUp;
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
 } // namespace
+
+struct TrayShellQt::Entry {
+    TrayWindow* window;
+    std::unique_ptr<QSystemTrayIcon> icon;
+    TrayIconRecord record;
+    std::unique_ptr<StatusNotifierItem> own;
+};
 
 TrayShellQt::TrayShellQt()
     : m_context(std::make_unique<QObject>())
@@ -178,8 +208,10 @@ bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& reco
             = m_entries.emplace_back(Entry { record.window, std::make_unique<QSystemTrayIcon>() });
         apply(added, record);
         QObject::connect(added.icon.get(), &QSystemTrayIcon::activated,
-            [this, window = record.window](
-                QSystemTrayIcon::ActivationReason reason) { activated(window, reason); });
+            [this, window = record.window](QSystemTrayIcon::ActivationReason reason) {
+                if (std::optional<TrayMouse> mouse = mouseOf(reason))
+                    activated(window, *mouse);
+            });
         added.icon->show();
         if (*m_hostDrawsMenus == false) {
             useOwnItem(added, m_watcherHost);
@@ -211,25 +243,8 @@ bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& reco
     return false;
 }
 
-void TrayShellQt::activated(const TrayWindow* window, QSystemTrayIcon::ActivationReason reason)
+void TrayShellQt::activated(const TrayWindow* window, TrayMouse mouse)
 {
-    TrayMouse mouse = TrayMouse::LeftUp;
-    switch (reason) {
-    case QSystemTrayIcon::Trigger:
-        mouse = TrayMouse::LeftUp;
-        break;
-    case QSystemTrayIcon::DoubleClick:
-        mouse = TrayMouse::LeftDoubleClick;
-        break;
-    case QSystemTrayIcon::Context:
-        mouse = TrayMouse::RightUp;
-        break;
-    case QSystemTrayIcon::MiddleClick:
-        mouse = TrayMouse::MiddleUp;
-        break;
-    case QSystemTrayIcon::Unknown:
-        return;
-    }
     if (Entry* entry = find(window))
         entry->window->trayMouse(mouse);
 }

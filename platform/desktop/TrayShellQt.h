@@ -1,17 +1,19 @@
 #pragma once
 
-#include "StatusNotifierItem.h"
 #include "TrayShell.h"
-
-#include <QDBusServiceWatcher>
-#include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QDBusServiceWatcher;
+class QObject;
+class QSystemTrayIcon;
+class QTimer;
+
 namespace tolm {
+
+class StatusNotifierItem;
 
 // The notification area through QSystemTrayIcon (a StatusNotifierItem or an XEmbed tray icon,
 // whichever the desktop offers). Without a tray host it says so once on standard error.
@@ -40,16 +42,11 @@ public:
     StatusNotifierItem* ownItemFor(const TrayWindow* window) const;
 
 private:
-    struct Entry {
-        TrayWindow* window;
-        std::unique_ptr<QSystemTrayIcon> icon;
-        TrayIconRecord record;
-        std::unique_ptr<StatusNotifierItem> own;
-    };
+    struct Entry; // an added icon, with the Qt icon and the own item that stand for it
 
     Entry* find(const TrayWindow* window);
     void apply(Entry& entry, const TrayIconRecord& record);
-    void activated(const TrayWindow* window, QSystemTrayIcon::ActivationReason reason);
+    void activated(const TrayWindow* window, TrayMouse mouse);
 
     // Whether the icons are StatusNotifierItems, as Qt decides once per process: when a
     // StatusNotifierWatcher with a registered host is on the session bus.

@@ -1,9 +1,11 @@
 #include "EventLoop.h"
 
+#include "StatusNotifierItem.h"
 #include "TrayShellQt.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LogindSessionService.h"
+#include "LogindManagerCall.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using namespace tolm;
 TEST(SessionService, LogindCallsAreInteractiveManagerMethods)
 {
     for (const char* method : { "Reboot", "PowerOff" }) {
-        QDBusMessage call = LogindSessionService::managerCall(QString::fromLatin1(method));
+        QDBusMessage call = logindManagerCall(QString::fromLatin1(method));
         EXPECT_EQ(call.type(), QDBusMessage::MethodCallMessage);
         EXPECT_EQ(call.service(), "org.freedesktop.login1");
         EXPECT_EQ(call.path(), "/org/freedesktop/login1");

@@ -44,7 +44,8 @@ run() { # arenas, limit in KiB
     [ ! -e "$work/win/tolmwin.tmp" ] || fail "limit $2 KiB: the temporary list was left behind"
     [ "$(ls "$work/win")" = tolmwin.dat ] || fail "limit $2 KiB: left in the directory: $(ls "$work/win")"
 }
-for kb in $(seq 150000 5000 260000); do run 1 "$kb"; done
+# Low enough for two threads to fail to start, as for fifteen.
+for kb in $(seq 10000 10000 260000); do run 1 "$kb"; done
 for kb in $(seq 200000 100000 1200000); do run "" "$kb"; done
 echo "whole lists: $whole, errors with their reason: $failed"
 [ "$whole" -gt 0 ] && [ "$failed" -gt 0 ] || fail "the limits did not reach from failure to success"

@@ -192,10 +192,17 @@ TEST_F(ListFileTest, TheTemporaryListIsANewFileWhateverStoodAtItsName)
 // its holder's lines in it for as long as it is held: the others find it Busy and never remove it.
 TEST_F(ListFileTest, CreatorsThatMeetNeverTakeAHeldFile)
 {
+    // The creators start together, so that a slow start cannot leave one of them alone.
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
     std::vector<pid_t> children;
     for (int c = 0; c < 6; ++c) {
         pid_t pid = ::fork();
         if (pid == 0) {
+            ::close(start[1]);
+            char go;
+            if (::read(start[0], &go, 1) != 0)
+                ::_exit(3);
             const std::string mine = std::to_string(::getpid()) + "\r\n";
             int held = 0;
             for (int i = 0; i < 300; ++i) {
@@ -214,6 +221,8 @@ TEST_F(ListFileTest, CreatorsThatMeetNeverTakeAHeldFile)
         }
         children.push_back(pid);
     }
+    ::close(start[0]);
+    ::close(start[1]); // go
     int holders = 0;
     for (pid_t child : children) {
         int status = -1;

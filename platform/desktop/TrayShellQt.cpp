@@ -204,8 +204,8 @@ bool TrayShellQt::notifyIcon(TrayOperation operation, const TrayIconRecord& reco
                 stderr);
             m_toldNoTray = true;
         }
-        Entry& added
-            = m_entries.emplace_back(Entry { record.window, std::make_unique<QSystemTrayIcon>() });
+        Entry& added = m_entries.emplace_back(
+            Entry { record.window, std::make_unique<QSystemTrayIcon>(), {}, nullptr });
         apply(added, record);
         QObject::connect(added.icon.get(), &QSystemTrayIcon::activated,
             [this, window = record.window](QSystemTrayIcon::ActivationReason reason) {

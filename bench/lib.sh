@@ -10,8 +10,10 @@ need_tools() {
 }
 
 # Runs a command once, its output thrown away; prints its wall time in seconds, its peak RSS in KiB
-# and its CPU seconds. Needs $out, a scratch folder.
+# and its CPU seconds. Needs $out, a scratch folder. What earlier runs left to write goes to disk
+# first: on ext4 a tool's fsync would otherwise wait for another tool's output too.
 timed() {
+    sync
     /usr/bin/time -f "%e %M %U %S" -o "$out/time" "$@" >/dev/null 2>&1
     awk '{ print $1, $2, $3 + $4 }' "$out/time"
 }

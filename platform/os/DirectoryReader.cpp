@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,6 +24,11 @@ struct LinuxDirent64 {
     unsigned char d_type;
     char d_name[];
 };
+
+// The position after the last entry that ext4 (whose folders of one block are hashed too) gives
+// at the end of a folder; no entry can follow it. Seeing it spares the call that would only
+// return the end: one in three calls of a scan.
+constexpr off64_t endOfFolder = std::numeric_limits<off64_t>::max();
 
 } // namespace
 
@@ -55,6 +61,8 @@ bool DirectoryReader::next(Entry& entry)
     }
     auto* d = reinterpret_cast<const LinuxDirent64*>(m_buffer + m_pos);
     m_pos += d->d_reclen;
+    if (m_pos >= m_end && d->d_off == endOfFolder)
+        m_done = true;
     entry.name = std::string_view(d->d_name, std::strlen(d->d_name));
     entry.kind = d->d_type == DT_DIR ? Kind::Directory
         : d->d_type == DT_UNKNOWN    ? Kind::Unknown

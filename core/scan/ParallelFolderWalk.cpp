@@ -22,10 +22,27 @@ namespace {
 
 constexpr std::size_t NoDepth = std::numeric_limits<std::size_t>::max();
 
-// Folders that a thread keeps open on its way down, so that all threads together stay well
-// within the limit of open files however deep the tree; below them a folder is opened by its
+// Folders that a thread keeps open on its way down at most; below them a folder is opened by its
 // path from the drive root.
-constexpr std::size_t KeptOpen = 16;
+constexpr std::size_t MaxKeptOpen = 16;
+
+// Descriptors that a thread gathers before it hands them to the close batch.
+constexpr std::size_t HandedOverAtOnce = 4;
+
+// Folders that each of threads keeps open on its way down, so that with the close batch, which
+// holds up to batch descriptors, the walk's descriptors stay within three quarters of the limit
+// of open files however deep the tree and however many threads are deep down at once.
+std::size_t keptOpenWithin(std::size_t threads, std::size_t batch)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return MaxKeptOpen;
+    const std::size_t budget = std::size_t(limit.rlim_cur) / 4 * 3;
+    const std::size_t perThread = budget > batch ? (budget - batch) / threads : 0;
+    // Besides the folders it keeps, a thread holds the one it lists and those not handed over.
+    const std::size_t held = HandedOverAtOnce + 1;
+    return std::clamp<std::size_t>(perThread > held ? perThread - held : 0, 1, MaxKeptOpen);
+}
 
 // Siblings that one thread takes over at once from a wide folder, so that the threads do not
 // take turns at its owner's lock and the output's for every leaf.
@@ -84,7 +101,7 @@ struct ParallelFolderWalk::Worker {
         , frames(maxDepth + 1)
         , buffer(new char[DirectoryReader::preferredBufferSize])
         , out(output)
-        , closer(std::move(batch), 4)
+        , closer(std::move(batch), HandedOverAtOnce)
     { }
 
     const int index;
@@ -130,7 +147,9 @@ void ParallelFolderWalk::run(
     m_stats = {};
     m_output = std::make_unique<WalkOutput>(m_limits, m_scratchDirectory);
     m_output->setRoomCallback([this] { offerWork(); });
-    m_closer = std::make_shared<SharedDescriptorBatch>(DescriptorBatch::capacityForLimit());
+    const std::size_t batch = DescriptorBatch::capacityForLimit();
+    m_closer = std::make_shared<SharedDescriptorBatch>(batch);
+    m_keptOpen = keptOpenWithin(m_threadCount, batch);
     m_rootSegment = m_output->newSegment(0);
     // Each level adds a backslash and a name to the line.
     const std::size_t maxDepth = m_maxLineLength / 2 + 1;
@@ -287,7 +306,7 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
         worker.closer.add(child.release());
         return;
     }
-    if (worker.depth < KeptOpen) {
+    if (worker.depth < m_keptOpen) {
         frame.owned = std::move(child);
         frame.directory = &frame.owned;
     } else {

@@ -100,6 +100,7 @@ private:
     std::unique_ptr<WalkOutput> m_output;
     WalkOutput::Segment* m_rootSegment = nullptr;
     std::shared_ptr<SharedDescriptorBatch> m_closer;
+    std::size_t m_keptOpen = 0; // folders that each thread keeps open on its way down
     std::vector<std::unique_ptr<Worker>> m_workers;
     std::string m_statusLine;
 

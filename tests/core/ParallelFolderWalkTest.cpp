@@ -17,11 +17,16 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <random>
 #include <sched.h>
 #include <stop_token>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 using namespace tolm;
 using tolm::test::fileContent;
@@ -119,6 +124,28 @@ int refusingOpenat2(int, const char*, open_how*, std::size_t)
     return -1;
 }
 
+// Set by slowOpenat2: the most descriptors seen open at once, counted below countBelow.
+std::atomic<int> peakOpen { 0 };
+int countBelow = 0;
+
+int openDescriptors()
+{
+    int open = 0;
+    for (int fd = 0; fd < countBelow; ++fd)
+        open += ::fcntl(fd, F_GETFD) != -1;
+    return open;
+}
+
+// openat2 after a pause, so that every thread is deep down its chain at the same time.
+int slowOpenat2(int dirFd, const char* path, open_how* how, std::size_t size)
+{
+    const int open = openDescriptors();
+    for (int peak = peakOpen.load(); open > peak && !peakOpen.compare_exchange_weak(peak, open);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return int(::syscall(SYS_openat2, dirFd, path, how, size));
+}
+
 } // namespace
 
 // On every shape, random fan-out, long chains and a folder of many subfolders, the walk on any
@@ -179,6 +206,46 @@ TEST_F(ParallelFolderWalkTest, ANameAtATimeFollowsNoLinkOnTheWay)
     if (::geteuid() != 0)
         EXPECT_EQ(Directory::openBelow(root, "closed/below").error(), EACCES);
     ::chmod(c.path("closed").c_str(), 0755);
+}
+
+// Threads that are deep down long chains at once, below the folders they keep open, keep the
+// walk's descriptors within three quarters of a low limit of open files, with the close batch's
+// share: none of them runs out, and the list is whole.
+TEST_F(ParallelFolderWalkTest, ThreadsDeepDownAtOnceStayWithinALowLimitOfOpenFiles)
+{
+    tolm::test::FixtureTree deep;
+    std::string chain;
+    for (int i = 0; i < 40; ++i)
+        chain += "/x";
+    for (const char* branch : { "a", "b", "c", "d", "e", "f" })
+        deep.mkdirp(branch + chain);
+    Directory root = Directory::open(deep.root());
+    rlimit saved {};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    countBelow = int(std::min<rlim_t>(saved.rlim_cur, 65536));
+    const int before = openDescriptors();
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(before + 160);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    countBelow = int(limit.rlim_cur);
+    peakOpen = 0;
+    Directory::setOpenat2ForTesting(slowOpenat2);
+    std::string lines;
+    ParallelFolderWalk::ScannerSide side;
+    side.write = [&](std::string_view more) { lines.append(more); };
+    side.isMountPoint = [](const std::string&, bool&) { return false; };
+    std::string error;
+    try {
+        ParallelFolderWalk(6, DriveScanner::maxLineLength, m_noExclusions, scratch.root())
+            .run(root, "C:\\", false, side);
+    } catch (const IoError& e) {
+        error = e.what();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 6 * 41);
+    EXPECT_GT(peakOpen.load(), before + 6 * 2) << "the threads were not deep down at once";
+    EXPECT_LE(peakOpen.load(), before + int(limit.rlim_cur) / 4 * 3);
 }
 
 // A thread that cannot be started, the first, the second or the last, ends the scan with its

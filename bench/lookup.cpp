@@ -114,7 +114,8 @@ Child run(
     if (pid == 0) {
         if (!windir.empty())
             ::setenv("TOLMWIN_WINDIR", windir.c_str(), 1);
-        std::freopen(out.c_str(), "w", stdout);
+        if (!std::freopen(out.c_str(), "w", stdout))
+            ::_exit(127);
         ::dup2(::fileno(stdout), STDERR_FILENO);
         ::execvp(args[0], args.data());
         ::_exit(127);

@@ -71,7 +71,8 @@ double grepOnce(const std::string& text, const std::string& list)
     const auto start = Clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
-        std::freopen((list + ".count").c_str(), "w", stdout);
+        if (!std::freopen((list + ".count").c_str(), "w", stdout))
+            ::_exit(127);
         ::execlp("grep", "grep", "-F", "-i", "-c", text.c_str(), list.c_str(),
             static_cast<char*>(nullptr));
         ::_exit(127);

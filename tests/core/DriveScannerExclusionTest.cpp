@@ -180,8 +180,9 @@ TEST_F(DriveScannerExclusionTest, WithoutTheFileTheDefaultsLeaveOutTheTempAndSpo
         EXPECT_EQ(var.find(std::string("\nC:\\") + left + "\r\n"), std::string::npos) << left;
         EXPECT_EQ(var.find(std::string("\nC:\\") + left + "\\"), std::string::npos) << left;
     }
-    if (::access("/var/lib", F_OK) == 0)
+    if (::access("/var/lib", F_OK) == 0) {
         EXPECT_NE(var.find("\nC:\\lib\r\n"), std::string::npos);
+    }
     EXPECT_TRUE(boxes.boxes().empty());
 }
 

@@ -118,10 +118,12 @@ TEST(WalkOutputTest, ReadsEverySegmentInItsPlaceWithinItsChunksWhateverTheOrderA
             const WalkOutput::Stats stats = output.stats();
             EXPECT_EQ(read, expected) << chunks << " chunks, slow " << slowReader;
             EXPECT_LE(stats.peakChunks, chunks);
-            if (chunks == 1)
+            if (chunks == 1) {
                 EXPECT_GT(stats.spilledBytes, 0u);
-            if (chunks == 64)
+            }
+            if (chunks == 64) {
                 EXPECT_EQ(stats.spilledBytes, 0u) << "what fits stays in memory";
+            }
             EXPECT_EQ(namesIn(scratch.root()), std::vector<std::string> {});
         }
     }

@@ -67,7 +67,8 @@ TEST(SystemDirectorySearch, ASessionReportsWhatEachSearchAloneDoes)
             EXPECT_EQ(searchOf(*session, path, root), searchOf(search, path, root)) << path;
     }
     EXPECT_EQ(searchOf(search, c + "/a/link", false), "closed:");
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_EQ(searchOf(search, c + "/locked", false), "closed:");
+    }
     ::chmod(tree.path("c/locked").c_str(), 0755);
 }

@@ -1,11 +1,12 @@
 #include "ParallelFolderWalk.h"
 
+#include "DescriptorBatch.h"
 #include "Directory.h"
 #include "DirectoryReader.h"
 #include "KillPoint.h"
 #include "ListLine.h"
 #include "OpenSubfolder.h"
-#include "SharedDescriptorBatch.h"
+#include "OwnFileTable.h"
 #include "SubfolderEntry.h"
 #include "WalkOutput.h"
 #include "WorkerPool.h"
@@ -15,6 +16,7 @@
 #include <limits>
 #include <stop_token>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace tolm {
 
@@ -26,12 +28,10 @@ constexpr std::size_t NoDepth = std::numeric_limits<std::size_t>::max();
 // path from the drive root.
 constexpr std::size_t MaxKeptOpen = 16;
 
-// Descriptors that a thread gathers before it hands them to the close batch.
-constexpr std::size_t HandedOverAtOnce = 4;
-
-// Folders that each of threads keeps open on its way down, so that with the close batch, which
-// holds up to batch descriptors, the walk's descriptors stay within three quarters of the limit
-// of open files however deep the tree and however many threads are deep down at once.
+// Folders that each of threads keeps open on its way down, so that with their close batches,
+// which hold up to batch descriptors in all, the walk's descriptors stay within three quarters
+// of the limit of open files however deep the tree and however many threads are deep down at
+// once (as they must where the threads share the process's table).
 std::size_t keptOpenWithin(std::size_t threads, std::size_t batch)
 {
     rlimit limit {};
@@ -39,9 +39,8 @@ std::size_t keptOpenWithin(std::size_t threads, std::size_t batch)
         return MaxKeptOpen;
     const std::size_t budget = std::size_t(limit.rlim_cur) / 4 * 3;
     const std::size_t perThread = budget > batch ? (budget - batch) / threads : 0;
-    // Besides the folders it keeps, a thread holds the one it lists and those not handed over.
-    const std::size_t held = HandedOverAtOnce + 1;
-    return std::clamp<std::size_t>(perThread > held ? perThread - held : 0, 1, MaxKeptOpen);
+    // Besides the folders it keeps and its batch, a thread holds the one it lists.
+    return std::clamp<std::size_t>(perThread > 1 ? perThread - 1 : 0, 1, MaxKeptOpen);
 }
 
 // Siblings that one thread takes over at once from a wide folder, so that the threads do not
@@ -95,13 +94,12 @@ struct ParallelFolderWalk::Task {
 };
 
 struct ParallelFolderWalk::Worker {
-    Worker(int number, WalkOutput& output, std::shared_ptr<SharedDescriptorBatch> batch,
-        std::size_t maxDepth)
+    Worker(int number, WalkOutput& output, std::size_t batch, std::size_t maxDepth)
         : index(number)
         , frames(maxDepth + 1)
         , buffer(new char[DirectoryReader::preferredBufferSize])
         , out(output)
-        , closer(std::move(batch), HandedOverAtOnce)
+        , closer(batch)
     { }
 
     const int index;
@@ -110,7 +108,8 @@ struct ParallelFolderWalk::Worker {
     std::size_t depth = 0; // frames in use; changed under mutex, by this thread only
     std::unique_ptr<char[]> buffer;
     WalkOutput::Writer out;
-    SharedDescriptorBatch::Holder closer;
+    // Closed by the thread itself, whose table the numbers may belong to alone.
+    DescriptorBatch closer;
     std::string line;
 };
 
@@ -147,14 +146,15 @@ void ParallelFolderWalk::run(
     m_stats = {};
     m_output = std::make_unique<WalkOutput>(m_limits, m_scratchDirectory);
     m_output->setRoomCallback([this] { offerWork(); });
-    const std::size_t batch = DescriptorBatch::capacityForLimit();
-    m_closer = std::make_shared<SharedDescriptorBatch>(batch);
-    m_keptOpen = keptOpenWithin(m_threadCount, batch);
+    const std::size_t batch
+        = std::max<std::size_t>(1, DescriptorBatch::capacityForLimit() / m_threadCount);
+    m_keptOpen = keptOpenWithin(m_threadCount, batch * m_threadCount);
+    m_scratch = m_output->makeScratchNow();
     m_rootSegment = m_output->newSegment(0);
     // Each level adds a backslash and a name to the line.
     const std::size_t maxDepth = m_maxLineLength / 2 + 1;
     for (unsigned i = 0; i < m_threadCount; ++i)
-        m_workers.push_back(std::make_unique<Worker>(int(i), *m_output, m_closer, maxDepth));
+        m_workers.push_back(std::make_unique<Worker>(int(i), *m_output, batch, maxDepth));
     struct End {
         ParallelFolderWalk& walk;
         ~End()
@@ -162,7 +162,6 @@ void ParallelFolderWalk::run(
             walk.m_stats = walk.m_output->stats();
             walk.m_workers.clear();
             walk.m_output.reset();
-            walk.m_closer.reset();
         }
     } end { *this };
     // Stopped and joined, even by a kill or a failure, before the folders and the output they
@@ -194,6 +193,22 @@ void ParallelFolderWalk::readLines(std::string_view lines)
 // Whatever leaves this (out of memory while taking over a folder) ends the whole walk.
 void ParallelFolderWalk::serve(Worker& worker)
 {
+    // Each folder is a descriptor opened and closed: threads sharing the process's table spend
+    // most of their time on many cores waiting for its lock.
+    OwnFileTable::take({ STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, m_root->fd(), m_scratch });
+    // Its descriptors are closed before it leaves, on this thread, whose table they are in.
+    struct Leave {
+        ParallelFolderWalk& walk;
+        Worker& worker;
+        ~Leave()
+        {
+            walk.abandon(worker);
+            for (Frame& frame : worker.frames)
+                if (frame.owned.isOpen())
+                    worker.closer.add(frame.owned.release());
+            worker.closer.flush();
+        }
+    } leave { *this, worker };
     Task task;
     if (worker.index == 0) {
         task.root = true;

@@ -17,7 +17,6 @@ namespace tolm {
 
 class Directory;
 class FolderExclusions;
-class SharedDescriptorBatch;
 
 // The drive scanner's walk on several threads, with the very lines of the walk on one. Each
 // thread walks a subtree depth first, as the sequential walk does, opening each folder below the
@@ -99,8 +98,8 @@ private:
     // Declared in this order so that the workers go before what they write into.
     std::unique_ptr<WalkOutput> m_output;
     WalkOutput::Segment* m_rootSegment = nullptr;
-    std::shared_ptr<SharedDescriptorBatch> m_closer;
     std::size_t m_keptOpen = 0; // folders that each thread keeps open on its way down
+    int m_scratch = -1; // the output's scratch file, made before the threads start
     std::vector<std::unique_ptr<Worker>> m_workers;
     std::string m_statusLine;
 

@@ -55,6 +55,14 @@ public:
     // segmentLimit segments wait to be read; the room callback tells when there is room again.
     Segment* newSegment(int owner);
 
+    // Makes the scratch file now and returns its number, or -1 when it cannot be made (then a
+    // write that needs it fails with why), for writers with file tables of their own.
+    int makeScratchNow()
+    {
+        m_scratch.makeNow();
+        return m_scratch.descriptor();
+    }
+
     // Called by the reader, without the output's lock, once a segment is read after newSegment
     // found no room.
     void setRoomCallback(std::function<void()> room) { m_room = std::move(room); }

@@ -35,9 +35,22 @@ void ScratchFile::create()
     ::unlink(path.c_str());
 }
 
+void ScratchFile::makeNow()
+{
+    std::call_once(m_created, [this] {
+        try {
+            create();
+        } catch (const IoError& error) {
+            m_failure = error.what();
+        }
+    });
+}
+
 std::uint64_t ScratchFile::append(std::string_view bytes)
 {
     std::call_once(m_created, [this] { create(); });
+    if (m_fd < 0)
+        throw IoError(m_failure);
     const std::uint64_t offset = m_end.fetch_add(bytes.size(), std::memory_order_relaxed);
     std::size_t done = 0;
     while (done < bytes.size()) {

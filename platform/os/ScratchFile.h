@@ -11,13 +11,20 @@ namespace tolm {
 
 // A file without a name in a directory, for bytes that do not fit in memory for a while: it
 // never shows in the directory, and it is gone when closed, however the process ends. Created
-// at the first write. Thread-safe.
+// at the first write unless made earlier. Thread-safe.
 class ScratchFile {
 public:
     explicit ScratchFile(std::string directory);
     ~ScratchFile();
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // Makes the file now, for threads that will write with file tables of their own (which the
+    // file's number must already be in). When it cannot be made, every write fails with why.
+    void makeNow();
+
+    // The file's number, or -1 before it is made.
+    int descriptor() const { return m_fd; }
 
     // Writes bytes at the end and returns where they begin. Throws IoError when the file cannot
     // be made or written.
@@ -35,6 +42,7 @@ private:
     const std::string m_directory;
     std::once_flag m_created;
     int m_fd = -1;
+    std::string m_failure; // why makeNow() could not make it
     std::atomic<std::uint64_t> m_end { 0 };
 };
 

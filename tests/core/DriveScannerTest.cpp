@@ -364,21 +364,19 @@ TEST_F(DriveScannerTest, ALowLimitOfOpenFilesStillScansAShallowTreeWhole)
     EXPECT_EQ(temp().size(), 1u + 200u);
 }
 
-// Also on several threads, where the thread that runs out is not the one that writes.
+// On several threads too: see ParallelFolderWalkTest.
 TEST_F(DriveScannerTest, RunningOutOfDescriptorsIsAnErrorThatSaysWhatToDo)
 {
     c.mkdirp("1/2/3/4/5/6/7/8/9/10/11/12");
     c.mkdirp("a/b/c/d/e/f/g/h/i/j/k/l");
     windir.touch("tolmwin.dat", "C:\\\r\n");
-    for (unsigned threads : { 1u, 4u }) {
-        DriveScanner s = scanner("C=" + c.root());
-        s.setWalkThreads(threads);
-        s.setScanMode(DriveScanner::ScanModeAppend);
-        std::string message = scanWithFreeDescriptors(s, 4, false);
-        EXPECT_TRUE(message.starts_with("Cannot scan C:\\")) << message;
-        EXPECT_NE(message.find("ulimit -n"), std::string::npos) << message;
-        EXPECT_EQ(list(), Lines { "C:\\" }) << "no partial block of a truncated walk";
-    }
+    DriveScanner s = scanner("C=" + c.root());
+    s.setWalkThreads(1);
+    s.setScanMode(DriveScanner::ScanModeAppend);
+    std::string message = scanWithFreeDescriptors(s, 4, false);
+    EXPECT_TRUE(message.starts_with("Cannot scan C:\\")) << message;
+    EXPECT_NE(message.find("ulimit -n"), std::string::npos) << message;
+    EXPECT_EQ(list(), Lines { "C:\\" }) << "no partial block of a truncated walk";
 }
 
 // Threads deep down a deep tree at the same time keep only so many folders open: a limit of

@@ -7,6 +7,7 @@
 #include "FolderExclusions.h"
 #include "IoError.h"
 #include "KillPoint.h"
+#include "OwnFileTable.h"
 #include "RecordingMessageBox.h"
 #include "WorkerPool.h"
 
@@ -23,6 +24,7 @@
 #include <sched.h>
 #include <stop_token>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <system_error>
 #include <thread>
@@ -80,6 +82,7 @@ protected:
     {
         Directory::setOpenat2ForTesting(nullptr);
         WorkerPool::setLauncher(nullptr);
+        OwnFileTable::refuseForTesting(false);
     }
 
     // The temporary list of a scan of drive C on threads, or the error's text.
@@ -146,6 +149,28 @@ int slowOpenat2(int dirFd, const char* path, open_how* how, std::size_t size)
     return int(::syscall(SYS_openat2, dirFd, path, how, size));
 }
 
+// Set by watchingOpenat2: a pipe to look for (its number may stand for a folder in a thread's
+// own table), and how often a thread that walks saw it.
+int watched = -1;
+ino_t watchedInode = 0;
+std::atomic<int> seenByAWalker { 0 };
+
+int watchingOpenat2(int dirFd, const char* path, open_how* how, std::size_t size)
+{
+    ++openat2Calls;
+    struct stat st;
+    if (::fstat(watched, &st) == 0 && S_ISFIFO(st.st_mode) && st.st_ino == watchedInode)
+        ++seenByAWalker;
+    return int(::syscall(SYS_openat2, dirFd, path, how, size));
+}
+
+bool threadsMayHaveTablesOfTheirOwn()
+{
+    bool permitted = false;
+    std::thread([&] { permitted = ::unshare(CLONE_FILES) == 0; }).join();
+    return permitted;
+}
+
 } // namespace
 
 // On every shape, random fan-out, long chains and a folder of many subfolders, the walk on any
@@ -160,6 +185,8 @@ TEST_F(ParallelFolderWalkTest, OnEveryShapeTheThreadsWriteTheOneThreadsList)
     tiny.segmentLimit = 8;
     for (unsigned threads : { 2u, 3u, 8u, 16u }) {
         for (bool spill : { false, true }) {
+            // Threads with tables of descriptors of their own, and threads that share one.
+            OwnFileTable::refuseForTesting(threads == 3);
             ParallelFolderWalk parallel(threads, DriveScanner::maxLineLength, m_noExclusions,
                 scratch.root(), spill ? tiny : WalkOutput::Limits {});
             EXPECT_EQ(walk(parallel), sequential) << threads << " threads, spill " << spill;
@@ -203,16 +230,19 @@ TEST_F(ParallelFolderWalkTest, ANameAtATimeFollowsNoLinkOnTheWay)
         EXPECT_FALSE(through.isOpen()) << path;
         EXPECT_TRUE(through.error() == ELOOP || through.error() == ENOTDIR) << path;
     }
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_EQ(Directory::openBelow(root, "closed/below").error(), EACCES);
+    }
     ::chmod(c.path("closed").c_str(), 0755);
 }
 
-// Threads that are deep down long chains at once, below the folders they keep open, keep the
-// walk's descriptors within three quarters of a low limit of open files, with the close batch's
-// share: none of them runs out, and the list is whole.
+// Threads that share the process's table of descriptors (where the system refuses them their
+// own) and are deep down long chains at once, below the folders they keep open, keep the walk's
+// descriptors within three quarters of a low limit of open files, with their close batches:
+// none of them runs out, and the list is whole.
 TEST_F(ParallelFolderWalkTest, ThreadsDeepDownAtOnceStayWithinALowLimitOfOpenFiles)
 {
+    OwnFileTable::refuseForTesting(true);
     tolm::test::FixtureTree deep;
     std::string chain;
     for (int i = 0; i < 40; ++i)
@@ -246,6 +276,41 @@ TEST_F(ParallelFolderWalkTest, ThreadsDeepDownAtOnceStayWithinALowLimitOfOpenFil
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 6 * 41);
     EXPECT_GT(peakOpen.load(), before + 6 * 2) << "the threads were not deep down at once";
     EXPECT_LE(peakOpen.load(), before + int(limit.rlim_cur) / 4 * 3);
+}
+
+// The threads walk with tables of descriptors of their own, in which nothing else of the process
+// stays open: a pipe that the program had open is not kept alive by a walk that goes on.
+TEST_F(ParallelFolderWalkTest, TheThreadsKeepNoOtherDescriptorOfTheProcessOpen)
+{
+    if (!threadsMayHaveTablesOfTheirOwn())
+        GTEST_SKIP() << "unshare(CLONE_FILES) is refused here";
+    const std::string sequential = scan(1);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    watched = ends[1];
+    struct stat st;
+    ASSERT_EQ(::fstat(watched, &st), 0);
+    watchedInode = st.st_ino;
+    seenByAWalker = 0;
+    openat2Calls = 0;
+    Directory::setOpenat2ForTesting(watchingOpenat2);
+    EXPECT_EQ(scan(6), sequential);
+    EXPECT_GT(openat2Calls.load(), 0) << "no thread opened a folder by its path";
+    EXPECT_EQ(seenByAWalker.load(), 0);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+// A thread that runs out of descriptors in a table of its own (never the thread that writes)
+// ends the scan with what to do about it, and leaves no temporary list.
+TEST_F(ParallelFolderWalkTest, AThreadThatRunsOutOfDescriptorsEndsTheScanSayingWhatToDo)
+{
+    refusal = EMFILE; // for the folders below those a thread keeps open
+    Directory::setOpenat2ForTesting(refusingOpenat2);
+    const std::string result = scan(4);
+    EXPECT_TRUE(result.starts_with("error: Cannot scan C:\\")) << result;
+    EXPECT_NE(result.find("ulimit -n"), std::string::npos) << result;
+    EXPECT_FALSE(fileExists(windir.path("tolmwin.tmp")));
 }
 
 // A thread that cannot be started, the first, the second or the last, ends the scan with its

@@ -5,10 +5,12 @@
 #include "KillPoint.h"
 #include "LineReader.h"
 #include "ListLine.h"
+#include "OwnFileTable.h"
 #include "WildcardMask.h"
 
 #include <chrono>
 #include <new>
+#include <unistd.h>
 
 namespace tolm {
 
@@ -127,6 +129,9 @@ const FindFolderLister::Folder* FindFolderLister::next()
 
 void FindFolderLister::serve()
 {
+    // Each folder is a descriptor opened and closed: threads that share the process's table
+    // queue for its lock on many cores. The session closes its own on this thread.
+    OwnFileTable::take({ STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO });
     const std::stop_token stop = threadKillToken();
     std::unique_ptr<DirectorySearch::Session> session = m_search.session(m_threadCount);
     for (;;) {

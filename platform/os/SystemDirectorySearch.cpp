@@ -1,8 +1,8 @@
 #include "SystemDirectorySearch.h"
 
+#include "DescriptorBatch.h"
 #include "Directory.h"
 #include "DirectoryReader.h"
-#include "SharedDescriptorBatch.h"
 
 #include <algorithm>
 #include <array>
@@ -72,11 +72,12 @@ namespace {
 
 class SystemSession : public DirectorySearch::Session {
 public:
-    // Of a quarter of the limit of open files, half is for the shared batch and half is shared
-    // among the sessions, for the folders they keep open and those they hold for the batch.
-    SystemSession(std::shared_ptr<SharedDescriptorBatch> closer, unsigned sharers)
-        : m_closer(std::move(closer), holdLimit(sharers))
-        , m_keep(std::clamp<std::size_t>(share(sharers) - holdLimit(sharers), 1, 32))
+    // A quarter of the limit of open files is shared among the sessions: each keeps half of its
+    // share open and holds the other half for its close batch. Whatever it holds it closes on
+    // its own thread, whose table the numbers may belong to alone.
+    explicit SystemSession(unsigned sharers)
+        : m_closer(std::max<std::size_t>(1, share(sharers) / 2))
+        , m_keep(std::clamp<std::size_t>(share(sharers) - m_closer.capacity(), 1, 32))
     { }
 
     bool search(const std::string& hostPath, bool driveRoot,
@@ -110,15 +111,11 @@ private:
 
     static std::size_t share(unsigned sharers)
     {
-        return std::max<std::size_t>(2, quarterOfLimit() / 2 / sharers);
-    }
-    static std::size_t holdLimit(unsigned sharers)
-    {
-        return std::clamp<std::size_t>(share(sharers) / 4, 1, 8);
+        return std::max<std::size_t>(2, quarterOfLimit() / sharers);
     }
     void done(int fd) { m_closer.add(fd); }
 
-    SharedDescriptorBatch::Holder m_closer; // done with, for the shared batch
+    DescriptorBatch m_closer; // done with
     std::size_t m_keep = 1;
     std::vector<Open> m_open; // the folders above the next one, outermost first
 };
@@ -140,14 +137,7 @@ SystemDirectorySearch::~SystemDirectorySearch() = default;
 
 std::unique_ptr<DirectorySearch::Session> SystemDirectorySearch::session(unsigned sharers)
 {
-    std::shared_ptr<SharedDescriptorBatch> closer;
-    {
-        std::lock_guard lock(m_mutex);
-        closer = m_closer.lock();
-        if (!closer)
-            m_closer = closer = std::make_shared<SharedDescriptorBatch>(quarterOfLimit() / 2);
-    }
-    return std::make_unique<SystemSession>(std::move(closer), std::max(1u, sharers));
+    return std::make_unique<SystemSession>(std::max(1u, sharers));
 }
 
 } // namespace tolm

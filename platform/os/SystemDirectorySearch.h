@@ -3,11 +3,8 @@
 #include "DirectorySearch.h"
 
 #include <memory>
-#include <mutex>
 
 namespace tolm {
-
-class SharedDescriptorBatch;
 
 // The real backend: open(O_DIRECTORY | O_NOFOLLOW) and getdents64 with a large buffer (one per
 // thread). Safe to call from several threads at once. Its sessions keep the folders above the
@@ -20,10 +17,6 @@ public:
 
     bool search(const std::string& hostPath, bool driveRoot, const EntryCallback& onEntry) override;
     std::unique_ptr<Session> session(unsigned sharers) override;
-
-private:
-    std::mutex m_mutex;
-    std::weak_ptr<SharedDescriptorBatch> m_closer; // shared by the sessions that are alive
 };
 
 } // namespace tolm

@@ -10,7 +10,23 @@
 namespace tolm {
 
 namespace {
+
 std::atomic<bool> refused { false };
+
+// ThreadSanitizer knows one table per process, and takes a number that two tables use for two
+// files at once for a race: under it, threads share the table, as where the system refuses.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool underThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool underThreadSanitizer = true;
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+
 } // namespace
 
 void OwnFileTable::refuseForTesting(bool refuse)
@@ -20,7 +36,7 @@ void OwnFileTable::refuseForTesting(bool refuse)
 
 bool OwnFileTable::take(std::initializer_list<int> keep)
 {
-    if (refused || ::unshare(CLONE_FILES) != 0)
+    if (underThreadSanitizer || refused || ::unshare(CLONE_FILES) != 0)
         return false;
     std::vector<int> kept(keep);
     std::sort(kept.begin(), kept.end());

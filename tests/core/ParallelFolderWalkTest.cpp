@@ -167,7 +167,9 @@ int watchingOpenat2(int dirFd, const char* path, open_how* how, std::size_t size
 bool threadsMayHaveTablesOfTheirOwn()
 {
     bool permitted = false;
-    std::thread([&] { permitted = ::unshare(CLONE_FILES) == 0; }).join();
+    std::thread([&] {
+        permitted = OwnFileTable::take({ STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO });
+    }).join();
     return permitted;
 }
 
@@ -283,7 +285,7 @@ TEST_F(ParallelFolderWalkTest, ThreadsDeepDownAtOnceStayWithinALowLimitOfOpenFil
 TEST_F(ParallelFolderWalkTest, TheThreadsKeepNoOtherDescriptorOfTheProcessOpen)
 {
     if (!threadsMayHaveTablesOfTheirOwn())
-        GTEST_SKIP() << "unshare(CLONE_FILES) is refused here";
+        GTEST_SKIP() << "threads share the table of descriptors here";
     const std::string sequential = scan(1);
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);

@@ -5,9 +5,7 @@
 #include "DirectoryReader.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
-#include <mutex>
 #include <sys/resource.h>
 #include <vector>
 

@@ -6,6 +6,8 @@
 #include "FileSystem.h"
 #include "IoError.h"
 #include "KillPoint.h"
+#include "LeafFolderProbe.h"
+#include "LeafGuess.h"
 #include "ListFile.h"
 #include "ListLine.h"
 #include "ListWriter.h"
@@ -164,7 +166,9 @@ void DriveScanner::writeBlock(
         ParallelFolderWalk(threads, maxLineLength, m_exclusions, m_windowsDirectory)
             .run(rootFolder, line, !m_mountLines.empty(), scannerSide);
     } else if (rootFolder.isOpen()) {
-        ScanFolder(out, closer, rootFolder, line, 0, !m_mountLines.empty());
+        const LeafFolderProbe probe(rootFolder);
+        LeafGuess leaves(probe);
+        ScanFolder(out, closer, leaves, rootFolder, line, 0, !m_mountLines.empty());
     }
     // A kill that came after the last folder's entries still ends the block unfinished.
     killPoint();
@@ -182,9 +186,10 @@ void DriveScanner::writeFolderLine(
     out.appendLine(line);
 }
 
-void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Directory& folder,
-    std::string& line, std::size_t depth, bool nearMount)
+bool DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, LeafGuess& leaves,
+    const Directory& folder, std::string& line, std::size_t depth, bool nearMount)
 {
+    bool hadSubfolders = false;
     const std::size_t base = line.size();
     const std::size_t separator = depth == 0 ? 0 : 1; // a root line already ends in a backslash
     DirectoryReader reader(folder, listingBuffer(depth), DirectoryReader::preferredBufferSize);
@@ -193,24 +198,34 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, const Di
         if (!isSubfolderWithLine(reader, entry, line, separator, maxLineLength, m_exclusions))
             continue;
         killPoint();
+        if (leaves.isLeaf(folder, entry.name.data())) {
+            writeFolderLine(out, line, separator, entry.name);
+            line.resize(base);
+            hadSubfolders = true;
+            continue;
+        }
         bool lineOnly;
         Directory child = openSubfolder(
             [&] { return Directory::openAt(folder, entry.name.data()); }, [&] { closer.flush(); },
             [&] { return Directory::canEnter(folder, entry.name.data()); }, line, lineOnly);
         if (!child.isOpen()) {
-            if (lineOnly)
+            if (lineOnly) {
                 writeFolderLine(out, line, separator, entry.name);
+                hadSubfolders = true;
+            }
             line.resize(base);
             continue;
         }
         writeFolderLine(out, line, separator, entry.name);
+        hadSubfolders = true;
         bool childNearMount = false;
         if (!nearMount || !isMountPoint(line, childNearMount))
-            ScanFolder(out, closer, child, line, depth + 1, childNearMount);
+            leaves.listed(ScanFolder(out, closer, leaves, child, line, depth + 1, childNearMount));
         closer.add(child.release());
         line.resize(base);
     }
     killPoint(); // a kill during the listing must not pass for its end
+    return hadSubfolders;
 }
 
 // Whether line is a mount point of another filesystem (listed, not entered), and in

@@ -20,6 +20,7 @@
 namespace tolm {
 
 class DescriptorBatch;
+class LeafGuess;
 class Directory;
 class ListWriter;
 class MessageBoxService;
@@ -107,9 +108,10 @@ public:
 private:
     void writeBlock(
         ListFile& file, char letter, const std::string& root, const Directory& rootFolder);
-    // Writes the lines of every folder below folder, whose list line is line (restored on return).
-    void ScanFolder(ListWriter& out, DescriptorBatch& closer, const Directory& folder,
-        std::string& line, std::size_t depth, bool nearMount);
+    // Writes the lines of every folder below folder, whose list line is line (restored on return);
+    // false when it has no subfolder with a line.
+    bool ScanFolder(ListWriter& out, DescriptorBatch& closer, LeafGuess& leaves,
+        const Directory& folder, std::string& line, std::size_t depth, bool nearMount);
     // Appends the name to line and writes it as a folder line, after showing it in the status.
     void writeFolderLine(
         ListWriter& out, std::string& line, std::size_t separator, std::string_view name);

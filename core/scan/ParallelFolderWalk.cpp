@@ -4,6 +4,8 @@
 #include "Directory.h"
 #include "DirectoryReader.h"
 #include "KillPoint.h"
+#include "LeafFolderProbe.h"
+#include "LeafGuess.h"
 #include "ListLine.h"
 #include "OpenSubfolder.h"
 #include "OwnFileTable.h"
@@ -94,12 +96,14 @@ struct ParallelFolderWalk::Task {
 };
 
 struct ParallelFolderWalk::Worker {
-    Worker(int number, WalkOutput& output, std::size_t batch, std::size_t maxDepth)
+    Worker(int number, WalkOutput& output, std::size_t batch, std::size_t maxDepth,
+        const LeafFolderProbe& probe)
         : index(number)
         , frames(maxDepth + 1)
         , buffer(new char[DirectoryReader::preferredBufferSize])
         , out(output)
         , closer(batch)
+        , leaves(probe)
     { }
 
     const int index;
@@ -110,6 +114,7 @@ struct ParallelFolderWalk::Worker {
     WalkOutput::Writer out;
     // Closed by the thread itself, whose table the numbers may belong to alone.
     DescriptorBatch closer;
+    LeafGuess leaves;
     std::string line;
 };
 
@@ -151,10 +156,11 @@ void ParallelFolderWalk::run(
     m_keptOpen = keptOpenWithin(m_threadCount, batch * m_threadCount);
     m_scratch = m_output->makeScratchNow();
     m_rootSegment = m_output->newSegment(0);
+    const LeafFolderProbe probe(root);
     // Each level adds a backslash and a name to the line.
     const std::size_t maxDepth = m_maxLineLength / 2 + 1;
     for (unsigned i = 0; i < m_threadCount; ++i)
-        m_workers.push_back(std::make_unique<Worker>(int(i), *m_output, batch, maxDepth));
+        m_workers.push_back(std::make_unique<Worker>(int(i), *m_output, batch, maxDepth, probe));
     struct End {
         ParallelFolderWalk& walk;
         ~End()
@@ -287,6 +293,10 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
 {
     if (killRequested())
         throw JobKilled {};
+    if (parent && worker.leaves.isLeaf(*parent->directory, name)) {
+        worker.out.appendLine(line);
+        return;
+    }
     std::string relative;
     if (!parent) {
         relative = line.substr(RootLineLength);
@@ -317,6 +327,7 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
     }
     Frame& frame = worker.frames[worker.depth];
     list(worker, frame, child, line, 1);
+    worker.leaves.listed(!frame.entries.empty());
     if (frame.entries.empty()) {
         worker.closer.add(child.release());
         return;

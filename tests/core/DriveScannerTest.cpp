@@ -3,6 +3,7 @@
 #include "FixtureTree.h"
 #include "IoError.h"
 #include "KillPoint.h"
+#include "LeafFolderProbe.h"
 #include "ListFile.h"
 #include "RecordingMessageBox.h"
 
@@ -424,9 +425,11 @@ TEST_F(DriveScannerTest, ScansOnSeveralThreadsAtOnceShareNothingAndAgree)
 }
 
 // The walk on several threads writes the sequential walk's list byte for byte, with the same
-// status lines in the same order: on irregular fan-out, a deep chain, names at the length
-// limit, folders that can only be entered or not even that, links and files beside folders,
-// and another filesystem mounted inside when that is permitted.
+// status lines in the same order, and either walk writes what it writes when it opens every
+// folder, not sparing those without subfolders: on irregular fan-out, a deep chain, names at the
+// length limit, folders (with subfolders and without) that can only be read, only be entered or
+// not even that, links and files beside folders, and other filesystems mounted inside when that
+// is permitted.
 TEST_F(DriveScannerTest, TheWalkOnSeveralThreadsWritesTheSequentialWalksBytes)
 {
     std::mt19937 random(1515);
@@ -456,8 +459,18 @@ TEST_F(DriveScannerTest, TheWalkOnSeveralThreadsWritesTheSequentialWalksBytes)
     const bool mounted = ::mount("tmpfs", c.path("mnt").c_str(), "tmpfs", 0, "size=1m") == 0;
     if (mounted)
         c.mkdirp("mnt/other/deeper");
-    ::chmod(c.path("searchonly").c_str(), 0111);
-    ::chmod(c.path("closed").c_str(), 0);
+    c.mkdirp("leafmnt/under"); // hidden by an empty filesystem, which has no subfolder
+    const bool leafMounted
+        = ::mount("tmpfs", c.path("leafmnt").c_str(), "tmpfs", 0, "size=1m") == 0;
+    const std::pair<const char*, mode_t> modes[]
+        = { { "searchonly", 0111 }, { "closed", 0 }, { "leaves/searchonly", 0111 },
+              { "leaves/closed", 0 }, { "leaves/readonly", 0444 }, { "leaves/othersonly", 0007 } };
+    for (const auto& [path, mode] : modes)
+        c.mkdirp(path);
+    c.mkdirp("leaves/.hidden");
+    c.touch("leaves/readonly/file");
+    for (const auto& [path, mode] : modes)
+        ::chmod(c.path(path).c_str(), mode);
 
     auto scan = [&](unsigned threads) {
         DriveScanner s = scanner("C=" + c.root());
@@ -467,18 +480,23 @@ TEST_F(DriveScannerTest, TheWalkOnSeveralThreadsWritesTheSequentialWalksBytes)
         s.ButtonXClick(C, first);
         return std::make_pair(fileContent(s.tempPath()), status);
     };
-    const auto sequential = scan(1);
-    EXPECT_TRUE(isDepthFirst(crlfLines(sequential.first)));
-    EXPECT_GT(crlfLines(sequential.first).size(), 600u);
+    LeafFolderProbe::refuseForTesting(true);
+    const auto opened = scan(1);
+    LeafFolderProbe::refuseForTesting(false);
+    EXPECT_TRUE(isDepthFirst(crlfLines(opened.first)));
+    EXPECT_GT(crlfLines(opened.first).size(), 600u);
+    EXPECT_EQ(scan(1), opened);
     for (unsigned threads : { 2u, 3u, 8u, 16u }) {
         const auto parallel = scan(threads);
-        EXPECT_EQ(parallel.first, sequential.first) << threads << " threads";
-        EXPECT_EQ(parallel.second, sequential.second) << threads << " threads";
+        EXPECT_EQ(parallel.first, opened.first) << threads << " threads";
+        EXPECT_EQ(parallel.second, opened.second) << threads << " threads";
     }
-    ::chmod(c.path("searchonly").c_str(), 0755);
-    ::chmod(c.path("closed").c_str(), 0755);
+    for (const auto& [path, mode] : modes)
+        ::chmod(c.path(path).c_str(), 0755);
     if (mounted)
         ::umount(c.path("mnt").c_str());
+    if (leafMounted)
+        ::umount(c.path("leafmnt").c_str());
 }
 
 // A kill at any folder of a walk on several threads unwinds the job there: nothing finished,

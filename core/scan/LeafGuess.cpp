@@ -1,0 +1,34 @@
+#include "LeafGuess.h"
+
+#include "LeafFolderProbe.h"
+
+namespace tolm {
+
+namespace {
+
+// Probing pays where more than about a quarter of the folders have no subfolders. Below that the
+// folders are opened, and their listings tell when the tree changes shape.
+constexpr unsigned Worthwhile = 256;
+
+} // namespace
+
+bool LeafGuess::isLeaf(const Directory& parent, const char* name)
+{
+    if (m_share < Worthwhile || !m_probe.works() || !m_probe.isLeaf(parent, name))
+        return false;
+    met(true);
+    return true;
+}
+
+void LeafGuess::listed(bool hadSubfolders)
+{
+    met(!hadSubfolders);
+}
+
+void LeafGuess::met(bool leaf)
+{
+    // An average over the last few dozen folders, so that a subtree of another shape soon counts.
+    m_share = m_share - m_share / 16 + (leaf ? 1024 / 16 : 0);
+}
+
+} // namespace tolm

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/types.h>
+#include <vector>
+
+namespace tolm {
+
+class Directory;
+
+// Tells from a subfolder's link count, without opening it, that it has no subfolders of its own,
+// on the filesystems whose link counts are known to count subfolders (ext2, ext3, ext4, tmpfs).
+// Elsewhere (btrfs and overlays count none, a FUSE filesystem may say anything) it tells nothing.
+class LeafFolderProbe {
+public:
+    // For the walk of the filesystem that root is on; mount points below it are listed, not
+    // entered, whichever way a probe goes.
+    explicit LeafFolderProbe(const Directory& root);
+
+    bool works() const { return m_works; }
+
+    // Whether name in parent is a folder, not a link, without subfolders, that the process may
+    // list or at least enter as far as its mode bits tell: then its list line is all that it
+    // gives. False where it cannot tell, and for anything else; an access list that refuses
+    // what the mode bits grant goes unseen.
+    bool isLeaf(const Directory& parent, const char* name) const;
+
+    // Makes probes tell nothing, for tests of the walk without them.
+    static void refuseForTesting(bool refuse);
+
+private:
+    bool inGroup(gid_t group) const;
+
+    bool m_works = false;
+    uid_t m_user = 0;
+    std::vector<gid_t> m_groups; // the effective group and the supplementary ones
+};
+
+} // namespace tolm

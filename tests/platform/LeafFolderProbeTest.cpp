@@ -1,0 +1,65 @@
+#include "LeafFolderProbe.h"
+#include "Directory.h"
+#include "ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tolm;
+
+// Only a folder, not a link to one, with no subfolder at all and a mode that lets the process
+// list or enter it, is told without being opened; everything else is left to the open.
+TEST(LeafFolderProbe, TellsOnlyFoldersWithoutSubfoldersThatTheModeLetsIn)
+{
+    ScratchDir dir;
+    Directory root = Directory::open(dir.path());
+    const LeafFolderProbe probe(root);
+    if (!probe.works())
+        GTEST_SKIP() << dir.path() << " is on a filesystem whose link counts count no subfolders";
+    dir.mkdirs("leaf");
+    dir.write("withfiles/a.txt", "a");
+    dir.mkdirs("parent/child");
+    dir.mkdirs("hiddenbelow/.git");
+    dir.write("file", "f");
+    ASSERT_EQ(::symlink((dir / "leaf").c_str(), (dir / "link").c_str()), 0);
+    struct Case {
+        const char* name;
+        mode_t mode; // 0 keeps the mode as made
+        bool leaf;
+    };
+    const Case cases[] = {
+        { "leaf", 0, true }, { "withfiles", 0, true }, { "parent", 0, false },
+        { "hiddenbelow", 0, false }, { "file", 0, false }, { "link", 0, false },
+        { "missing", 0, false }, { "leaf", 0100, true }, // entered, not listed: it keeps its line
+        { "leaf", 0400, true },
+        { "leaf", 07, false }, // the owner's bits count for the owner, not the others'
+    };
+    for (const Case& c : cases) {
+        if (c.mode) {
+            ASSERT_EQ(::chmod((dir / c.name).c_str(), c.mode), 0);
+        }
+        EXPECT_EQ(probe.isLeaf(root, c.name), c.leaf) << c.name << " " << std::oct << c.mode;
+        if (c.mode)
+            ::chmod((dir / c.name).c_str(), 0755);
+    }
+}
+
+// Where link counts mean nothing for folders, or probes are refused, a probe tells nothing.
+TEST(LeafFolderProbe, TellsNothingOnOtherFilesystemsOrWhenRefused)
+{
+    Directory proc = Directory::open("/proc");
+    ASSERT_TRUE(proc.isOpen());
+    EXPECT_FALSE(LeafFolderProbe(proc).works());
+    EXPECT_FALSE(LeafFolderProbe(proc).isLeaf(proc, "sys"));
+
+    ScratchDir dir;
+    dir.mkdirs("leaf");
+    Directory root = Directory::open(dir.path());
+    LeafFolderProbe::refuseForTesting(true);
+    const LeafFolderProbe refused(root);
+    LeafFolderProbe::refuseForTesting(false);
+    EXPECT_FALSE(refused.works());
+    EXPECT_FALSE(refused.isLeaf(root, "leaf"));
+}

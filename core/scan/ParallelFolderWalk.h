@@ -20,9 +20,10 @@ class FolderExclusions;
 
 // The drive scanner's walk on several threads, with the very lines of the walk on one. Each
 // thread walks a subtree depth first, as the sequential walk does, opening each folder below the
-// one above it, with a table of descriptors of its own where the system allows; a thread without
-// work takes over the next folder still waiting in another thread's walk, preferring the one whose
-// lines are being written and the folders nearest the root. Each thread's lines wait in an output
+// one above it (or, as that walk does, telling one without subfolders from its link count), with
+// a table of descriptors of its own where the system allows; a thread without work takes over
+// the next folder still waiting in another thread's walk, preferring the one whose lines are
+// being written and the folders nearest the root. Each thread's lines wait in an output
 // of their own until the calling thread, which writes every line in depth-first order, gets to
 // them; what waits in memory is bounded by the output's limits, the rest waits in a scratch file.
 // The status, kills and failures happen on the calling thread at the folder where the sequential

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <sys/types.h>
-#include <vector>
 
 namespace tolm {
 
@@ -19,20 +18,16 @@ public:
     bool works() const { return m_works; }
 
     // Whether name in parent is a folder, not a link, without subfolders, that the process may
-    // list or at least enter as far as its mode bits tell: then its list line is all that it
-    // gives. False where it cannot tell, and for anything else; an access list that refuses
-    // what the mode bits grant goes unseen.
+    // list, or enter when it owns it: then its list line is all that it gives. False where it
+    // cannot tell, and for anything else.
     bool isLeaf(const Directory& parent, const char* name) const;
 
     // Makes probes tell nothing, for tests of the walk without them.
     static void refuseForTesting(bool refuse);
 
 private:
-    bool inGroup(gid_t group) const;
-
     bool m_works = false;
     uid_t m_user = 0;
-    std::vector<gid_t> m_groups; // the effective group and the supplementary ones
 };
 
 } // namespace tolm

@@ -9,8 +9,8 @@
 
 using namespace tolm;
 
-// Only a folder, not a link to one, with no subfolder at all and a mode that lets the process
-// list or enter it, is told without being opened; everything else is left to the open.
+// Only a folder, not a link to one, with no subfolder at all and a mode that lets its owner list
+// or enter it, is told without being opened; everything else is left to the open.
 TEST(LeafFolderProbe, TellsOnlyFoldersWithoutSubfoldersThatTheModeLetsIn)
 {
     ScratchDir dir;
@@ -44,6 +44,23 @@ TEST(LeafFolderProbe, TellsOnlyFoldersWithoutSubfoldersThatTheModeLetsIn)
         if (c.mode)
             ::chmod((dir / c.name).c_str(), 0755);
     }
+}
+
+// For a folder that the process does not own, the system tells whether it may be read, not the
+// mode bits: root may read a folder of another user's whose bits grant nothing.
+TEST(LeafFolderProbe, AsksTheSystemAboutFoldersOfOthers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give a folder to another user";
+    ScratchDir dir;
+    Directory root = Directory::open(dir.path());
+    const LeafFolderProbe probe(root);
+    if (!probe.works())
+        GTEST_SKIP() << dir.path() << " is on a filesystem whose link counts count no subfolders";
+    dir.mkdirs("theirs");
+    ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((dir / "theirs").c_str(), 0), 0);
+    EXPECT_TRUE(probe.isLeaf(root, "theirs"));
 }
 
 // Where link counts mean nothing for folders, or probes are refused, a probe tells nothing.

@@ -9,15 +9,29 @@
 
 using namespace tolm;
 
-// Only a folder, not a link to one, with no subfolder at all and a mode that lets its owner list
-// or enter it, is told without being opened; everything else is left to the open.
-TEST(LeafFolderProbe, TellsOnlyFoldersWithoutSubfoldersThatTheModeLetsIn)
-{
+namespace {
+
+// A probe of a temporary folder, on a filesystem whose link counts count subfolders.
+class LeafFolderProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!probe.works())
+            GTEST_SKIP() << dir.path()
+                         << " is on a filesystem whose link counts count no subfolders";
+    }
+
     ScratchDir dir;
     Directory root = Directory::open(dir.path());
-    const LeafFolderProbe probe(root);
-    if (!probe.works())
-        GTEST_SKIP() << dir.path() << " is on a filesystem whose link counts count no subfolders";
+    const LeafFolderProbe probe { root };
+};
+
+} // namespace
+
+// Only a folder, not a link to one, with no subfolder at all and a mode that lets its owner list
+// or enter it, is told without being opened; everything else is left to the open.
+TEST_F(LeafFolderProbeTest, TellsOnlyFoldersWithoutSubfoldersThatTheModeLetsIn)
+{
     dir.mkdirs("leaf");
     dir.write("withfiles/a.txt", "a");
     dir.mkdirs("parent/child");
@@ -48,15 +62,10 @@ TEST(LeafFolderProbe, TellsOnlyFoldersWithoutSubfoldersThatTheModeLetsIn)
 
 // For a folder that the process does not own, the system tells whether it may be read, not the
 // mode bits: root may read a folder of another user's whose bits grant nothing.
-TEST(LeafFolderProbe, AsksTheSystemAboutFoldersOfOthers)
+TEST_F(LeafFolderProbeTest, AsksTheSystemAboutFoldersOfOthers)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to give a folder to another user";
-    ScratchDir dir;
-    Directory root = Directory::open(dir.path());
-    const LeafFolderProbe probe(root);
-    if (!probe.works())
-        GTEST_SKIP() << dir.path() << " is on a filesystem whose link counts count no subfolders";
     dir.mkdirs("theirs");
     ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod((dir / "theirs").c_str(), 0), 0);

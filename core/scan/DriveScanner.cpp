@@ -198,16 +198,14 @@ bool DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, LeafGues
         if (!isSubfolderWithLine(reader, entry, line, separator, maxLineLength, m_exclusions))
             continue;
         killPoint();
-        if (leaves.isLeaf(folder, entry.name.data())) {
-            writeFolderLine(out, line, separator, entry.name);
-            line.resize(base);
-            hadSubfolders = true;
-            continue;
+        // A folder without subfolders gives its line alone, as one that can only be entered does.
+        bool lineOnly = leaves.isLeaf(folder, entry.name.data());
+        Directory child;
+        if (!lineOnly) {
+            child = openSubfolder([&] { return Directory::openAt(folder, entry.name.data()); },
+                [&] { closer.flush(); },
+                [&] { return Directory::canEnter(folder, entry.name.data()); }, line, lineOnly);
         }
-        bool lineOnly;
-        Directory child = openSubfolder(
-            [&] { return Directory::openAt(folder, entry.name.data()); }, [&] { closer.flush(); },
-            [&] { return Directory::canEnter(folder, entry.name.data()); }, line, lineOnly);
         if (!child.isOpen()) {
             if (lineOnly) {
                 writeFolderLine(out, line, separator, entry.name);

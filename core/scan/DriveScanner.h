@@ -20,8 +20,8 @@
 namespace tolm {
 
 class DescriptorBatch;
-class LeafGuess;
 class Directory;
+class LeafGuess;
 class ListWriter;
 class MessageBoxService;
 

@@ -14,7 +14,7 @@ constexpr unsigned Worthwhile = 256;
 
 bool LeafGuess::isLeaf(const Directory& parent, const char* name)
 {
-    if (m_share < Worthwhile || !m_probe.works() || !m_probe.isLeaf(parent, name))
+    if (m_share < Worthwhile || !m_probe.isLeaf(parent, name))
         return false;
     met(true);
     return true;

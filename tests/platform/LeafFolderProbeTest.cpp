@@ -43,12 +43,19 @@ TEST_F(LeafFolderProbeTest, TellsOnlyFoldersWithoutSubfoldersThatTheModeLetsIn)
         mode_t mode; // 0 keeps the mode as made
         bool leaf;
     };
+    // A folder that can only be entered keeps its line; the owner's bits count for the owner,
+    // not the others' bits.
     const Case cases[] = {
-        { "leaf", 0, true }, { "withfiles", 0, true }, { "parent", 0, false },
-        { "hiddenbelow", 0, false }, { "file", 0, false }, { "link", 0, false },
-        { "missing", 0, false }, { "leaf", 0100, true }, // entered, not listed: it keeps its line
+        { "leaf", 0, true },
+        { "withfiles", 0, true },
+        { "parent", 0, false },
+        { "hiddenbelow", 0, false },
+        { "file", 0, false },
+        { "link", 0, false },
+        { "missing", 0, false },
+        { "leaf", 0100, true },
         { "leaf", 0400, true },
-        { "leaf", 07, false }, // the owner's bits count for the owner, not the others'
+        { "leaf", 07, false },
     };
     for (const Case& c : cases) {
         if (c.mode) {

@@ -2,36 +2,38 @@
 
 #include "FileSystem.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace tolm {
 
-std::string DesktopHelper::pathFor(const std::string& self)
+std::optional<ProgramFile> DesktopHelper::find(const std::string& self)
 {
     size_t slash = self.find_last_of('/');
     if (slash == std::string::npos)
-        return {};
+        return std::nullopt;
     const std::string directory = self.substr(0, slash);
-    for (const std::string& candidate :
-        { directory + "/../lib/tolmwin/" + Name, directory + "/" + Name }) {
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
+    // Beside the program first: a build tree. The installed place is taken only when nobody
+    // else could have put a program there (a build under /tmp would otherwise run whatever
+    // another user left in /tmp/lib/tolmwin).
+    if (auto beside = ProgramFile::find(directory, Name, ProgramFile::Trust::Any))
+        return beside;
+    return ProgramFile::find(directory + "/../lib/tolmwin", Name, ProgramFile::Trust::Owned);
 }
 
 int DesktopHelper::exec(char** argv)
 {
-    const std::string helper = pathFor(executablePath());
-    if (helper.empty()) {
-        std::fprintf(stderr, "tolmwin: the window is not installed (no %s beside tolmwin)\n", Name);
+    const std::optional<ProgramFile> helper = find(executablePath());
+    if (!helper) {
+        std::fprintf(stderr,
+            "tolmwin: the window is not installed (no %s beside tolmwin, nor one in "
+            "../lib/tolmwin that only root or you may change)\n",
+            Name);
         return 1;
     }
-    ::execv(helper.c_str(), argv);
-    std::fprintf(stderr, "tolmwin: cannot start %s: %s\n", helper.c_str(), std::strerror(errno));
+    const int err = helper->exec(argv);
+    std::fprintf(
+        stderr, "tolmwin: cannot start %s: %s\n", helper->path().c_str(), std::strerror(err));
     return 1;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ProgramFile.h"
+
+#include <optional>
 #include <string>
 
 namespace tolm {
@@ -9,8 +12,10 @@ namespace tolm {
 // in the build tree it lies beside tolmwin.
 class DesktopHelper {
 public:
-    // The helper that goes with the program at self (an absolute path); empty when there is none.
-    static std::string pathFor(const std::string& self);
+    // The helper that goes with the program at self (an absolute path): beside it, else in
+    // ../lib/tolmwin when that folder and the helper belong to root or to this user and no one
+    // else may write them. Nothing when there is none.
+    static std::optional<ProgramFile> find(const std::string& self);
 
     // Replaces this process by the helper with the same arguments (argv as main got it).
     // Returns only when that failed, with the exit status after a message on standard error.

@@ -22,7 +22,9 @@ std::string_view variable(const char* name)
 
 bool xReachable()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    // Asked for the screen, xcb also refuses one that the server does not have, as Qt does.
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
     const bool reached = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
     return reached;

@@ -36,7 +36,7 @@ fi
 wait $pid || true
 LATE
 
-QT_QPA_PLATFORM=xcb dbus-run-session -- xvfb-run -a -s '-screen 0 640x480x24 -noreset' \
+QT_QPA_PLATFORM=xcb dbus-run-session -- "$e2e_display" -s 640x480x24 \
   bash "$work/late.sh" "$work" "$tolmwin" "$host" xcb || fail "the X11 session failed"
 
 export XDG_RUNTIME_DIR=$work/xdg

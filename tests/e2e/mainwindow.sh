@@ -15,13 +15,14 @@ if out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TOLMWIN_WINDIR="$w
 fi
 echo "$out" | grep -q 'needs a graphical display' || fail "no clear message: $out"
 echo "$out" | grep -q 'scanall' || fail "the scan words are not named: $out"
-# A display that is named but not there gets the same message, not Qt's abort.
-for n in $(seq 170 190); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+# A display that is named but not there gets the same message, not Qt's abort: a screen that
+# this test's own X server does not have, so that no other server can be the one reached.
 status=0
-out=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$n" TOLMWIN_WINDIR="$work/win" \
-  "$tolmwin" 2>&1) || status=$?
+out=$("$e2e_display" env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TOLMWIN_WINDIR="$work/win" \
+  bash -c 'echo "display: $DISPLAY.1"; DISPLAY=$DISPLAY.1 exec "$1"' _ "$tolmwin" 2>&1) || status=$?
+nowhere=$(sed -n 's/^display: //p' <<<"$out")
 [ "$status" -eq 1 ] || fail "an unreachable display ended with $status: $out"
-echo "$out" | grep -q "needs a graphical display, and the display \":$n\" cannot be reached" \
+grep -qF "needs a graphical display, and the display \"$nowhere\" cannot be reached" <<<"$out" \
   || fail "no clear message for an unreachable display: $out"
 status=0
 out=$(env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=tolm-nowhere XDG_RUNTIME_DIR="$work" \

@@ -122,11 +122,10 @@ C:\Music
 C:\Music\Live' ] || fail "packaged tolmwin scanall wrote: $list"
 
 # The launcher's command, run from the package, shows the main window with the window class that
-# ties it to the launcher entry (and so to its icon). The server keeps running between the polls'
-# clients (-noreset), so that the window does not connect during a reset.
+# ties it to the launcher entry (and so to its icon).
 command=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/tolmwin.desktop")
 window=$(env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb PATH="$root/usr/bin:$PATH" \
-  TOLMWIN_WINDIR="$tmp/win" TOLMWIN_DRIVES="C=$tmp/drive" xvfb-run -a -s '-screen 0 800x600x24 -noreset' bash -c '
+  TOLMWIN_WINDIR="$tmp/win" TOLMWIN_DRIVES="C=$tmp/drive" "$(dirname "$0")/with-display" bash -c '
   $1 &
   pid=$!
   for _ in $(seq 300); do

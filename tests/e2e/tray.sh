@@ -6,10 +6,10 @@ set -euo pipefail
 tolmwin=$1
 
 if [ -z "${TOLM_TRAY_E2E_DISPLAY:-}" ]; then
-    for tool in xvfb-run trayer xdotool xwininfo; do
+    for tool in trayer xdotool xwininfo; do
         command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup installs it)" >&2; exit 1; }
     done
-    exec env TOLM_TRAY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    exec env TOLM_TRAY_E2E_DISPLAY=1 "$(dirname "$0")/with-display" -s 1024x768x24 bash "$0" "$@"
 fi
 
 work=$(mktemp -d)

@@ -8,7 +8,7 @@ tests="$build/tests/components_tests"
 [ -x "$tests" ] || { echo "missing $tests" >&2; exit 1; }
 
 export TESTS="$tests"
-xvfb-run -a -s "-screen 0 640x480x24" bash -c '
+"$(dirname "$0")/with-display" -s 640x480x24 bash -c '
   set -euo pipefail
   trayer --edge top --align right --widthtype pixel --width 160 --heighttype pixel --height 32 \
     --SetDockType true >/dev/null 2>&1 &

@@ -12,7 +12,7 @@ e2e_begin traymenu
 host=$build/tolm_sni_host
 [ -x "$host" ] || fail "missing $host"
 
-dbus-run-session -- xvfb-run -a -s '-screen 0 640x480x24' bash -c '
+dbus-run-session -- "$e2e_display" -s 640x480x24 bash -c '
   set -euo pipefail
   work=$1 tolmwin=$2 host=$3
   "$host" > "$work/host.out" 2> "$work/host.err" &

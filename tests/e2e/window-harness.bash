@@ -26,9 +26,11 @@ fail() {
   exit 1
 }
 
+# Runs a command in an X server of its own (with-display); the first argument may be
+# -s WIDTHxHEIGHTxDEPTH.
+e2e_display="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/with-display"
+
 # Runs the session script (its arguments: work dir, tolmwin, screenshot path) in a new X server.
-# The server must not reset when its last client leaves: a window that connects while a poll's
-# xdotool disconnects would find no display.
 e2e_run() {
   local script=$1 shot=$2
   {
@@ -36,7 +38,7 @@ e2e_run() {
     declare -f await main_window find_files close_results_and_exit
     cat "$script"
   } > "$work/session.sh"
-  xvfb-run -a -s '-screen 0 800x600x24 -noreset' bash "$work/session.sh" "$work" "$tolmwin" "$shot" \
+  "$e2e_display" -s 800x600x24 bash "$work/session.sh" "$work" "$tolmwin" "$shot" \
     || fail "the session failed"
 }
 

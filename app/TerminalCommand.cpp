@@ -1,5 +1,7 @@
 #include "TerminalCommand.h"
 
+#include "KnownWords.h"
+
 #include <algorithm>
 #include <map>
 #include <string_view>
@@ -144,26 +146,21 @@ std::string TerminalCommand::unknownOption(const std::string& option)
 
 std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::string>& args)
 {
-    static const std::map<std::string, Word> words = {
-        { "--help", Word::Help },
-        { "-h", Word::Help },
-        { "--version", Word::Version },
-        { "open", Word::Open },
-        { "cd", Word::Cd },
-        { "query", Word::Query },
-        { "find", Word::Find },
-        { "init", Word::Init },
-    };
     if (args.empty())
         return std::nullopt;
-    auto found = words.find(args[0]);
-    if (found == words.end()) {
-        // A plain word starts the window; what looks like an option of none is a mistake.
+    const KnownWord* known = KnownWords::find(args[0]);
+    if (!known) {
         if (args[0].starts_with('-'))
             return wrong(unknownOption(args[0]));
-        return std::nullopt;
+        std::string problem = "unknown word '" + args[0] + "'";
+        if (std::string_view near = KnownWords::nearest(args[0]); !near.empty())
+            problem += "; did you mean '" + std::string(near) + "'?";
+        return wrong(problem);
     }
-    Word word = found->second;
+    // The scan words and the window's words are theirs to take apart.
+    if (known->taker != WordTaker::Terminal)
+        return std::nullopt;
+    Word word = known->word;
     TerminalCommand command;
     command.word = word;
     if (word == Word::Help || word == Word::Version) {
@@ -202,7 +199,8 @@ std::string TerminalCommand::usage()
 {
     return R"usage(Usage: tolmwin [WORD [ARGUMENTS]]
 
-Without a word, or with any other first argument, the window starts (it needs a display).
+Without a word the window starts (it needs a display). Any other first word is one of
+those below; a word that is none of them is an error, never a start of the window.
 
 Words for the terminal (no display needed):
   open [--explore] TEXT...  open the next folder that matches TEXT, as Start does in the
@@ -238,7 +236,7 @@ Words of the scan and the tray:
   tray                      start hidden in the system tray, rescanning at an interval
 
 Exit status of the terminal words: 0 done, 1 nothing matched, 2 no directory list yet
-(run tolmwin scanall), a bad command line, an opener that cannot start or another error.
+(run tolmwin scanall), a bad command line, an opener that failed or another error.
 
 Files, in $TOLMWIN_WINDIR, else $XDG_DATA_HOME/tolmwin (~/.local/share/tolmwin):
   tolmwin.dat  the directory list     tolmwin.tmp  the list a scan is writing

@@ -22,9 +22,9 @@ struct TerminalCommand {
     std::string functionName = "tcd"; // init --cmd
     std::string problem; // Usage: what is wrong with the command line
 
-    // Nothing when the first argument is none of the words (the other words and the window take
-    // it); Usage with a problem for a word used wrongly, and for a first argument that begins
-    // with a dash but is no option. args come after the program name.
+    // Nothing when there is no argument or the first is a word of the scan or the window
+    // (KnownWords); Usage with a problem for a word used wrongly and for a first argument that
+    // is no known word (with the nearest word, if any). args come after the program name.
     static std::optional<TerminalCommand> parse(const std::vector<std::string>& args);
 
     // The problem of an argument that begins with a dash and is no option of its word.

@@ -95,7 +95,11 @@ int TerminalFind::run(const std::string& mask, bool sorted)
         sink.print(entries.at(row));
     if (!m_output.finish() || sink.failed())
         return TerminalOutput::Trouble;
-    return sink.count() ? TerminalOutput::Done : TerminalOutput::NoMatch;
+    if (sink.count() == 0) {
+        m_output.message(TerminalOutput::noSuchThing(mask));
+        return TerminalOutput::NoMatch;
+    }
+    return TerminalOutput::Done;
 }
 
 } // namespace tolm

@@ -54,7 +54,7 @@ int TerminalLookup::next(const std::string& typed, Action action)
         if (action != Action::Cd) {
             const auto verb = action == Action::Explore ? CommandRequest::Verb::Explore
                                                         : CommandRequest::Verb::Folder;
-            if (std::optional<std::string> failure = m_opener.startOn(verb, *directory)) {
+            if (std::optional<std::string> failure = m_opener.runOn(verb, *directory)) {
                 m_output.message("tolmwin: " + *failure);
                 return TerminalOutput::Trouble;
             }
@@ -72,7 +72,7 @@ int TerminalLookup::next(const std::string& typed, Action action)
         return FolderOpener::Outcome::Ignored;
     };
     if (action != Action::Cd)
-        policy.request = [this](const CommandRequest& request) { return m_opener.start(request); };
+        policy.request = [this](const CommandRequest& request) { return m_opener.run(request); };
     policy.repairsSettings = true;
     const FolderOpener opener(boxes, m_drives, settings, std::move(policy));
     const std::optional<std::string> cursor = settings.readCursor();

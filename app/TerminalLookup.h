@@ -26,8 +26,9 @@ public:
     // no lookup and nothing recorded. Else the first listed folder that still exists, opened
     // (verb folder, or explore) for Open and Explore through FolderOpener; the settings file,
     // created or repaired just before when missing or invalid, records the text and the folder
-    // afterwards, as a Start does. Prints the folder. An opener that cannot be started is an
-    // error, and nothing is recorded. Returns the exit status.
+    // afterwards, as a Start does. Prints the folder. The opener is waited for: one that cannot
+    // be started or ends with a status other than 0 is an error, and nothing is recorded.
+    // Returns the exit status.
     int next(const std::string& text, Action action);
 
     // query: every listed folder that still exists, in the lookup's order, pass by pass, each

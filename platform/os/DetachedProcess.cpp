@@ -1,5 +1,7 @@
 #include "DetachedProcess.h"
 
+#include "ExecArguments.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -11,10 +13,7 @@ int DetachedProcess::start(const std::vector<std::string>& argv)
 {
     if (argv.empty())
         return EINVAL;
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = execArguments(argv);
 
     // The exec's outcome comes back through a close-on-exec pipe: it stays silent when the
     // exec succeeds and carries errno when it fails.

@@ -1,8 +1,6 @@
 #include "ProcessOpener.h"
 
-#include "DetachedProcess.h"
-
-#include <cstring>
+#include "WaitedProcess.h"
 
 namespace tolm {
 
@@ -42,29 +40,30 @@ std::vector<std::string> ProcessOpener::argumentsOn(
 }
 
 namespace {
-std::optional<std::string> started(const std::vector<std::string>& argv)
+std::optional<std::string> ran(const std::vector<std::string>& argv)
 {
-    if (int error = DetachedProcess::start(argv))
-        return "cannot start " + argv[0] + ": " + std::strerror(error);
+    std::string failure = WaitedProcess::failure(argv[0], WaitedProcess::run(argv));
+    if (!failure.empty())
+        return failure;
     return std::nullopt;
 }
 } // namespace
 
-std::optional<std::string> ProcessOpener::start(const CommandRequest& request) const
+std::optional<std::string> ProcessOpener::run(const CommandRequest& request) const
 {
     std::vector<std::string> argv = arguments(request);
     if (argv.empty())
         return "no drive behind " + request.path;
-    return started(argv);
+    return ran(argv);
 }
 
-std::optional<std::string> ProcessOpener::startOn(
+std::optional<std::string> ProcessOpener::runOn(
     CommandRequest::Verb verb, const std::string& hostPath) const
 {
     std::vector<std::string> argv = argumentsOn(verb, hostPath);
     if (argv.empty())
         return "not an absolute path: " + hostPath;
-    return started(argv);
+    return ran(argv);
 }
 
 } // namespace tolm

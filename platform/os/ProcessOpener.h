@@ -24,12 +24,13 @@ public:
     // The argument vector that runs request; empty when its path cannot be translated.
     std::vector<std::string> arguments(const CommandRequest& request) const;
 
-    // Starts the program for request and lets it go. Returns why it could not be started
-    // ("cannot start xdg-open: No such file or directory"), or nothing once it runs.
-    std::optional<std::string> start(const CommandRequest& request) const;
+    // Runs the program for request and waits for it (WaitedProcess): a program that could not
+    // open the path says why on standard error and ends with a status other than 0. Returns
+    // what failed ("cannot start xdg-open: No such file or directory", "xdg-open ended with
+    // status 3"), or nothing when it ended with 0.
+    std::optional<std::string> run(const CommandRequest& request) const;
     // The same for a host path (absolute) rather than a list path.
-    std::optional<std::string> startOn(
-        CommandRequest::Verb verb, const std::string& hostPath) const;
+    std::optional<std::string> runOn(CommandRequest::Verb verb, const std::string& hostPath) const;
 
 private:
     std::vector<std::string> argumentsOn(CommandRequest::Verb verb, const std::string& host) const;

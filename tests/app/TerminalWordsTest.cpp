@@ -152,7 +152,7 @@ TEST_F(TerminalWordsTest, FailuresAndTheirStatuses)
         { { "cd", "xyz" }, 1, "No Such Thing As xyz.\n" },
         { { "query", "xyz" }, 1, "No Such Thing As xyz.\n" },
         { { "open", "xyz" }, 1, "No Such Thing As xyz.\n" },
-        { { "find", "*.none" }, 1, "" },
+        { { "find", "*.none" }, 1, "No Such Thing As *.none.\n" },
         // A listed folder that is gone is passed over, named, with the advice to rescan.
         { { "cd", "gone" }, 1, "passed over " + c("GONE") },
         { { "query", "gone" }, 1, "rescan your drives" },
@@ -266,7 +266,7 @@ TEST_F(TerminalWordsTest, TheInitFunctionChangesIntoTheFolderInARealShell)
     }
 }
 
-TEST_F(TerminalWordsTest, HelpVersionAndTheWindowForEverythingElse)
+TEST_F(TerminalWordsTest, HelpVersionTheWindowAndUnknownWords)
 {
     ProgramRun run = tolmwin({ "--help" });
     EXPECT_EQ(run.status, 0);
@@ -277,12 +277,32 @@ TEST_F(TerminalWordsTest, HelpVersionAndTheWindowForEverythingElse)
     run = tolmwin({ "--version" });
     EXPECT_EQ(run.out, "tolmwin 1.2\n");
     EXPECT_EQ(run.status, 0);
-    // Any other word goes to the window, which needs a display.
+    // No word, and the window's own words in any letter case, go to the window, which needs a
+    // display.
     m_env["QT_QPA_PLATFORM"] = std::nullopt;
-    for (const char* word : { "CD", "help", "tray" }) {
-        run = tolmwin({ word, "temp" });
-        EXPECT_EQ(run.status, 1) << word;
-        EXPECT_NE(run.err.find("graphical display"), std::string::npos) << word << run.err;
+    for (const Lines& args : { Lines {}, Lines { "tray" }, Lines { "TRAY" } }) {
+        run = tolmwin(args);
+        EXPECT_EQ(run.status, 1) << args.size();
+        EXPECT_NE(run.err.find("graphical display"), std::string::npos) << run.err;
+    }
+    // Every other word is a mistake, with the nearest word when one is near.
+    struct Case {
+        Lines args;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        { { "quer", "music" }, "unknown word 'quer'; did you mean 'query'?" },
+        { { "CD", "etc" }, "unknown word 'CD'; did you mean 'cd'?" },
+        { { "help" }, "unknown word 'help'; did you mean '--help'?" },
+        { { "Scan-all" }, "unknown word 'Scan-all'; did you mean 'scanall'?" },
+        { { "music" }, "unknown word 'music'" },
+        { { "" }, "unknown word ''" },
+    };
+    for (const Case& c : cases) {
+        run = tolmwin(c.args);
+        EXPECT_EQ(run.status, 2) << c.args[0];
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "tolmwin: " + c.problem + "\nTry 'tolmwin --help'.\n");
     }
 }
 
@@ -302,15 +322,15 @@ TEST_F(TerminalWordsTest, TheTerminalAndScanWordsLoadNoQt)
             text += test::fileContent(file.path());
         return text;
     };
-    for (const Lines& args :
-        { Lines { "query", "temp" }, Lines { "cd", "temp" }, Lines { "open", "temp" },
-            Lines { "find", "*.ini" }, Lines { "--help" }, Lines { "--verison" },
-            Lines { "init", "zsh" }, Lines { "scanall" }, Lines { "scanexcept", "d" } }) {
+    for (const Lines& args : { Lines { "query", "temp" }, Lines { "cd", "temp" },
+             Lines { "open", "temp" }, Lines { "find", "*.ini" }, Lines { "--help" },
+             Lines { "--verison" }, Lines { "init", "zsh" }, Lines { "scanall" },
+             Lines { "scanexcept", "d" }, Lines { "quer", "temp" } }) {
         std::string trace = loaded(args);
         EXPECT_NE(trace.find("libc.so"), std::string::npos) << args[0] << ": no trace";
         EXPECT_EQ(trace.find("libQt"), std::string::npos) << args[0] << " loads Qt";
     }
-    EXPECT_NE(loaded({ "help" }).find("libQt6Widgets"), std::string::npos);
+    EXPECT_NE(loaded({ "tray" }).find("libQt6Widgets"), std::string::npos);
 }
 
 TEST_F(TerminalWordsTest, PathsAsAShellUserTypesThem)
@@ -381,7 +401,7 @@ TEST_F(TerminalWordsTest, FindLeavesOutTheDotEntriesAndCanPrintUnsorted)
     EXPECT_EQ(run.out, lines({ c("WINDOWS/SYSTEM") }, '\0'));
 }
 
-TEST_F(TerminalWordsTest, OpenFailsWhenTheOpenerCannotStart)
+TEST_F(TerminalWordsTest, OpenFailsWhenTheOpenerCannotStartOrFails)
 {
     m_env["TOLMWIN_OPENER"] = m_dir.path("no-such-opener");
     ProgramRun run = tolmwin({ "open", "temp" });
@@ -391,8 +411,26 @@ TEST_F(TerminalWordsTest, OpenFailsWhenTheOpenerCannotStart)
         << run.err;
     // Nothing was opened, so nothing moved: the next open offers the same folder.
     EXPECT_EQ(test::crlfLines(settings())[2], "");
+    // One that starts but fails: its reason, and ours; what it prints never reaches our output.
+    m_dir.touch(
+        "failing-opener", "#!/bin/sh\necho \"on stdout\"\necho \"cannot open $2\" >&2\nexit 3\n");
+    std::filesystem::permissions(m_dir.path("failing-opener"), std::filesystem::perms::owner_all);
+    m_env["TOLMWIN_OPENER"] = m_dir.path("failing-opener");
+    for (const Lines& args : { Lines { "open", "temp" }, Lines { "open", "--explore", "temp" },
+             Lines { "open", c("TEMP") } }) {
+        run = tolmwin(args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+            "on stdout\ncannot open " + c("TEMP") + "\ntolmwin: " + m_dir.path("failing-opener")
+                + " ended with status 3\n");
+    }
+    m_env["TOLMWIN_OPENER"] = "false";
+    EXPECT_EQ(tolmwin({ "open", "temp" }).err, "tolmwin: false ended with status 1\n");
+    EXPECT_EQ(test::crlfLines(settings())[2], "");
     m_env["TOLMWIN_OPENER"] = m_opener.path();
     EXPECT_EQ(tolmwin({ "open", "temp" }).out, c("TEMP") + "\n");
+    EXPECT_EQ(test::crlfLines(settings())[2], "C:\\TEMP");
 }
 
 TEST_F(TerminalWordsTest, TheSettingsFileIsMadeSureOfOnlyWhenAFolderOpens)

@@ -11,6 +11,7 @@
 #include "TerminationSignals.h"
 #include "WindowsDirectory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -18,6 +19,10 @@ namespace tolm {
 
 int runScanCommand(const StartRequest& request)
 {
+    if (!request.problem.empty()) {
+        std::fprintf(stderr, "tolmwin: %s\nTry 'tolmwin --help'.\n", request.problem.c_str());
+        return CommandLineScan::ExitUsage;
+    }
     StderrMessageBox boxes;
     // Installed first and gone last: the scanner, the title and the temporary list all unwind
     // and clean up before the status is returned.

@@ -232,7 +232,8 @@ Words of the scan and the tray:
   scanall                   scan every drive into the directory list and exit
   scanexcept [LETTERS]      scan every drive but those named by LETTERS and exit
   --exclude PATTERN         after either: leave out folders so named (a line of
-                            tolmwin.exclude, below) for this scan; may be repeated
+                            tolmwin.exclude, below) for this scan; may be repeated;
+                            any other word or option after either is an error (exit 2)
   tray                      start hidden in the system tray, rescanning at an interval
 
 Exit status of the terminal words: 0 done, 1 nothing matched, 2 no directory list yet

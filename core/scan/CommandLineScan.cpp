@@ -14,14 +14,12 @@ StartRequest CommandLineScan::parse(const std::vector<std::string>& args)
     if (args.empty())
         return request;
     const std::string option = ExcludeOption;
-    auto isOption
-        = [&](const std::string& arg) { return arg == option || arg.starts_with(option + "="); };
     std::size_t options = 1;
     if (equalsFold(args[0], "scanall")) {
         request.word = StartRequest::Word::ScanAll;
     } else if (equalsFold(args[0], "scanexcept")) {
         request.word = StartRequest::Word::ScanExcept;
-        if (args.size() > 1 && !isOption(args[1])) {
+        if (args.size() > 1 && !args[1].starts_with("-")) {
             request.excludedLetters = toUpperAZ(args[1]);
             options = 2;
         }
@@ -30,11 +28,20 @@ StartRequest CommandLineScan::parse(const std::vector<std::string>& args)
     }
     if (!request.isScan())
         return request;
-    for (std::size_t i = options; i < args.size(); ++i) {
-        if (args[i] == option && i + 1 < args.size())
-            request.extraExclusions.push_back(args[++i]);
-        else if (args[i].starts_with(option + "="))
+    // A misspelt option or a stray word would otherwise scan everything as if it were not there.
+    for (std::size_t i = options; i < args.size() && request.problem.empty(); ++i) {
+        if (args[i] == option) {
+            if (i + 1 < args.size())
+                request.extraExclusions.push_back(args[++i]);
+            else
+                request.problem = option + " needs a pattern";
+        } else if (args[i].starts_with(option + "=")) {
             request.extraExclusions.push_back(args[i].substr(option.size() + 1));
+        } else if (args[i].starts_with("-")) {
+            request.problem = "unknown option " + args[i] + " for " + toLowerAZ(args[0]);
+        } else {
+            request.problem = toLowerAZ(args[0]) + " takes no word \"" + args[i] + "\"";
+        }
     }
     return request;
 }

@@ -17,6 +17,9 @@ struct StartRequest {
     // The scan words' "--exclude PATTERN" (or "--exclude=PATTERN"), in order: lines in the form
     // of the exclusion file, for this run only.
     std::vector<std::string> extraExclusions;
+    // A scan word's bad command line (an unknown option, --exclude without a pattern, a stray
+    // word): what is wrong, in words; empty when nothing is.
+    std::string problem;
 
     bool isScan() const { return word == Word::ScanAll || word == Word::ScanExcept; }
 };
@@ -26,8 +29,9 @@ struct StartRequest {
 class CommandLineScan {
 public:
     // args are the arguments after the program name. Words compare with A to Z folded only.
-    // After a scan word, "--exclude PATTERN" may come any number of times; every other further
-    // argument is ignored.
+    // After a scan word, "--exclude PATTERN" may come any number of times; anything else after
+    // it (or after scanexcept's letters) is a problem. After any other word, further arguments
+    // are ignored.
     static StartRequest parse(const std::vector<std::string>& args);
 
     // Neither is owned; both must outlive the scan.
@@ -52,6 +56,7 @@ public:
     // The exit status of a command-line scan: 0 only when the list was installed.
     static int exitStatus(Result result);
     static constexpr int ExitFailed = 1;
+    static constexpr int ExitUsage = 2; // a bad command line, as for the terminal words
     static constexpr int ExitBusy = 75; // try again later, as sysexits' EX_TEMPFAIL
     static int exitStatusForSignal(int signal) { return 128 + signal; }
 

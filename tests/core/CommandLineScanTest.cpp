@@ -27,26 +27,25 @@ TEST(CommandLineScanParse, RecognisesTheFirstArgumentOnly)
         Word word;
         std::string letters;
         Lines exclusions = {};
+        std::string problem = {};
     } cases[] = {
         { {}, Word::None, "" },
         { { "scanall" }, Word::ScanAll, "" },
         { { "SCANALL" }, Word::ScanAll, "" },
-        { { "ScanAll", "extra" }, Word::ScanAll, "" },
         { { "tray" }, Word::Tray, "" },
         { { "TRAY" }, Word::Tray, "" },
         { { "scanexcept" }, Word::ScanExcept, "" },
-        { { "scanexcept", "d", "e" }, Word::ScanExcept, "D" },
+        { { "scanexcept", "d" }, Word::ScanExcept, "D" },
         { { "ScanExcept", "d,e" }, Word::ScanExcept, "D,E" },
         { { "other", "scanall" }, Word::None, "" },
         { { "x", "tray" }, Word::None, "" },
         { { "scanal" }, Word::None, "" },
-        { { "scanall", "--exclude", "node_modules", "x", "--exclude=!.config", "--exclude" },
-            Word::ScanAll, "", { "node_modules", "!.config" } },
+        { { "scanall", "--exclude", "node_modules", "--exclude=!.config", "--exclude=" },
+            Word::ScanAll, "", { "node_modules", "!.config", "" } },
         { { "scanexcept", "--exclude", "/srv" }, Word::ScanExcept, "", { "/srv" } },
         { { "scanexcept", "de", "--exclude", "--exclude" }, Word::ScanExcept, "DE",
             { "--exclude" } },
-        { { "scanexcept", "--excluded" }, Word::ScanExcept, "--EXCLUDED" },
-        { { "tray", "--exclude", "a" }, Word::Tray, "" },
+        { { "tray", "--exclude", "a", "extra" }, Word::Tray, "" },
         { { "scan\xc3\xa0ll" }, Word::None, "" },
     };
     for (const Case& c : cases) {
@@ -54,7 +53,28 @@ TEST(CommandLineScanParse, RecognisesTheFirstArgumentOnly)
         EXPECT_EQ(request.word, c.word) << (c.args.empty() ? "" : c.args[0]);
         EXPECT_EQ(request.excludedLetters, c.letters);
         EXPECT_EQ(request.extraExclusions, c.exclusions);
+        EXPECT_EQ(request.problem, "");
     }
+}
+
+TEST(CommandLineScanParse, RefusesWhatItDoesNotKnow)
+{
+    struct Case {
+        Lines args;
+        std::string problem;
+    } cases[] = {
+        { { "scanall", "--exlude", "node_modules" }, "unknown option --exlude for scanall" },
+        { { "ScanAll", "--exclude" }, "--exclude needs a pattern" },
+        { { "scanall", "--exclude", "a", "--exclude" }, "--exclude needs a pattern" },
+        { { "scanall", "--bogus" }, "unknown option --bogus for scanall" },
+        { { "scanall", "node_modules" }, "scanall takes no word \"node_modules\"" },
+        { { "scanexcept", "d", "e" }, "scanexcept takes no word \"e\"" },
+        { { "scanexcept", "--exclude", "x", "de" }, "scanexcept takes no word \"de\"" },
+        { { "SCANEXCEPT", "--excluded" }, "unknown option --excluded for scanexcept" },
+        { { "scanexcept", "de", "-x" }, "unknown option -x for scanexcept" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandLineScan::parse(c.args).problem, c.problem) << c.args[1];
 }
 
 namespace {

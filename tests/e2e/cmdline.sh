@@ -43,10 +43,23 @@ D:\Photos'
 [ "$(lines "$work/win/tolmwin.dat" | head -1)" = 'C:\' ] || fail "the list does not start with C:\\"
 [ "$(lines "$work/win/tolmwin.dat" | LC_ALL=C sort)" = "$expected" ] || fail "scanall list: $(cat -A "$work/win/tolmwin.dat")"
 
-# scanexcept skips the named drives only; the third argument is ignored. It stores the letters
-# in the settings file afterwards, which must exist (lastscan.sh tests that part).
+# A scan word's bad command line is a usage error in two lines that scans nothing.
+before=$(md5sum < "$work/win/tolmwin.dat")
+for args in 'scanall --exlude node_modules' 'scanall --exclude' 'scanall --bogus' \
+    'scanall node_modules' 'scanexcept d c' 'scanexcept --exclude x d' 'scanexcept --excluded'; do
+    # shellcheck disable=SC2086 # the words are split on purpose
+    if err=$("$tolmwin" $args 2>&1); then fail "$args exited 0"; else status=$?; fi
+    [ "$status" = 2 ] || fail "$args exited $status: $err"
+    [ "$(printf '%s\n' "$err" | wc -l)" = 2 ] && printf '%s\n' "$err" | tail -1 | grep -qx "Try 'tolmwin --help'." \
+        || fail "$args said: $err"
+done
+[ "$(md5sum < "$work/win/tolmwin.dat")" = "$before" ] || fail "a bad command line changed the list"
+[ ! -e "$work/win/tolmwin.tmp" ] || fail "a bad command line left a temporary list"
+
+# scanexcept skips the named drives only. It stores the letters in the settings file
+# afterwards, which must exist (lastscan.sh tests that part).
 printf ';\r\n[curstring]\r\n\r\n[lastscan]\r\n\r\n[lastsearch]\r\n' > "$work/win/tolmwin.ini"
-"$tolmwin" scanexcept d c || fail "scanexcept exited with $?"
+"$tolmwin" scanexcept d || fail "scanexcept exited with $?"
 [ "$(lines "$work/win/tolmwin.dat" | LC_ALL=C sort)" = 'C:\
 C:\Users
 C:\Users\ann

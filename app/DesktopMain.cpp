@@ -1,3 +1,4 @@
+#include "FileSizeSignal.h"
 #include "SearchProviderProcess.h"
 #include "WindowedStart.h"
 
@@ -5,6 +6,7 @@
 // and the desktop search.
 int main(int argc, char** argv)
 {
+    tolm::ignoreFileSizeSignal();
     const std::vector<std::string> arguments = tolm::commandLineArguments(argc, argv);
     if (!arguments.empty() && arguments[0] == "search-provider")
         return tolm::runSearchProvider(

@@ -1,5 +1,6 @@
 #include "CommandLineScan.h"
 #include "DesktopHelper.h"
+#include "FileSizeSignal.h"
 #include "ScanCommand.h"
 #include "TerminalCommand.h"
 #include "TerminalWords.h"
@@ -11,6 +12,7 @@
 // other first word goes to the desktop helper, which keeps the same arguments.
 int main(int argc, char** argv)
 {
+    tolm::ignoreFileSizeSignal();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (std::optional<tolm::TerminalCommand> command = tolm::TerminalCommand::parse(arguments))
         return tolm::TerminalWords::run(*command);

@@ -14,8 +14,11 @@ inline constexpr std::size_t LineReadLimit = 512;
 
 // Whether a folder or file name can stand in a list line: a backslash would read as a
 // separator and a control byte (CR, LF and the like) would break the line or what shows it.
+// An empty name (a damaged filesystem gives them) would end its line in a separator.
 inline bool fitsInListLine(std::string_view name)
 {
+    if (name.empty())
+        return false;
     for (char c : name) {
         auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f || c == '\\')

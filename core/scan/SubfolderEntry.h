@@ -20,7 +20,7 @@ inline bool isSubfolderWithLine(const DirectoryReader& reader, const DirectoryRe
 {
     return entry.kind != DirectoryReader::Kind::Other
         && parentLine.size() + separator + entry.name.size() <= maxLength
-        && exclusions.admits(parentLine, separator, entry.name) && fitsInListLine(entry.name)
+        && fitsInListLine(entry.name) && exclusions.admits(parentLine, separator, entry.name)
         && reader.resolve(entry) == DirectoryReader::Kind::Directory;
 }
 

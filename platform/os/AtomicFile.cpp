@@ -3,6 +3,7 @@
 #include "FdRead.h"
 #include "IoError.h"
 #include "OpenRegularFile.h"
+#include "UniqueFd.h"
 #include "WriteAll.h"
 
 #include <algorithm>
@@ -27,17 +28,17 @@ void writeFileAtomically(const std::string& path, std::string_view bytes)
     // A name of its own for each writer: two processes rewriting at once must not share one
     // temporary file, and a planted link at a fixed name must not be followed.
     std::string temp = path + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd.isOpen())
         fail("Cannot create a file beside", path, errno);
-    ::fchmod(fd, 0644);
-    if (int err = writeAll(fd, bytes)) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        fail("Cannot write", path, err);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int err = errno;
+    ::fchmod(fd.get(), 0644);
+    int err = writeAll(fd.get(), bytes);
+    if (!err && ::fsync(fd.get()) != 0)
+        err = errno;
+    // Closed whatever came before: a failed save must not leave its descriptor open.
+    if (const int closeError = fd.close(); !err)
+        err = closeError;
+    if (err) {
         ::unlink(temp.c_str());
         fail("Cannot write", path, err);
     }
@@ -51,23 +52,18 @@ void writeFileAtomically(const std::string& path, std::string_view bytes)
 bool readWholeFile(const std::string& path, std::string& out, FollowLinks follow, size_t limit)
 {
     out.clear();
-    int fd = openRegularFile(path, O_RDONLY | (follow == FollowLinks::No ? O_NOFOLLOW : 0));
-    if (fd < 0)
+    const UniqueFd fd
+        = openRegularFile(path, O_RDONLY | (follow == FollowLinks::No ? O_NOFOLLOW : 0));
+    if (!fd.isOpen())
         return false;
     char buffer[65536];
-    try {
-        while (out.size() < limit) {
-            size_t n
-                = readSome(fd, buffer, std::min(sizeof buffer, limit - out.size()), path.c_str());
-            if (n == 0)
-                break;
-            out.append(buffer, n);
-        }
-    } catch (...) {
-        ::close(fd);
-        throw;
+    while (out.size() < limit) {
+        size_t n
+            = readSome(fd.get(), buffer, std::min(sizeof buffer, limit - out.size()), path.c_str());
+        if (n == 0)
+            break;
+        out.append(buffer, n);
     }
-    ::close(fd);
     return true;
 }
 

@@ -79,31 +79,6 @@ bool mayBeRefusalOfTheCall(int err)
 
 } // namespace
 
-Directory::Directory(Directory&& other) noexcept
-    : m_fd(other.m_fd)
-    , m_error(other.m_error)
-{
-    other.m_fd = -1;
-}
-
-Directory& Directory::operator=(Directory&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.m_fd;
-        m_error = other.m_error;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-Directory::~Directory()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 Directory Directory::open(const std::string& hostPath)
 {
     int fd = openWithoutAtime(AT_FDCWD, hostPath.c_str(), baseFlags);
@@ -118,7 +93,7 @@ Directory Directory::openBelow(const Directory& root, const char* relative)
             open_how how {};
             how.flags = std::uint64_t(flags);
             how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
-            return openat2Call()(root.m_fd, relative, &how, sizeof how);
+            return openat2Call()(root.fd(), relative, &how, sizeof how);
         };
         int fd = openWithoutAtime(open, baseFlags | O_NOFOLLOW);
         if (fd >= 0) {
@@ -135,9 +110,8 @@ Directory Directory::openBelow(const Directory& root, const char* relative)
         open_how how {};
         how.flags = std::uint64_t(baseFlags | O_NOFOLLOW);
         how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
-        const int probe = openat2Call()(root.m_fd, ".", &how, sizeof how);
-        if (probe >= 0) {
-            ::close(probe);
+        const UniqueFd probe(openat2Call()(root.fd(), ".", &how, sizeof how));
+        if (probe.isOpen()) {
             openBelowState().store(OpenBelowState::Works, std::memory_order_relaxed);
             return Directory(-1, err);
         }
@@ -172,7 +146,7 @@ void Directory::setOpenat2ForTesting(Openat2 call)
 
 Directory Directory::openAt(const Directory& parent, const char* name)
 {
-    int fd = openWithoutAtime(parent.m_fd, name, baseFlags | O_NOFOLLOW);
+    int fd = openWithoutAtime(parent.fd(), name, baseFlags | O_NOFOLLOW);
     return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
 }
 

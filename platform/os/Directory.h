@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <cstddef>
 #include <string>
 
@@ -12,11 +14,11 @@ namespace tolm {
 class Directory {
 public:
     Directory() = default;
-    Directory(Directory&& other) noexcept;
-    Directory& operator=(Directory&& other) noexcept;
+    Directory(Directory&& other) noexcept = default;
+    Directory& operator=(Directory&& other) noexcept = default;
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
-    ~Directory();
+    ~Directory() = default;
 
     // Enters a directory by host path, following symbolic links (a drive root may be one).
     // Not open when the directory is missing or cannot be entered. Throws JobKilled when a
@@ -48,16 +50,11 @@ public:
     // listing (execute permission without read permission).
     static bool canEnter(const Directory& parent, const char* name);
 
-    bool isOpen() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
+    bool isOpen() const { return m_fd.isOpen(); }
+    int fd() const { return m_fd.get(); }
 
     // Gives up ownership of the descriptor (the caller closes it); the object is then closed.
-    int release()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
+    int release() { return m_fd.release(); }
 
     // The errno of the failed open, 0 when open.
     int error() const { return m_error; }
@@ -70,7 +67,7 @@ private:
         , m_error(error)
     { }
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     int m_error = 0;
 };
 

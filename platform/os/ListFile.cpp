@@ -3,6 +3,7 @@
 #include "IoError.h"
 #include "KillPoint.h"
 #include "OpenRegularFile.h"
+#include "UniqueFd.h"
 #include "WriteAll.h"
 
 #include <cerrno>
@@ -17,18 +18,19 @@ namespace tolm {
 namespace {
 
 // The list files are only ever regular files, never reached through a symbolic link.
-int openListFile(const std::string& path, int flags, mode_t mode = 0)
+UniqueFd openListFile(const std::string& path, int flags, mode_t mode = 0)
 {
     return openRegularFile(path, flags | O_NOFOLLOW, mode);
 }
 
 // Opens whatever stands at path, without waiting and without following a link, to see what it
-// is; -1 when nothing there can be opened.
-int openForALook(const std::string& path)
+// is; none when nothing there can be opened.
+UniqueFd openForALook(const std::string& path)
 {
     for (;;) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0 || errno != EINTR)
+        UniqueFd fd(
+            ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        if (fd.isOpen() || errno != EINTR)
             return fd;
         killPoint();
     }
@@ -66,26 +68,24 @@ bool sameFile(int fd, const std::string& path)
 // Opens path for writing and locks it as its only writer. A replacement may rename another
 // file to path between the open and the lock; the lock would then hold a file that is no
 // longer the list, so the open is tried again.
-int openWriter(const std::string& path, int flags, ListFile::Status& status, int& error)
+UniqueFd openWriter(const std::string& path, int flags, ListFile::Status& status, int& error)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = openListFile(path, flags);
-        if (fd < 0) {
+        UniqueFd fd = openListFile(path, flags);
+        if (!fd.isOpen()) {
             error = errno;
             status = errno == ENOENT ? ListFile::Status::Missing : ListFile::Status::Failed;
-            return -1;
-        }
-        if (!lockNow(fd, F_WRLCK, contentByte, 2)) {
-            ::close(fd);
-            status = ListFile::Status::Busy;
-            return -1;
-        }
-        if (sameFile(fd, path))
             return fd;
-        ::close(fd);
+        }
+        if (!lockNow(fd.get(), F_WRLCK, contentByte, 2)) {
+            status = ListFile::Status::Busy;
+            return {};
+        }
+        if (sameFile(fd.get(), path))
+            return fd;
     }
     status = ListFile::Status::Busy;
-    return -1;
+    return {};
 }
 
 std::string directoryOf(const std::string& path)
@@ -96,13 +96,6 @@ std::string directoryOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void closeQuietly(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err)
 {
     throw IoError(what + " " + path + ": " + std::strerror(err));
@@ -111,11 +104,9 @@ void closeQuietly(int& fd)
 // The renamed file's directory entry reaches the disk too.
 void syncDirectoryOf(const std::string& path)
 {
-    int directory = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-    }
+    const UniqueFd directory(::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.isOpen())
+        ::fsync(directory.get());
 }
 
 // Copies the whole of from into to (both at offset 0); returns 0 or the errno.
@@ -154,12 +145,11 @@ int copyAll(int from, int to)
 }
 
 // Takes the lock that keeps appends away from listPath for the rename that replaces it. Returns
-// the descriptor to close after the rename (-1 when there is no list yet).
-int lockListForReplacement(const std::string& listPath)
+// the descriptor to close after the rename (none when there is no list yet).
+UniqueFd lockListForReplacement(const std::string& listPath)
 {
-    int list = openListFile(listPath, O_WRONLY);
-    if (list >= 0 && !lockNow(list, F_WRLCK, writingByte, 1)) {
-        ::close(list);
+    UniqueFd list = openListFile(listPath, O_WRONLY);
+    if (list.isOpen() && !lockNow(list.get(), F_WRLCK, writingByte, 1)) {
         throw ListBusy("Cannot replace " + listPath + ": it is being appended to");
     }
     return list;
@@ -167,10 +157,10 @@ int lockListForReplacement(const std::string& listPath)
 
 } // namespace
 
-ListFile ListFile::opened(int fd, Mode mode, const std::string& path)
+ListFile ListFile::opened(UniqueFd fd, Mode mode, const std::string& path)
 {
     ListFile file;
-    file.m_fd = fd;
+    file.m_fd = std::move(fd);
     file.m_status = Status::Open;
     file.m_mode = mode;
     file.m_path = path;
@@ -194,15 +184,13 @@ ListFile& ListFile::operator=(ListFile&& other) noexcept
 {
     if (this != &other) {
         release();
-        m_fd = other.m_fd;
+        m_fd = std::move(other.m_fd);
         m_status = other.m_status;
         m_error = other.m_error;
         m_mode = other.m_mode;
-        m_lockFd = other.m_lockFd;
+        m_lockFd = std::move(other.m_lockFd);
         m_path = std::move(other.m_path);
         m_target = std::move(other.m_target);
-        other.m_fd = -1;
-        other.m_lockFd = -1;
         other.m_mode = Mode::Reading;
     }
     return *this;
@@ -218,26 +206,24 @@ void ListFile::release() noexcept
     // A created file that was never installed is a run that failed or was stopped: it goes
     // with its lock, so it neither holds space nor looks like a list. The lock is still held
     // here, so the name is ours unless someone renamed the file behind our back.
-    if (m_fd >= 0 && m_mode == Mode::Created && sameFile(m_fd, m_path))
+    if (m_fd.isOpen() && m_mode == Mode::Created && sameFile(m_fd.get(), m_path))
         ::unlink(m_path.c_str());
     // An unfinished append: its copy goes, the list was never touched.
-    if (m_fd >= 0 && m_mode == Mode::Appending)
+    if (m_fd.isOpen() && m_mode == Mode::Appending)
         ::unlink(m_path.c_str());
-    closeQuietly(m_fd);
-    closeQuietly(m_lockFd);
+    m_fd.reset();
+    m_lockFd.reset();
     m_mode = Mode::Reading;
 }
 
 ListFile ListFile::openForReading(const std::string& path)
 {
-    int fd = openListFile(path, O_RDONLY);
-    if (fd < 0)
+    UniqueFd fd = openListFile(path, O_RDONLY);
+    if (!fd.isOpen())
         return failed(errno == ENOENT ? Status::Missing : Status::Failed, errno);
-    if (!lockNow(fd, F_RDLCK, contentByte, 1)) {
-        ::close(fd);
+    if (!lockNow(fd.get(), F_RDLCK, contentByte, 1))
         return failed(Status::Busy);
-    }
-    return opened(fd, Mode::Reading, path);
+    return opened(std::move(fd), Mode::Reading, path);
 }
 
 ListFile ListFile::create(const std::string& path)
@@ -248,40 +234,33 @@ ListFile ListFile::create(const std::string& path)
     // replaces: another creator's new file must not come between the look at the name and
     // the removal of what was seen there. Where the directory cannot be locked (some network
     // filesystems) they go without.
-    struct Turn {
-        int fd;
-        ~Turn() { closeQuietly(fd); }
-    } turn { ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) };
-    if (turn.fd >= 0 && ::flock(turn.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    const UniqueFd turn(::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (turn.isOpen() && ::flock(turn.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return failed(Status::Busy);
-    int old = openForALook(path);
+    UniqueFd old = openForALook(path);
     struct stat st;
-    if (old >= 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode)
-        && !lockNow(old, F_RDLCK, contentByte, 2)) {
-        ::close(old);
+    if (old.isOpen() && ::fstat(old.get(), &st) == 0 && S_ISREG(st.st_mode)
+        && !lockNow(old.get(), F_RDLCK, contentByte, 2))
         return failed(Status::Busy);
-    }
     // Held through the unlink, so that no writer takes the old file meanwhile.
     int err = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
-    closeQuietly(old);
+    old.reset();
     if (err)
         return failed(Status::Failed, err);
-    int fd = openListFile(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
-    if (fd < 0)
+    UniqueFd fd = openListFile(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
+    if (!fd.isOpen())
         return failed(errno == EEXIST ? Status::Busy : Status::Failed, errno);
-    if (!lockNow(fd, F_WRLCK, contentByte, 2) || !sameFile(fd, path)) {
-        ::close(fd);
+    if (!lockNow(fd.get(), F_WRLCK, contentByte, 2) || !sameFile(fd.get(), path))
         return failed(Status::Busy);
-    }
-    return opened(fd, Mode::Created, path);
+    return opened(std::move(fd), Mode::Created, path);
 }
 
 ListFile ListFile::openForAppend(const std::string& path)
 {
     Status status = Status::Failed;
     int error = 0;
-    int list = openWriter(path, O_RDWR, status, error);
-    if (list < 0)
+    UniqueFd list = openWriter(path, O_RDWR, status, error);
+    if (!list.isOpen())
         return failed(status, error);
     // The block goes into a copy that replaces the list in one rename, so that a process
     // killed in the middle of the block leaves the list as it was. Only the holder of the
@@ -289,40 +268,32 @@ ListFile ListFile::openForAppend(const std::string& path)
     std::string copyPath = path + ".new";
     // From here on the object holds the list's lock, and whatever ends the append early (a
     // failure, a kill) lets go of it and removes the copy.
-    ListFile file = opened(-1, Mode::Appending, copyPath);
-    file.m_lockFd = list;
+    ListFile file = opened(UniqueFd(), Mode::Appending, copyPath);
+    file.m_lockFd = std::move(list);
     file.m_target = path;
     ::unlink(copyPath.c_str());
     file.m_fd = openListFile(copyPath, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (file.m_fd < 0)
+    if (!file.m_fd.isOpen())
         return failed(Status::Failed, errno);
-    if (int err = copyAll(list, file.m_fd))
+    if (int err = copyAll(file.m_lockFd.get(), file.m_fd.get()))
         return failed(Status::Failed, err);
     return file;
 }
 
 void ListFile::replace(const std::string& tempPath, const std::string& listPath)
 {
-    int temp = openListFile(tempPath, O_WRONLY);
-    if (temp < 0)
+    UniqueFd temp = openListFile(tempPath, O_WRONLY);
+    if (!temp.isOpen())
         fail("Cannot replace the list with", tempPath, errno);
-    if (!lockNow(temp, F_WRLCK, writingByte, 1)) {
-        ::close(temp);
+    if (!lockNow(temp.get(), F_WRLCK, writingByte, 1))
         throw ListBusy("Cannot replace the list with " + tempPath + ": it is being written");
-    }
-    int list = -1;
-    try {
-        list = lockListForReplacement(listPath);
-    } catch (...) {
-        ::close(temp);
-        throw;
-    }
+    UniqueFd list = lockListForReplacement(listPath);
     // Written out before the rename, so that a crash cannot leave an empty list behind.
     int err = 0;
-    if (::fsync(temp) != 0 || ::rename(tempPath.c_str(), listPath.c_str()) != 0)
+    if (::fsync(temp.get()) != 0 || ::rename(tempPath.c_str(), listPath.c_str()) != 0)
         err = errno;
-    closeQuietly(list);
-    ::close(temp);
+    list.reset();
+    temp.reset();
     if (err)
         fail("Cannot replace the list with", tempPath, err);
     syncDirectoryOf(listPath);
@@ -330,46 +301,46 @@ void ListFile::replace(const std::string& tempPath, const std::string& listPath)
 
 void ListFile::install(const std::string& listPath)
 {
-    if (m_fd < 0 || m_mode != Mode::Created)
+    if (!m_fd.isOpen() || m_mode != Mode::Created)
         throw IoError("Cannot replace " + listPath + ": no list was written");
-    int list = lockListForReplacement(listPath);
+    UniqueFd list = lockListForReplacement(listPath);
     // A reader that opens the new list the moment it is in place must find its content free.
     // The writing byte stays held through the rename: no other writer can take the temporary
     // list before it is gone from that name.
-    lockNow(m_fd, F_UNLCK, contentByte, 1);
+    lockNow(m_fd.get(), F_UNLCK, contentByte, 1);
     int err = 0;
-    if (::fsync(m_fd) != 0 || ::rename(m_path.c_str(), listPath.c_str()) != 0)
+    if (::fsync(m_fd.get()) != 0 || ::rename(m_path.c_str(), listPath.c_str()) != 0)
         err = errno;
-    closeQuietly(list);
+    list.reset();
     if (err)
         fail("Cannot replace " + listPath + " with", m_path, err);
     m_mode = Mode::Reading;
-    closeQuietly(m_fd);
+    m_fd.reset();
     syncDirectoryOf(listPath);
 }
 
 void ListFile::write(std::string_view bytes)
 {
-    if (m_fd < 0)
+    if (!m_fd.isOpen())
         throw IoError("Cannot write the list: the file is not open");
-    if (int err = writeAll(m_fd, bytes))
+    if (int err = writeAll(m_fd.get(), bytes))
         throw IoError(std::string("Cannot write the directory list: ") + std::strerror(err));
 }
 
 void ListFile::finish()
 {
-    if (m_fd < 0 || m_mode != Mode::Appending)
+    if (!m_fd.isOpen() || m_mode != Mode::Appending)
         return;
     int err = 0;
-    if (::fsync(m_fd) != 0 || ::rename(m_path.c_str(), m_target.c_str()) != 0)
+    if (::fsync(m_fd.get()) != 0 || ::rename(m_path.c_str(), m_target.c_str()) != 0)
         err = errno;
     if (err) {
         release();
         throw IoError(std::string("Cannot write the directory list: ") + std::strerror(err));
     }
     m_mode = Mode::Reading;
-    closeQuietly(m_fd);
-    closeQuietly(m_lockFd);
+    m_fd.reset();
+    m_lockFd.reset();
     syncDirectoryOf(m_target);
 }
 

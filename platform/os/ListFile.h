@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -50,13 +52,13 @@ public:
     // while an append holds the list); the file is then still held.
     void install(const std::string& listPath);
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd.isOpen(); }
     Status status() const { return m_status; }
     // The errno of a Failed open, 0 otherwise.
     int error() const { return m_error; }
 
     // The descriptor, for reading fast; owned by this object.
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.get(); }
 
     // Writes all of bytes at the end of the file; retries on EINTR and short writes. Throws
     // IoError (with the reason, a full disk included) when the bytes cannot all be written.
@@ -69,15 +71,15 @@ public:
 private:
     enum class Mode { Reading, Created, Appending };
 
-    static ListFile opened(int fd, Mode mode, const std::string& path);
+    static ListFile opened(UniqueFd fd, Mode mode, const std::string& path);
     static ListFile failed(Status status, int error = 0);
     void release() noexcept;
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     Status m_status = Status::Failed;
     int m_error = 0;
     Mode m_mode = Mode::Reading;
-    int m_lockFd = -1; // an append: the list itself, locked while its copy is written
+    UniqueFd m_lockFd; // an append: the list itself, locked while its copy is written
     std::string m_path; // a created file: its name; an append: the copy's name
     std::string m_target; // an append: the list that the copy replaces
 };

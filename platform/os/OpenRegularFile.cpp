@@ -37,16 +37,16 @@ const char* kindOf(mode_t mode)
 
 } // namespace
 
-int openRegularFile(const std::string& path, int flags, mode_t mode)
+UniqueFd openRegularFile(const std::string& path, int flags, mode_t mode)
 {
-    int fd;
+    UniqueFd fd;
     for (;;) {
-        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EINTR)
+        fd.reset(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+        if (fd.isOpen() || errno != EINTR)
             break;
         killPoint();
     }
-    if (fd < 0) {
+    if (!fd.isOpen()) {
         // A socket never opens, nor does a FIFO for writing without a reader; say what it is.
         const int err = errno;
         struct stat st;
@@ -54,20 +54,18 @@ int openRegularFile(const std::string& path, int flags, mode_t mode)
             && !S_ISREG(st.st_mode))
             notRegular(path, st.st_mode);
         errno = err;
-        return -1;
+        return fd;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd.get(), &st) != 0) {
         const int err = errno;
-        ::close(fd);
+        fd.reset();
         errno = err;
-        return -1;
+        return fd;
     }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (!S_ISREG(st.st_mode))
         notRegular(path, st.st_mode);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

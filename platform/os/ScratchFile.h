@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +26,7 @@ public:
     void makeNow();
 
     // The file's number, or -1 before it is made.
-    int descriptor() const { return m_fd; }
+    int descriptor() const { return m_fd.get(); }
 
     // Writes bytes at the end and returns where they begin. Throws IoError when the file cannot
     // be made or written.
@@ -41,7 +43,7 @@ private:
 
     const std::string m_directory;
     std::once_flag m_created;
-    int m_fd = -1;
+    UniqueFd m_fd;
     std::string m_failure; // why makeNow() could not make it
     std::atomic<std::uint64_t> m_end { 0 };
 };

@@ -96,6 +96,17 @@ for i in $(seq 1 150); do mkdir -p "$work/wide/f$i/g"; done
     || fail "scanall under ulimit -n 20 exited with $?"
 [ "$(lines "$work/lwin/tolmwin.dat" | wc -l)" = 301 ] || fail "ulimit -n 20: $(wc -l < "$work/lwin/tolmwin.dat") lines"
 
+# A limit of file size fails the write like a full disk: status 1 and the reason, no core dump,
+# no temporary list left, the old list whole. The 300 folders' lines (3 KiB) pass the 2 KiB limit.
+printf 'old\r\n' > "$work/lwin/tolmwin.dat"
+status=0
+err=$( (ulimit -f 2 && TOLMWIN_WINDIR=$work/lwin TOLMWIN_DRIVES="C=$work/wide" "$tolmwin" scanall) 2>&1) \
+    || status=$?
+[ "$status" = 1 ] || fail "scanall under ulimit -f exited with $status: $err"
+echo "$err" | grep -q 'File too large' || fail "ulimit -f: $err"
+[ ! -e "$work/lwin/tolmwin.tmp" ] || fail "ulimit -f left a temporary list"
+[ "$(cat "$work/lwin/tolmwin.dat")" = $'old\r' ] || fail "ulimit -f changed the list"
+
 # A temporary list that cannot be created is an error with the system's reason and status 1,
 # not "File Busy !!.": a Windows directory that may not be written (the scan as nobody), and one
 # that is a file.

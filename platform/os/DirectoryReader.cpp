@@ -53,6 +53,8 @@ bool DirectoryReader::next(Entry& entry)
         if (n < 0 && errno == EINTR)
             killPoint();
         if (n <= 0) {
+            // Taken for the end, an error would silently cut the folder short.
+            m_error = n < 0 ? errno : 0;
             m_done = true;
             return false;
         }

@@ -22,9 +22,13 @@ public:
     // both must outlive the reader.
     DirectoryReader(const Directory& directory, char* buffer, std::size_t size);
 
-    // The next entry; false at the end, or when the listing fails (a vanished folder). Throws
-    // JobKilled when a kill interrupts the listing.
+    // The next entry; false at the end, or when the listing fails (error() then says why).
+    // Throws JobKilled when a kill interrupts the listing.
     bool next(Entry& entry);
+
+    // The errno of a listing that failed part-way (EIO on a damaged disk, ENOMEM, ...), 0 while
+    // it has not and after a whole listing.
+    int error() const { return m_error; }
 
     // Resolves an Unknown kind (a filesystem without types in its entries) without following
     // a link: Directory or Other.
@@ -40,6 +44,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_done = false;
+    int m_error = 0;
 };
 
 } // namespace tolm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <optional>
 #include <string>
 
@@ -20,11 +22,11 @@ public:
     static std::optional<ProgramFile> find(
         const std::string& folder, const char* name, Trust trust);
 
-    ProgramFile(ProgramFile&& other) noexcept;
-    ProgramFile& operator=(ProgramFile&& other) noexcept;
+    ProgramFile(ProgramFile&& other) noexcept = default;
+    ProgramFile& operator=(ProgramFile&& other) noexcept = default;
     ProgramFile(const ProgramFile&) = delete;
     ProgramFile& operator=(const ProgramFile&) = delete;
-    ~ProgramFile();
+    ~ProgramFile() = default;
 
     const std::string& path() const { return m_path; }
 
@@ -33,9 +35,9 @@ public:
     int exec(char** argv) const;
 
 private:
-    ProgramFile(int folder, std::string name, std::string path);
+    ProgramFile(UniqueFd folder, std::string name, std::string path);
 
-    int m_folder = -1;
+    UniqueFd m_folder;
     std::string m_name;
     std::string m_path;
 };

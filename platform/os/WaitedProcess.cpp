@@ -1,6 +1,7 @@
 #include "WaitedProcess.h"
 
 #include "ExecArguments.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,22 +18,21 @@ WaitedProcess::Outcome WaitedProcess::run(const std::vector<std::string>& argv)
     std::vector<char*> args = execArguments(argv);
 
     // The exec's errno comes back through a close-on-exec pipe, which stays silent on success.
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
         return { errno };
+    UniqueFd reportRead(ends[0]);
+    UniqueFd reportWrite(ends[1]);
+    const int report[2] = { ends[0], ends[1] };
     const pid_t child = ::fork();
-    if (child < 0) {
-        const int err = errno;
-        ::close(report[0]);
-        ::close(report[1]);
-        return { err };
-    }
+    if (child < 0)
+        return { errno };
     if (child == 0) {
         // Only async-signal-safe calls from here on.
-        const int null = ::open("/dev/null", O_RDONLY);
-        if (null >= 0) {
-            ::dup2(null, STDIN_FILENO);
-            ::close(null);
+        UniqueFd null(::open("/dev/null", O_RDONLY));
+        if (null.isOpen()) {
+            ::dup2(null.get(), STDIN_FILENO);
+            null.reset();
         }
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
         ::execvp(args[0], args.data());
@@ -41,11 +41,11 @@ WaitedProcess::Outcome WaitedProcess::run(const std::vector<std::string>& argv)
         (void)ignored;
         ::_exit(127);
     }
-    ::close(report[1]);
+    reportWrite.reset();
     int err = 0;
     ssize_t n;
     while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) { }
-    ::close(report[0]);
+    reportRead.reset();
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     if (n == sizeof err && err != 0)

@@ -55,24 +55,81 @@ _tolm_pick() {
 }
 )sh";
 
-constexpr const char* BashCompletion = R"sh(_tolm_complete_dirs() {
-    local cur=${COMP_WORDS[COMP_CWORD]} IFS=$'\n'
-    [ -n "$cur" ] || return
-    COMPREPLY=($(@TOLMWIN@ query -- "$cur" 2>/dev/null | command head -n 200))
+// Completion of the folders: the text is every word typed so far (several words are tried as
+// parts of the path). One match on the first word becomes that folder, quoted as the word was
+// started; several are offered in the lookup's order and leave the word as it was typed.
+// Readline puts the matches' common start in place of the word: the word itself among them
+// keeps that start empty. A later word only lists them, since it stands for part of the text.
+constexpr const char* BashCompletion = R"sh(_tolm_dequote() {
+    local tolm_raw=$1 tolm_quote= tolm_i tolm_c
+    REPLY=
+    case $tolm_raw in \'* | \"*) tolm_quote=${tolm_raw:0:1} tolm_raw=${tolm_raw:1} ;; esac
+    for ((tolm_i = 0; tolm_i < ${#tolm_raw}; tolm_i++)); do
+        tolm_c=${tolm_raw:tolm_i:1}
+        if [[ $tolm_quote == \' ]]; then
+            [[ $tolm_c == \' ]] && continue
+        elif [[ $tolm_c == \\ ]]; then
+            ((tolm_i++))
+            tolm_c=${tolm_raw:tolm_i:1}
+        elif [[ $tolm_c == [\"\'] ]]; then
+            continue
+        fi
+        REPLY+=$tolm_c
+    done
 }
-complete -o filenames -F _tolm_complete_dirs @NAME@ @NAME@i
+_tolm_complete_dirs() {
+    local tolm_word tolm_text= tolm_i
+    local -a tolm_dirs
+    for ((tolm_i = 1; tolm_i <= COMP_CWORD; tolm_i++)); do
+        _tolm_dequote "${COMP_WORDS[tolm_i]}"
+        tolm_text+=${tolm_text:+ }$REPLY
+    done
+    tolm_word=$REPLY
+    [ -n "$tolm_word" ] || return
+    mapfile -t tolm_dirs < <(@TOLMWIN@ query -- "$tolm_text" 2>/dev/null | command head -n 200)
+    if ((${#tolm_dirs[@]} == 1 && COMP_CWORD == 1)); then
+        compopt -o filenames
+        COMPREPLY=("${tolm_dirs[@]}")
+    elif ((${#tolm_dirs[@]})); then
+        compopt -o nosort 2>/dev/null
+        COMPREPLY=("${tolm_dirs[@]}" "$tolm_word")
+    fi
+}
+complete -F _tolm_complete_dirs @NAME@ @NAME@i
 )sh";
 
+// zsh: the first Tab lists several matches and keeps the word; the next goes round them (on
+// the first word). Before compinit there is no compdef: the next prompt registers them.
 constexpr const char* ZshCompletion = R"sh(_tolm_complete_dirs() {
     local -a tolm_dirs
-    [[ -n $PREFIX$SUFFIX ]] || return 1
-    tolm_dirs=(${(f)"$(@TOLMWIN@ query -- "$PREFIX$SUFFIX" 2>/dev/null | command head -n 200)"})
-    compadd -U -f -- $tolm_dirs
+    local tolm_word=${(Q)PREFIX}${(Q)SUFFIX} tolm_text
+    [[ -n $tolm_word ]] || return 1
+    tolm_text=${(j: :)${(Q)words[2,CURRENT-1]}}
+    tolm_text=${tolm_text:+$tolm_text }$tolm_word
+    tolm_dirs=(${(f)"$(@TOLMWIN@ query -- "$tolm_text" 2>/dev/null | command head -n 200)"})
+    (($#tolm_dirs)) || return 1
+    if (($#tolm_dirs == 1 && CURRENT == 2)); then
+        compadd -U -f -S "${compstate[quote]}/" -- $tolm_dirs
+    else
+        compadd -U -V tolm-folders -f -- $tolm_dirs
+        [[ $compstate[old_list] == shown && $CURRENT == 2 ]] || compstate[insert]=
+        compstate[list]='list force'
+    fi
 }
-if (($+functions[compdef])); then
-    compdef _tolm_complete_dirs @NAME@ @NAME@i
-fi
+_tolm_compdef() {
+    if (($+functions[compdef])); then
+        compdef _tolm_complete_dirs @NAME@ @NAME@i
+        compdef _tolmwin tolmwin
+        add-zsh-hook -d precmd _tolm_compdef 2>/dev/null
+    else
+        autoload -Uz add-zsh-hook
+        add-zsh-hook precmd _tolm_compdef
+    fi
+}
 )sh";
+
+// Called after the completion of the words, which defines _tolmwin.
+constexpr const char* ZshRegistration = "_tolm_compdef\n";
 
 // fish: through fish's own cd, so that prevd and $dirprev see the change.
 constexpr const char* FishCode
@@ -115,13 +172,19 @@ function _tolm_pick
     test $tolm_n -ge 1 -a $tolm_n -le (count $tolm_list); or return 1
     echo $tolm_list[$tolm_n]
 end
+# The token as typed, quotes and escapes undone (an open quote too). fish inserts a chosen
+# folder in place of the token: only the first word is completed, since a later one stands for
+# part of the text.
 function _tolm_complete_dirs
+    test (count (commandline -opc)) -eq 1; or return
     set -l tolm_token (commandline -ct)
-    test -n "$tolm_token"; or return
-    @TOLMWIN@ query -- $tolm_token 2>/dev/null | command head -n 200
+    set -l tolm_word (string unescape -- $tolm_token; or string unescape -- $tolm_token\"
+        or string unescape -- $tolm_token\')
+    test -n "$tolm_word"; or return
+    @TOLMWIN@ query -- $tolm_word 2>/dev/null | command head -n 200
 end
-complete -c @NAME@ -f -a '(_tolm_complete_dirs)'
-complete -c @NAME@i -f -a '(_tolm_complete_dirs)'
+complete -c @NAME@ -f -k -a '(_tolm_complete_dirs)'
+complete -c @NAME@i -f -k -a '(_tolm_complete_dirs)'
 )sh";
 
 } // namespace
@@ -159,6 +222,8 @@ std::string ShellInit::code(
         break;
     }
     code += completion(shell);
+    if (shell == TerminalCommand::Shell::Zsh)
+        code += ZshRegistration;
     return code;
 }
 

@@ -1,4 +1,11 @@
 # fish completion for tolmwin
+# The first word, in lower case (the scan words are taken in any case), when it is the given one
+# and no -- has ended the options.
+function __tolmwin_word
+    set -l tokens (commandline -opc)
+    contains -- -- $tokens[3..]; and return 1
+    set -q tokens[2]; and contains -- (string lower -- $tokens[2]) $argv
+end
 complete -c tolmwin -f
 complete -c tolmwin -n __fish_use_subcommand -a open -d 'open the next matching folder'
 complete -c tolmwin -n __fish_use_subcommand -a cd -d 'print the next matching folder'
@@ -10,7 +17,9 @@ complete -c tolmwin -n __fish_use_subcommand -a scanexcept -d 'scan every drive 
 complete -c tolmwin -n __fish_use_subcommand -a tray -d 'start in the system tray'
 complete -c tolmwin -n __fish_use_subcommand -l help -s h -d 'print the help'
 complete -c tolmwin -n __fish_use_subcommand -l version -d 'print the version'
-complete -c tolmwin -n '__fish_seen_subcommand_from open' -l explore -d 'a two-pane view'
-complete -c tolmwin -n '__fish_seen_subcommand_from query find' -s 0 -d 'end each path with NUL'
-complete -c tolmwin -n '__fish_seen_subcommand_from init; and not __fish_seen_subcommand_from bash zsh fish' -a 'bash zsh fish'
-complete -c tolmwin -n '__fish_seen_subcommand_from init' -l cmd -x -d 'the name of the function'
+complete -c tolmwin -n '__tolmwin_word open' -l explore -d 'a two-pane view'
+complete -c tolmwin -n '__tolmwin_word query find' -s 0 -d 'end each path with NUL'
+complete -c tolmwin -n '__tolmwin_word find' -l unsorted -d 'print as they are found'
+complete -c tolmwin -n '__tolmwin_word init; and not __fish_seen_subcommand_from bash zsh fish' -a 'bash zsh fish'
+complete -c tolmwin -n '__tolmwin_word init' -l cmd -x -d 'the name of the function'
+complete -c tolmwin -n '__tolmwin_word scanall scanexcept' -l exclude -x -d 'leave out folders so named'

@@ -20,10 +20,10 @@ for tool in tmux bash zsh fish fzf; do
     command -v $tool >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
 
-mkdir -p "$work"/c/TEMP "$work"/c/Music "$work/c/src/tolm" "$work/c/it's odd" "$work"/d/TEMP \
-    "$work"/win "$work"/home
-printf '%s\r\n' 'C:\' 'C:\TEMP' 'C:\Music' 'C:\src' 'C:\src\tolm' "C:\\it's odd" 'D:\' 'D:\TEMP' \
-    >"$work/win/tolmwin.dat"
+mkdir -p "$work"/c/TEMP "$work"/c/Music "$work/c/src/tolm" "$work/c/it's odd" "$work/c/My Docs" \
+    "$work/c/Über" "$work/c/say \"hi\"" "$work"/d/TEMP "$work"/d/Musicals "$work"/win "$work"/home
+printf '%s\r\n' 'C:\' 'C:\TEMP' 'C:\Music' 'C:\src' 'C:\src\tolm' "C:\\it's odd" 'C:\My Docs' \
+    'C:\Über' 'C:\say "hi"' 'D:\' 'D:\TEMP' 'D:\Musicals' >"$work/win/tolmwin.dat"
 # A PATH without fzf, for the numbered menu.
 mkdir "$work/nofzf"
 for program in /usr/bin/*; do
@@ -49,14 +49,34 @@ run() {
     keys Enter
     await "$2" "$3"
 }
+# The shell's current directory is $1, by a line that only this answer holds.
+checks=0
+at() {
+    checks=$((checks + 1))
+    run "echo \"at$checks:\$PWD|\"" "at$checks:$1|" "$2"
+}
+# Types a start, Tab, Enter: the shell changes into the folder the Tab gave.
+completes_into() {
+    keys -l "tcd $1"
+    keys Tab
+    sleep 0.3
+    keys Enter
+    at "$2" "$shell: tcd $1<Tab>"
+}
 
-for shell in bash zsh fish; do
+# zsh-early: the init code before compinit, which defines compdef only afterwards.
+for shell in bash zsh zsh-early fish; do
+    pickers="fzf menu"
     case $shell in
     bash) start=(bash --norc --noprofile -i) init='eval "$("$TOLMWIN" init bash)"' ;;
     zsh) start=(zsh -f -i) init='autoload -U compinit; compinit -u -D; eval "$("$TOLMWIN" init zsh)"' ;;
+    zsh-early)
+        start=(zsh -f -i) init='eval "$("$TOLMWIN" init zsh)"; autoload -U compinit; compinit -u -D'
+        pickers=fzf
+        ;;
     fish) start=(fish --no-config -i) init='"$TOLMWIN" init fish | source' ;;
     esac
-    for picker in fzf menu; do
+    for picker in $pickers; do
         path=$PATH
         [ $picker = menu ] && path=$work/nofzf
         rm -f "$work/win/tolmwin.ini"
@@ -64,7 +84,7 @@ for shell in bash zsh fish; do
         # it is still exiting fails with "server exited unexpectedly".
         socket=tolm-e2e-shells-$$-$shell-$picker
         tmux -L "$socket" -f /dev/null new-session -d -s shell -x 200 -y 50 \
-            env -i HOME="$work/home" PATH="$path" TERM=xterm-256color TOLMWIN="$tolmwin" \
+            env -i HOME="$work/home" PATH="$path" TERM=xterm-256color LANG=C.UTF-8 TOLMWIN="$tolmwin" \
             TOLMWIN_WINDIR="$work/win" TOLMWIN_DRIVES="C=$work/c,D=$work/d" \
             QT_QPA_PLATFORM=no-such-platform "${start[@]}"
         keys -l "$init"
@@ -75,21 +95,50 @@ for shell in bash zsh fish; do
             run 'echo "ready $((6 * 7))"' "ready 42" "$shell: init"
         fi
         if [ $picker = fzf ]; then
-            # Tab offers the folder whose name holds the text, whole, quoted for the shell.
+            # Several matches are offered in the lookup's order, and the word stays as typed
+            # (bash lists them at the second Tab).
             keys -l 'tcd mus'
             keys Tab
-            await "tcd $work/c/Music" "$shell: Tab after tcd mus"
+            [ $shell = bash ] && keys Tab
+            await "$work/d/Musicals" "$shell: Tab after tcd mus lists the matches"
+            pane | grep -qE "[#%>] tcd mus\$" || fail "$shell: the typed word changed"
+            pane | grep -qF "$work/c/Music " || fail "$shell: Music is not offered"
+            pane | grep -qE "/c/Music .*/d/Musicals" || fail "$shell: not in the lookup's order"
+            keys C-c
+            # One match becomes that folder, quoted for the shell.
+            keys -l 'tcd musica'
+            keys Tab
+            await "tcd $work/d/Musicals" "$shell: Tab after tcd musica"
             keys Enter
-            run 'pwd' "$work/c/Music" "$shell: tcd of the completed path"
+            at "$work/d/Musicals" "$shell: tcd of the completed path"
             keys -l "tcd it"
             keys Tab
             await "tcd $work/c/it\\'s\\ odd" "$shell: Tab quotes"
             keys Enter
-            run 'pwd' "$work/c/it's odd" "$shell: tcd of a quoted path"
+            at "$work/c/it's odd" "$shell: tcd of a quoted path"
+            # Quoted and escaped starts, a name with a double quote, and UTF-8.
+            completes_into '"My D' "$work/c/My Docs"
+            completes_into "'My D" "$work/c/My Docs"
+            completes_into 'My\ D' "$work/c/My Docs"
+            completes_into 'say' "$work/c/say \"hi\""
+            completes_into '"say \"h' "$work/c/say \"hi\""
+            completes_into 'Üb' "$work/c/Über"
+            # The options of the words.
+            keys -l 'tolmwin find --u'
+            keys Tab
+            await 'tolmwin find --unsorted' "$shell: find's options"
+            keys C-c
+            keys -l 'tolmwin SCANALL --ex'
+            keys Tab
+            await 'tolmwin SCANALL --exclude' "$shell: scanall's options"
+            keys C-c
             # Paths as the shell types them, and home.
-            run 'tcd src/tolm; pwd' "$work/c/src/tolm" "$shell: tcd src/tolm"
-            run 'tcd ..; pwd' "$work/c/src" "$shell: tcd .."
-            run 'tcd; pwd' "$work/home" "$shell: tcd alone"
+            run 'tcd src/tolm' "tcd src/tolm" "$shell: tcd src/tolm"
+            at "$work/c/src/tolm" "$shell: tcd src/tolm"
+            run 'tcd ..' "tcd .." "$shell: tcd .."
+            at "$work/c/src" "$shell: tcd .."
+            run 'tcd' "tcd" "$shell: tcd alone"
+            at "$work/home" "$shell: tcd alone"
             # fzf: the matches of query, narrowed by typing, picked with Enter.
             keys -l 'tcdi temp'
             keys Enter
@@ -97,7 +146,7 @@ for shell in bash zsh fish; do
             keys -l "'d/TEMP"
             await "1/2" "$shell: fzf narrows"
             keys Enter
-            run 'pwd' "$work/d/TEMP" "$shell: tcdi through fzf"
+            at "$work/d/TEMP" "$shell: tcdi through fzf"
         else
             keys -l 'tcdi temp'
             keys Enter
@@ -105,7 +154,7 @@ for shell in bash zsh fish; do
             pane | grep -qF "  2) $work/d/TEMP" || fail "$shell: the menu does not number the matches"
             keys -l 2
             keys Enter
-            run 'pwd' "$work/d/TEMP" "$shell: tcdi from the menu"
+            at "$work/d/TEMP" "$shell: tcdi from the menu"
         fi
         if [ $shell = fish ]; then
             # fish's own cd keeps the history that prevd goes back through.

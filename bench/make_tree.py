@@ -6,7 +6,8 @@ lines of about 100 to 160 bytes on average).
 
 Shapes: wide (three levels, 100 x 100 below each top folder), random (each new folder goes
 under a folder picked at random among all made so far, to depth 12), chains (long chains below
-100 top folders), onewide (one folder with FOLDERS subfolders). The same arguments give the same
+100 top folders), onewide (one folder with FOLDERS subfolders), deep (random attachment to depth
+40, lines of up to 4,000 bytes) and longnames (the same with names of 200 to 250 bytes). The same arguments give the same
 tree."""
 import os
 import random
@@ -63,6 +64,24 @@ def build(shape, folders, root):
                     os.mkdir(path)
                     done += 1
                 chain += 1
+    elif shape in ("deep", "longnames"):
+        # Homes of nested projects: each new folder under one picked at random to depth 40, lines
+        # of up to 4,000 bytes; longnames gives every folder a name of 200 to 250 bytes.
+        paths = [(root, 0)]
+        while made < folders:
+            parent, depth = paths[rng.randrange(len(paths))]
+            if depth == 40:
+                continue
+            base = name(rng, 1 + rng.randrange(3), made)
+            if shape == "longnames":
+                base = (base + "-") * 30
+                base = base[: 200 + rng.randrange(51) - len(str(made))] + str(made)
+            path = os.path.join(parent, base)
+            if len(path) - len(root) > 4000:
+                continue
+            os.mkdir(path)
+            paths.append((path, depth + 1))
+            made += 1
     elif shape == "onewide":
         top = os.path.join(root, "All-Customer-Projects-Archive")
         os.mkdir(top)

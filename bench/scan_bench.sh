@@ -3,7 +3,9 @@
 # . ROOT > file" and the floor, a minimal parallel getdents64 walk (bench_floor_walk), in one
 # interleaved run, on all cores and on two (taskset -c 0,1, every tool), and tolmwin on one core,
 # on trees of several shapes with names of real length (bench/make_tree.py): wide and shallow,
-# random attachment to depth 12, long chains, one folder of 200,000 subfolders, and /usr. Then
+# random attachment to depth 12, long chains, one folder of 200,000 subfolders, random attachment
+# to depth 40 with lines of up to 4,000 bytes (deep), the same with names of 200 to 250 bytes
+# (longnames), and /usr; with find's count of folders beside the list's. Then
 # the peak memory of tolmwin with each write of the list delayed by 100 ms (strace), on the
 # biggest trees. Trees are built once under $TREES and kept for the next run (remove them with
 # rm -rf $TREES). Needs fdfind (Debian's fd-find) and strace, which it installs when missing.
@@ -19,7 +21,7 @@ bench/build-targets bench_floor_walk tolmwin
 tolmwin=${1:-build-bench/tolmwin}
 floor=$PWD/build-bench/bench/bench_floor_walk
 TREES=${TREES:-/tmp/tolm-bench-trees}
-SHAPES=${SHAPES:-"wide:200000 random:200000 chains:200000 onewide:200000 wide:1000000 random:1000000 chains:1000000 random:3000000 usr"}
+SHAPES=${SHAPES:-"wide:200000 random:200000 chains:200000 onewide:200000 deep:200000 longnames:200000 wide:1000000 random:1000000 chains:1000000 deep:1000000 random:3000000 usr"}
 SLOWED=${SLOWED:-"random:1000000 random:3000000 wide:1000000"}
 RUNS=${RUNS:-3}
 out=$(mktemp -d /tmp/tolm-bench-out.XXXXXX)
@@ -52,6 +54,7 @@ for shape in $SHAPES; do
     fdfind -H --no-ignore -t d . "$tree" >"$out/fd.txt"
     "$floor" "$tree" >/dev/null
     folders=$(wc -l <"$out/win/tolmwin.dat")
+    found=$(wc -l <"$out/find.txt")
     bytes=$(wc -c <"$out/win/tolmwin.dat")
     rm -f "$out"/*.runs
     # Turn about, so that a busy moment of the machine does not fall on one side only.
@@ -73,10 +76,10 @@ for shape in $SHAPES; do
         read -r findTime _ < <(best <"$out/find-$cpus.runs")
         read -r fdTime _ < <(best <"$out/fd-$cpus.runs")
         read -r floorTime _ < <(best <"$out/floor-$cpus.runs")
-        awk -v s="$shape" -v n="$folders" -v b="$bytes" -v l="$cpus" -v t="$tolmTime" -v f="$findTime" \
+        awk -v s="$shape" -v n="$folders" -v m="$found" -v b="$bytes" -v l="$cpus" -v t="$tolmTime" -v f="$findTime" \
             -v d="$fdTime" -v w="$floorTime" -v o="$oneTime" -v c="$tolmCpu" -v p="$tolmPeak" 'BEGIN {
-            printf "%-15s %8d folders (%3.0f B a line), %s cores: tolmwin %6.2f s = %.2f of find, %.2f of fdfind, %.2f of the floor (fdfind %.2f of the floor); %.1f cores busy, peak %d KiB",
-                s, n, b / n, l, t, t / f, t / d, t / w, d / w, c / t, p
+            printf "%-15s %8d folders, find %d (%3.0f B a line), %s cores: tolmwin %6.2f s = %.2f of find, %.2f of fdfind, %.2f of the floor (fdfind %.2f of the floor); %.1f cores busy, peak %d KiB",
+                s, n, m, b / n, l, t, t / f, t / d, t / w, d / w, c / t, p
             if (l == "all") printf "; all cores %.2f of one", t / o
             printf " [find %.2f s, fdfind %.2f s, floor %.2f s]\n", f, d, w }'
     done

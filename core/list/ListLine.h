@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <string_view>
 
@@ -8,9 +9,16 @@ namespace tolm {
 // A root line ("C:\\") is the only list line of three characters.
 inline constexpr std::size_t RootLineLength = 3;
 
-// What a reader keeps of a list line at most: more than any line a scan writes, and a bound on
+// The longest path name of this system, in bytes (PATH_MAX less its terminating NUL).
+inline constexpr std::size_t PathLengthLimit = PATH_MAX - 1;
+
+// The longest list line a scan writes: a folder whose host path is PathLengthLimit long on a
+// drive at "/", for which "X:\" stands in two bytes more.
+inline constexpr std::size_t MaxLineLength = PathLengthLimit + 2;
+
+// What a reader keeps of a list line at most: every line a scan writes, whole, and a bound on
 // what an edited list can make a reader hold.
-inline constexpr std::size_t LineReadLimit = 512;
+inline constexpr std::size_t LineReadLimit = MaxLineLength;
 
 // Whether a folder or file name can stand in a list line: a backslash would read as a
 // separator and a control byte (CR, LF and the like) would break the line or what shows it.

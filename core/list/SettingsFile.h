@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ListLine.h"
+
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -31,9 +34,10 @@ public:
 
     // The limits of the readers, in bytes per line.
     static constexpr size_t NoLimit = static_cast<size_t>(-1);
-    static constexpr size_t WriterLimit = 512;
+    // The cursor and the recent folders are list lines, and keep the longest whole.
+    static constexpr size_t WriterLimit = LineReadLimit;
     static constexpr size_t ScanSetupShowLimit = 260;
-    static constexpr size_t ScanSetupOkLimit = 1024;
+    static constexpr size_t ScanSetupOkLimit = std::max<size_t>(1024, LineReadLimit);
     // More than fifteen lines at those limits can ever need: a longer file is not read further,
     // and Edit1Change treats it as invalid.
     static constexpr size_t MaxFileSize = 64 * 1024;
@@ -74,8 +78,8 @@ public:
     // Writes all fifteen lines atomically; throws IoError.
     void writeLines(const Lines& lines) const;
 
-    // The lookup cursor: the line after the first "[curstring]" line (512 bytes at most). None
-    // when there is no file or it holds no such line; throws IoError when it cannot be read.
+    // The lookup cursor: the line after the first "[curstring]" line (WriterLimit bytes at most).
+    // None when there is no file or it holds no such line; throws IoError when it cannot be read.
     std::optional<std::string> readCursor() const;
 
     // Creates the file when missing, replaces an invalid one (line 6 is not "[lastsearch]", or
@@ -95,8 +99,8 @@ public:
     // missing file is created with the fresh lines first.
     void SaveLastScan(std::string_view letters, WhenMissing missing = WhenMissing::Fail) const;
 
-    // The scan setup dialog: its reads when shown, and its Ok (lines 1 to 12 kept with 1024
-    // bytes each, then "[Autoscan]", the exclusions and the delay as typed).
+    // The scan setup dialog: its reads when shown, and its Ok (lines 1 to 12 kept with
+    // ScanSetupOkLimit bytes each, then "[Autoscan]", the exclusions and the delay as typed).
     ScanSetupLines readScanSetup() const;
     void saveScanSetup(std::string_view exclusions, std::string_view delay) const;
 

@@ -18,7 +18,7 @@ namespace tolm {
 // cursor line itself, or the whole list from the top when the cursor is none or not in the list.
 // Each line is listed once, under the strictest pass that it matches; a line that the list holds
 // twice is listed where its first copy in search order stands. The matching is OpenFolderLookup's
-// (A to Z folded, lines cut to its 512 bytes), so the first entry is what the lookup opens when
+// (A to Z folded, lines cut to LineReadLimit bytes), so the first entry is what the lookup opens when
 // that folder exists. DriveMap::hostPath gives a match's host path, as the opener receives it.
 //
 // Cost: one sequential read of the list at most (a run with a limit ends early once the rest
@@ -37,7 +37,7 @@ public:
     };
 
     struct Match {
-        std::string line; // the list line, as read (cut to 512 bytes)
+        std::string line; // the list line, as read (cut to LineReadLimit bytes)
         int pass; // 1, 2 or 3: the strictest pass that it matches
     };
 
@@ -59,7 +59,7 @@ public:
     // Calls visit for every matching line in the same order, pass by pass, with memory that does
     // not grow with the number of matches: the list is read again for each pass (one that the
     // first read showed to hold no line of its own is left out), and a line that the list holds
-    // twice is visited twice. visit gets the line (cut to 512 bytes) and its pass, and returns
+    // twice is visited twice. visit gets the line (cut to LineReadLimit bytes) and its pass, and returns
     // false to end the run there (Done). The accept filter is not used. Throws IoError when a
     // read of the list fails.
     using Visit = std::function<bool(std::string_view line, int pass)>;

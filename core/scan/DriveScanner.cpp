@@ -15,6 +15,7 @@
 #include "MountTable.h"
 #include "OpenSubfolder.h"
 #include "ParallelFolderWalk.h"
+#include "StandardError.h"
 #include "SubfolderEntry.h"
 #include "WindowsDirectory.h"
 
@@ -30,6 +31,7 @@ DriveScanner::DriveScanner(DriveMap drives, std::string windowsDirectory, Messag
     , m_windowsDirectory(std::move(windowsDirectory))
     , m_boxes(boxes)
     , m_busyMessage(BusyMessage)
+    , m_leftOut(std::make_unique<LeftOutFolders>())
 { }
 
 DriveScanner::DriveScanner(DriveScanner&&) noexcept = default;
@@ -109,6 +111,7 @@ bool DriveScanner::ButtonXClick(DriveNumber drive, bool& first)
     try {
         try {
             writeBlock(*file, letter, *root, rootFolder);
+            reportLeftOut(letter);
         } catch (const std::bad_alloc&) {
             throw IoError(
                 "Cannot scan " + std::string { letter, ':', '\\' } + ": " + std::strerror(ENOMEM));
@@ -149,9 +152,12 @@ void DriveScanner::writeBlock(
         roots.push_back(realRoot);
     m_exclusions = FolderExclusions(*m_rules, line, roots);
 
+    m_lineLimit = lineLimitFor(root);
+    m_leftOut->clear();
+
     ListWriter out(file);
     DescriptorBatch closer;
-    line.reserve(maxLineLength + 1);
+    line.reserve(m_lineLimit + 1);
     out.appendLine(line);
     // Decided for each block: the limit of open files may have changed.
     const unsigned threads = m_walkThreads ? m_walkThreads : ParallelFolderWalk::defaultThreads();
@@ -162,8 +168,9 @@ void DriveScanner::writeBlock(
         scannerSide.isMountPoint = [this](const std::string& path, bool& nearMount) {
             return isMountPoint(path, nearMount);
         };
+        scannerSide.leftOut = m_leftOut.get();
         // What does not fit in memory waits beside the temporary list, on the same filesystem.
-        ParallelFolderWalk(threads, maxLineLength, m_exclusions, m_windowsDirectory)
+        ParallelFolderWalk(threads, m_lineLimit, m_exclusions, m_windowsDirectory)
             .run(rootFolder, line, !m_mountLines.empty(), scannerSide);
     } else if (rootFolder.isOpen()) {
         const LeafFolderProbe probe(rootFolder);
@@ -173,6 +180,21 @@ void DriveScanner::writeBlock(
     // A kill that came after the last folder's entries still ends the block unfinished.
     killPoint();
     out.finish();
+}
+
+std::size_t DriveScanner::lineLimitFor(std::string_view root)
+{
+    // "X:\" stands for the directory and the slash after it ("/" alone for the root).
+    const std::size_t stands = root == "/" ? 1 : root.size() + 1;
+    return stands < PathLengthLimit ? PathLengthLimit - stands + RootLineLength : RootLineLength;
+}
+
+void DriveScanner::reportLeftOut(char letter)
+{
+    // A window that rescans every half hour names the same folders once.
+    std::string report = m_leftOut->report(letter, m_drives);
+    if (!report.empty() && m_reported.insert(report).second)
+        writeStandardError("tolmwin: " + report + "\n");
 }
 
 void DriveScanner::writeFolderLine(
@@ -195,7 +217,8 @@ bool DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, LeafGues
     DirectoryReader reader(folder, listingBuffer(depth), DirectoryReader::preferredBufferSize);
     DirectoryReader::Entry entry;
     while (reader.next(entry)) {
-        if (!isSubfolderWithLine(reader, entry, line, separator, maxLineLength, m_exclusions))
+        if (!isSubfolderWithLine(
+                reader, entry, line, separator, m_lineLimit, m_exclusions, m_leftOut.get()))
             continue;
         killPoint();
         // A folder without subfolders gives its line alone, as one that can only be entered does.

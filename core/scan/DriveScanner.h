@@ -4,7 +4,9 @@
 #include "DriveNumber.h"
 #include "ExclusionRules.h"
 #include "FolderExclusions.h"
+#include "LeftOutFolders.h"
 #include "ListFile.h"
+#include "ListLine.h"
 #include "MountTable.h"
 
 #include <algorithm>
@@ -102,8 +104,13 @@ public:
     std::string listPath() const;
     std::string tempPath() const;
 
-    // Longest list line a folder may have; a folder past it is left out with its subtree.
-    static constexpr std::size_t maxLineLength = 258;
+    // Longest list line a folder may have (on a drive at "/"); a folder past it is left out
+    // with its subtree.
+    static constexpr std::size_t maxLineLength = MaxLineLength;
+
+    // The longest line of a drive at root: that of a folder whose host path is as long as a
+    // path of this system may be.
+    static std::size_t lineLimitFor(std::string_view root);
 
 private:
     void writeBlock(
@@ -120,6 +127,8 @@ private:
     // this scanner has not shown yet goes into one information box.
     void readExclusions();
     bool isMountPoint(const std::string& line, bool& nearMount) const;
+    // Names on standard error the folders of the drive just written that no line could hold.
+    void reportLeftOut(char letter);
 
     DriveMap m_drives;
     std::string m_windowsDirectory;
@@ -135,9 +144,11 @@ private:
     std::optional<ExclusionRules> m_rules; // read once per run
     std::vector<std::string> m_extraExclusions;
     std::string m_extraSource;
-    std::set<std::string> m_reported; // problems of the exclusions shown so far, each once
+    std::set<std::string> m_reported; // problems and folders left out said so far, each once
     FolderExclusions m_exclusions; // the rules below the drive being scanned
     std::vector<std::string> m_mountLines; // other filesystems below the drive, as list lines
+    std::size_t m_lineLimit = maxLineLength; // of the drive being scanned
+    std::unique_ptr<LeftOutFolders> m_leftOut; // of the drive being scanned
     std::vector<std::unique_ptr<char[]>> m_buffers; // one listing buffer per depth, reused
 };
 

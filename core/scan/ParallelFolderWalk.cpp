@@ -383,7 +383,8 @@ void ParallelFolderWalk::list(Worker& worker, Frame& frame, const Directory& dir
     DirectoryReader reader(directory, worker.buffer.get(), DirectoryReader::preferredBufferSize);
     DirectoryReader::Entry entry;
     while (reader.next(entry)) {
-        if (!isSubfolderWithLine(reader, entry, line, separator, m_maxLineLength, m_exclusions))
+        if (!isSubfolderWithLine(reader, entry, line, separator, m_maxLineLength, m_exclusions,
+                m_scannerSide->leftOut))
             continue;
         frame.entries.push_back(
             { std::uint32_t(frame.names.size()), std::uint32_t(entry.name.size()) });

@@ -17,6 +17,7 @@ namespace tolm {
 
 class Directory;
 class FolderExclusions;
+class LeftOutFolders;
 
 // The drive scanner's walk on several threads, with the very lines of the walk on one. Each
 // thread walks a subtree depth first, as the sequential walk does, opening each folder below the
@@ -39,6 +40,8 @@ public:
         // Whether line is another filesystem's mount point (listed, not entered), and in
         // nearMount whether one lies further below it. Called on any thread.
         std::function<bool(const std::string& line, bool& nearMount)> isMountPoint;
+        // Where the folders go that no line can hold (any thread); may be null.
+        LeftOutFolders* leftOut = nullptr;
     };
 
     // The number of threads that walk: one per core that the process may run on, at most 16,

@@ -5,6 +5,7 @@
 #include "KillPoint.h"
 #include "LeafFolderProbe.h"
 #include "ListFile.h"
+#include "ListLine.h"
 #include "RecordingMessageBox.h"
 
 #include <gtest/gtest.h>
@@ -133,29 +134,104 @@ TEST_F(DriveScannerTest, LeavesOutNamesTheLineCannotHoldWithTheirSubtrees)
     c.mkdirp("ok");
     for (const char* name : { "back\\slash", "cr\rname", "lf\nname", "tab\tname", "del\x7fname" })
         c.mkdirp(std::string(name) + "/below");
+    for (int i = 0; i < 22; ++i)
+        c.mkdirp("many/b\\" + std::to_string(10 + i));
+    c.mkdirp(".hidden\\name"); // left out for being hidden: nothing to say
+    c.touch("file\\name"); // no folder
+
     DriveScanner s = scanner("C=" + c.root());
+    testing::internal::CaptureStderr();
     bool first = true;
     s.ButtonXClick(C, first);
-    EXPECT_EQ(temp(), (Lines { "C:\\", "C:\\ok" }));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sorted(temp()), (Lines { "C:\\", "C:\\many", "C:\\ok" }));
+    // Each named as a path, whose separators are slashes, with its bytes escaped; sorted, so
+    // that the walk on several threads names the same ones.
+    std::string expected = "tolmwin: 27 folders of C: are left out with everything below them: "
+                           "a list line cannot hold a name with a backslash or a control "
+                           "character\n";
+    for (const char* name :
+        { "back\\\\slash", "cr\\x0dname", "del\\x7fname", "lf\\x0aname", "tab\\x09name" })
+        expected += "  " + c.root() + "/" + name + "\n";
+    for (int i = 0; i < 15; ++i)
+        expected += "  " + c.root() + "/many/b\\\\" + std::to_string(10 + i) + "\n";
+    expected += "  and 7 more\n";
+    EXPECT_EQ(said, expected);
 }
 
-TEST_F(DriveScannerTest, KeepsALineOf258BytesAndLeavesOutOneOf259WithItsSubtree)
+// A folder of the longest host path a path may have keeps its line, however deep, on one thread
+// and on several; one byte more and the folder is left out with its subtree, and named once on
+// standard error.
+TEST_F(DriveScannerTest, KeepsTheLongestPathAndNamesWhatPassesIt)
 {
-    // "C:\" + 127 times "x\" gives 3 + 254; one more name of n bytes makes 257 + n.
+    // Folders of up to 200 bytes down to a folder whose path, with "/a", is PathLengthLimit long.
     std::string chain;
-    for (int i = 0; i < 127; ++i)
-        chain += (i ? "/" : "") + std::string("x");
-    c.mkdirp(chain + "/a/below");
-    c.mkdirp(chain + "/bb/below");
-    DriveScanner s = scanner("C=" + c.root());
-    bool first = true;
-    s.ButtonXClick(C, first);
-    Lines block = temp();
-    ASSERT_EQ(block.size(), 1u + 127u + 1u);
-    EXPECT_EQ(block.back().size(), 258u);
-    EXPECT_TRUE(block.back().ends_with("\\a"));
-    for (const std::string& line : block)
-        EXPECT_LE(line.size(), 258u);
+    std::size_t rest = PathLengthLimit - c.root().size() - 2;
+    for (char name = 'k'; rest > 0; name = name == 'z' ? 'k' : name + 1) {
+        std::size_t length = std::min<std::size_t>(200, rest - 1);
+        if (rest - (length + 1) == 1)
+            --length;
+        chain += (chain.empty() ? "" : "/") + std::string(length, name);
+        rest -= length + 1;
+    }
+    c.mkdirp(chain + "/a");
+    ASSERT_EQ(c.path(chain + "/a").size(), PathLengthLimit);
+    // What no path can name any more is made relative to the deepest folder that a path can.
+    const int end = ::open(c.path(chain).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(end, 0);
+    ASSERT_EQ(::mkdirat(end, "bb", 0755), 0);
+    const int a = ::openat(end, "a", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::mkdirat(a, "below", 0755), 0);
+    const std::string said = "tolmwin: 2 folders of C: are left out with everything below them: "
+                             "the path would pass the system's limit of "
+        + std::to_string(PathLengthLimit) + " bytes\n  " + c.path(chain) + "/bb\n  " + c.path(chain)
+        + "/a/below\n";
+
+    const Lines expected = [&] {
+        Lines lines { "C:\\" };
+        std::string line = "C:";
+        for (std::size_t from = 0; from <= chain.size();) {
+            const std::size_t slash = std::min(chain.find('/', from), chain.size());
+            line += "\\" + chain.substr(from, slash - from);
+            lines.push_back(line);
+            from = slash + 1;
+        }
+        lines.push_back(line + "\\a");
+        return lines;
+    }();
+    for (unsigned threads : { 1u, 8u }) {
+        DriveScanner s = scanner("C=" + c.root());
+        s.setWalkThreads(threads);
+        testing::internal::CaptureStderr();
+        bool first = true;
+        s.ButtonXClick(C, first);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), said) << threads << " threads";
+        EXPECT_EQ(temp(), expected) << threads << " threads";
+        EXPECT_EQ(*DriveMap::fromSpecification("C=" + c.root()).hostPath(expected.back()),
+            c.path(chain + "/a"));
+        testing::internal::CaptureStderr();
+        s.beginRun();
+        first = true;
+        s.ButtonXClick(C, first);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said again by a later scan";
+    }
+    EXPECT_EQ(::unlinkat(a, "below", AT_REMOVEDIR), 0);
+    EXPECT_EQ(::unlinkat(end, "bb", AT_REMOVEDIR), 0);
+    ::close(a);
+    ::close(end);
+}
+
+TEST_F(DriveScannerTest, TheLineLimitOfADriveLeavesItsHostPathAPathOfThisSystem)
+{
+    for (const std::string& root :
+        std::vector<std::string> { "/", "/mnt/data", "/home/ann/" + std::string(300, 'x') }) {
+        const std::size_t limit = DriveScanner::lineLimitFor(root);
+        const std::string line = "D:\\" + std::string(limit - RootLineLength, 'n');
+        EXPECT_EQ(DriveMap::fromSpecification("D=" + root).hostPath(line)->size(), PathLengthLimit)
+            << root;
+        EXPECT_LE(limit, DriveScanner::maxLineLength) << root;
+    }
+    EXPECT_EQ(DriveScanner::maxLineLength, DriveScanner::lineLimitFor("/"));
 }
 
 TEST_F(DriveScannerTest, DriveThatCannotBeEnteredIsSkippedAndTheNextOneStartsTheFile)

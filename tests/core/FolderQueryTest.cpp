@@ -3,6 +3,7 @@
 // lookup offers each candidate in turn, and those offers, each line once, are the query.
 
 #include "FolderQuery.h"
+#include "ListLine.h"
 
 #include "CrlfText.h"
 #include "DriveMap.h"
@@ -149,11 +150,11 @@ TEST_F(FolderQueryTest, EachVisitsDoublesAndStopsWhenAsked)
 
 TEST_F(FolderQueryTest, LinesAsTheLookupReadsThem)
 {
-    // A last line without its line end is a line; a long line is its first 512 bytes.
-    std::string longLine = "C:\\ab\\" + std::string(600, 'a') + "ab";
+    // A last line without its line end is a line; a long line is its first LineReadLimit bytes.
+    std::string longLine = "C:\\ab\\" + std::string(LineReadLimit, 'a') + "ab";
     list({ "C:\\b", longLine, "C:\\ab" }, false);
     Listing got = query("ab");
-    EXPECT_EQ(got.lines, (Lines { "C:\\ab", longLine.substr(0, 512) }));
+    EXPECT_EQ(got.lines, (Lines { "C:\\ab", longLine.substr(0, LineReadLimit) }));
     EXPECT_EQ(got.passes, (std::vector<int> { 1, 3 })); // the cut name holds no "ab"
 }
 

@@ -4,6 +4,7 @@
 #include "DriveMap.h"
 #include "FixtureTree.h"
 #include "IoError.h"
+#include "ListLine.h"
 #include "RecordingCommandLine.h"
 #include "RecordingMessageBox.h"
 
@@ -187,18 +188,26 @@ TEST_F(OpenFolderLookupTest, NoMatchAndNoListAreReportedAndChangeNothing)
 
 TEST_F(OpenFolderLookupTest, ListWithoutItsLastLineEndAndOverlongLines)
 {
-    // The first 512 bytes of a 600-byte line name a folder that exists; the whole line does not.
-    std::string stem = "C:\\" + std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\"
-        + std::string(100, 'c') + "\\" + std::string(100, 'd') + "\\" + std::string(100, 'e')
-        + "\\";
-    std::string cut = stem + std::string(512 - stem.size(), 'n');
-    std::string longLine = cut + std::string(600 - cut.size(), 'n');
-    list({ "C:\\", longLine, "C:\\LAST" }, { longLine });
-    std::filesystem::create_directories(*m_drives.hostPath(cut));
-    m_dir.touch("windir/tolmwin.dat", test::crlfText({ "C:\\", longLine }) + "C:\\LAST");
+    // A folder as deep as a path may go is found by its own name and opened, and the cursor
+    // holds its whole line, so that Start goes on after it.
+    std::string deep = "C:\\";
+    const std::size_t room
+        = PathLengthLimit - m_dir.path("c").size() - 1 - std::string("\\deepest").size();
+    for (char name = 'a'; deep.size() - RootLineLength + 101 <= room; ++name)
+        deep += std::string(deep.size() > RootLineLength ? "\\" : "") + std::string(100, name);
+    deep += "\\deepest";
+    ASSERT_LE(m_drives.hostPath(deep)->size(), PathLengthLimit);
+    ASSERT_GT(deep.size(), 3000u);
+    // A line that only an edit makes longer than any path is read to the limit: what lies
+    // past it names nothing.
+    const std::string overlong = "C:\\" + std::string(LineReadLimit + 500, 'n') + "tail";
+    list({ "C:\\", overlong, deep, "C:\\x\\deepest", "C:\\x\\tail2" }, { overlong });
+    m_dir.touch("windir/tolmwin.dat",
+        test::crlfText({ "C:\\", overlong, deep, "C:\\x\\deepest" }) + "C:\\x\\tail2");
 
-    EXPECT_EQ(
-        openedBy({ std::string(512 - stem.size(), 'n'), "last" }), (Paths { cut, "C:\\LAST" }));
+    EXPECT_EQ(openedBy({ "deepest", "deepest", "deepest", "tail" }),
+        (Paths { deep, "C:\\x\\deepest", deep, "C:\\x\\tail2" }));
+    EXPECT_TRUE(m_boxes.boxes().empty());
 }
 
 TEST_F(OpenFolderLookupTest, InvalidFolderDialogCancelAndIgnore)

@@ -170,28 +170,29 @@ TEST_F(SettingsFileTest, RingRotatesEmptyEntriesToo)
 TEST_F(SettingsFileTest, WritersCutLongLinesToTheirLimitAndDropLinesAfterFifteen)
 {
     std::vector<std::string> lines = sampleLines();
-    lines[0] = std::string(1100, 'c');
-    lines[13] = std::string(600, 'x');
+    lines[0] = std::string(SettingsFile::ScanSetupOkLimit + 100, 'c');
+    lines[13] = std::string(SettingsFile::WriterLimit + 100, 'x');
     lines.push_back("sixteen");
     lines.push_back("seventeen");
     put(test::crlfText(lines));
 
     m_settings.SaveLastScan("FG");
     std::vector<std::string> expected = sampleLines();
-    expected[0] = std::string(512, 'c');
+    expected[0] = std::string(SettingsFile::WriterLimit, 'c');
     expected[4] = "FG";
-    expected[13] = std::string(512, 'x');
+    expected[13] = std::string(SettingsFile::WriterLimit, 'x');
     EXPECT_EQ(content(), test::crlfText(expected));
 
     lines.resize(15);
     put(test::crlfText(lines));
     m_settings.UpdateRecentFolders("A", "C:\\Y");
-    EXPECT_EQ(m_settings.readLine(14, SettingsFile::NoLimit), std::string(512, 'x'));
+    EXPECT_EQ(m_settings.readLine(14, SettingsFile::NoLimit),
+        std::string(SettingsFile::WriterLimit, 'x'));
 
     put(test::crlfText(lines));
     m_settings.saveScanSetup("fg", "5");
     expected = lines;
-    expected[0] = std::string(1024, 'c');
+    expected[0] = std::string(SettingsFile::ScanSetupOkLimit, 'c');
     expected[12] = "[Autoscan]";
     expected[13] = "fg";
     expected[14] = "5";
@@ -322,7 +323,8 @@ TEST_F(SettingsFileTest, CursorIsTheLineAfterTheFirstCurstringSection)
             "D:\\A B" },
         { test::crlfText({ "x", "[curstring]" }), "" },
         { test::crlfText({ "x", "curstring", "C:\\A" }), std::nullopt },
-        { "[curstring]\r\n" + std::string(600, 'p') + "\r\n", std::string(512, 'p') },
+        { "[curstring]\r\n" + std::string(SettingsFile::WriterLimit + 100, 'p') + "\r\n",
+            std::string(SettingsFile::WriterLimit, 'p') },
     };
     for (const Case& c : cases) {
         put(c.bytes);

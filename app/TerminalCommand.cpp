@@ -238,6 +238,9 @@ Words of the scan and the tray:
 
 Exit status of the terminal words: 0 done, 1 nothing matched, 2 no directory list yet
 (run tolmwin scanall), a bad command line, an opener that failed or another error.
+Of scanall and scanexcept: 0 the new list is in place, 3 so, but some folders could not
+be read (named on standard error, left out with their subfolders), 1 a failure (the old
+list stays), 2 a bad command line, 75 another scan is writing the list.
 
 Files, in $TOLMWIN_WINDIR, else $XDG_DATA_HOME/tolmwin (~/.local/share/tolmwin):
   tolmwin.dat  the directory list     tolmwin.tmp  the list a scan is writing

@@ -5,6 +5,7 @@
 #include "KillPoint.h"
 #include "LineReader.h"
 #include "ListLine.h"
+#include "MountTable.h"
 #include "OwnFileTable.h"
 #include "WildcardMask.h"
 
@@ -35,6 +36,11 @@ FindFolderLister::FindFolderLister(const DriveMap& drives, DirectorySearch& sear
     , m_mask(mask)
     , m_list(list)
 {
+    const MountTable mounts = MountTable::read();
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (const std::optional<std::string> root = m_drives.root(letter))
+            m_mountLines[std::size_t(letter - 'A')]
+                = MountLines(mounts, std::string { letter, ':', '\\' }, *root);
     // The threads stop with the job: a kill of the job stops them, and so does the end of the
     // lister. Their own kill token is the pool's, so a wait inside a search ends either way.
     m_threadCount = std::max(1u, threads);
@@ -172,6 +178,10 @@ void FindFolderLister::serve()
 void FindFolderLister::list(DirectorySearch::Session& session, Folder& folder, std::stop_token stop)
 {
     if (m_mask.matchesNothing())
+        return;
+    const char letter = folder.line.empty() ? 0 : folder.line[0];
+    if (letter >= 'A' && letter <= 'Z'
+        && m_mountLines[std::size_t(letter - 'A')].isAtOrBelowOne(folder.line))
         return;
     const std::optional<std::string> hostPath = m_drives.hostPath(folder.line);
     if (!hostPath)

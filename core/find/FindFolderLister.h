@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DirectorySearch.h"
+#include "MountLines.h"
 #include "WorkerPool.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -71,6 +73,9 @@ private:
     void fail(std::exception_ptr failure) noexcept;
 
     const DriveMap& m_drives;
+    // Other filesystems below each drive, read when the search starts: their lines are passed
+    // over (their files are the other drive's, and a stalled one would hang the search).
+    std::array<MountLines, 26> m_mountLines;
     DirectorySearch& m_search;
     const WildcardMask& m_mask;
     LineReader& m_list;

@@ -67,6 +67,8 @@ int CommandLineScan::exitStatus(Result result)
     switch (result) {
     case Result::Installed:
         return 0;
+    case Result::InstalledWithUnreadable:
+        return ExitUnreadable;
     case Result::Busy:
         return ExitBusy;
     case Result::NothingScanned:
@@ -114,7 +116,9 @@ CommandLineScan::Result CommandLineScan::run(const StartRequest& request)
         return Result::Busy;
     if (except && m_saveLastScan)
         m_saveLastScan(request.excludedLetters);
-    return outcome == DriveLoop::Outcome::Replaced ? Result::Installed : Result::NothingScanned;
+    if (outcome != DriveLoop::Outcome::Replaced)
+        return Result::NothingScanned;
+    return m_scanner.unreadableFolders() ? Result::InstalledWithUnreadable : Result::Installed;
 }
 
 } // namespace tolm

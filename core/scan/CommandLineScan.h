@@ -43,6 +43,7 @@ public:
 
     enum class Result {
         Installed, // the new list is in place (and the letters stored for "scanexcept")
+        InstalledWithUnreadable, // so, but some folders could not be read and are left out
         Busy, // another scan holds the temporary list: nothing was written
         NothingScanned, // no drive could be scanned: the list was left as it was
     };
@@ -57,6 +58,7 @@ public:
     static int exitStatus(Result result);
     static constexpr int ExitFailed = 1;
     static constexpr int ExitUsage = 2; // a bad command line, as for the terminal words
+    static constexpr int ExitUnreadable = 3; // installed, some folders could not be read
     static constexpr int ExitBusy = 75; // try again later, as sysexits' EX_TEMPFAIL
     static int exitStatusForSignal(int signal) { return 128 + signal; }
 

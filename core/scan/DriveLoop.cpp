@@ -56,12 +56,14 @@ DriveLoop::Outcome DriveLoop::runDrives(
             return Outcome::Busy;
         if (policy.drivesDone)
             policy.drivesDone();
+        scanner.reportUnreadable();
         return Outcome::Ended;
     }
     if (policy.drivesDone)
         policy.drivesDone();
     const bool replaces = scanner.wroteBlock();
     scanner.FixTempFileSwap();
+    scanner.reportUnreadable();
     return replaces ? Outcome::Replaced : Outcome::Ended;
 }
 

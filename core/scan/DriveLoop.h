@@ -30,8 +30,8 @@ public:
         Busy,
     };
 
-    // Runs request on scanner. Throws what the scanner throws (IoError, JobKilled) and what
-    // the policy throws.
+    // Runs request on scanner; the folders that could not be read are shown once the blocks are
+    // in place. Throws what the scanner throws (IoError, JobKilled) and what the policy throws.
     static Outcome run(const ScanRequest& request, DriveScanner& scanner, const Policy& policy);
 
 private:

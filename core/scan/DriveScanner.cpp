@@ -17,11 +17,13 @@
 #include "ParallelFolderWalk.h"
 #include "StandardError.h"
 #include "SubfolderEntry.h"
+#include "SubfolderVisit.h"
 #include "WindowsDirectory.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace tolm {
@@ -136,17 +138,10 @@ void DriveScanner::writeBlock(
     ListFile& file, char letter, const std::string& root, const Directory& rootFolder)
 {
     std::string line { letter, ':', '\\' };
-    m_mountLines.clear();
-    // The mount table names real paths; the drive's directory may be reached through a link.
-    const std::string realRoot = canonicalPath(root);
     if (!m_mounts)
         m_mounts = MountTable::read();
-    for (const std::string& mountPoint : m_mounts->mountPointsBelow(realRoot)) {
-        std::string relative = mountPoint.substr(realRoot == "/" ? 1 : realRoot.size() + 1);
-        std::replace(relative.begin(), relative.end(), '/', '\\');
-        m_mountLines.push_back(line + relative);
-    }
-    std::sort(m_mountLines.begin(), m_mountLines.end());
+    m_mountLines = MountLines(*m_mounts, line, root);
+    const std::string realRoot = canonicalPath(root);
     std::vector<std::string> roots { root };
     if (realRoot != root)
         roots.push_back(realRoot);
@@ -159,24 +154,39 @@ void DriveScanner::writeBlock(
     DescriptorBatch closer;
     line.reserve(m_lineLimit + 1);
     out.appendLine(line);
+    if (!rootFolder.isOpen())
+        return finishBlock(out);
     // Decided for each block: the limit of open files may have changed.
     const unsigned threads = m_walkThreads ? m_walkThreads : ParallelFolderWalk::defaultThreads();
-    if (rootFolder.isOpen() && threads > 1) {
+    if (threads > 1) {
+        std::mutex unreadableMutex;
         ParallelFolderWalk::ScannerSide scannerSide;
         scannerSide.status = m_status;
         scannerSide.write = [&](std::string_view lines) { out.appendLines(lines); };
         scannerSide.isMountPoint = [this](const std::string& path, bool& nearMount) {
-            return isMountPoint(path, nearMount);
+            return m_mountLines.isMountPoint(path, nearMount);
+        };
+        scannerSide.unreadable = [&](const std::string& folder, int error) {
+            std::lock_guard lock(unreadableMutex);
+            noteUnreadable(folder, error);
         };
         scannerSide.leftOut = m_leftOut.get();
         // What does not fit in memory waits beside the temporary list, on the same filesystem.
         ParallelFolderWalk(threads, m_lineLimit, m_exclusions, m_windowsDirectory)
             .run(rootFolder, line, !m_mountLines.empty(), scannerSide);
-    } else if (rootFolder.isOpen()) {
+    } else if (const int err = listFolder(rootFolder, line, 0)) {
+        listingFailed(err, line,
+            [this](const std::string& folder, int error) { noteUnreadable(folder, error); });
+    } else {
         const LeafFolderProbe probe(rootFolder);
         LeafGuess leaves(probe);
         ScanFolder(out, closer, leaves, rootFolder, line, 0, !m_mountLines.empty());
     }
+    finishBlock(out);
+}
+
+void DriveScanner::finishBlock(ListWriter& out)
+{
     // A kill that came after the last folder's entries still ends the block unfinished.
     killPoint();
     out.finish();
@@ -197,77 +207,95 @@ void DriveScanner::reportLeftOut(char letter)
         writeStandardError("tolmwin: " + report + "\n");
 }
 
-void DriveScanner::writeFolderLine(
-    ListWriter& out, std::string& line, std::size_t separator, std::string_view name)
+void DriveScanner::writeFolderLine(ListWriter& out, const std::string& line)
 {
-    if (separator)
-        line += '\\';
-    line.append(name);
     if (m_status)
         m_status(line);
     out.appendLine(line);
 }
 
-bool DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, LeafGuess& leaves,
-    const Directory& folder, std::string& line, std::size_t depth, bool nearMount)
+int DriveScanner::listFolder(const Directory& folder, const std::string& line, std::size_t depth)
 {
-    bool hadSubfolders = false;
-    const std::size_t base = line.size();
+    while (m_listings.size() <= depth)
+        m_listings.push_back(std::make_unique<Listing>());
+    Listing& listing = *m_listings[depth];
+    listing.names.clear();
+    listing.starts.clear();
+    if (!m_buffer)
+        m_buffer.reset(new char[DirectoryReader::preferredBufferSize]);
     const std::size_t separator = depth == 0 ? 0 : 1; // a root line already ends in a backslash
-    DirectoryReader reader(folder, listingBuffer(depth), DirectoryReader::preferredBufferSize);
+    DirectoryReader reader(folder, m_buffer.get(), DirectoryReader::preferredBufferSize);
     DirectoryReader::Entry entry;
     while (reader.next(entry)) {
         if (!isSubfolderWithLine(
                 reader, entry, line, separator, m_lineLimit, m_exclusions, m_leftOut.get()))
             continue;
-        killPoint();
-        // A folder without subfolders gives its line alone, as one that can only be entered does.
-        bool lineOnly = leaves.isLeaf(folder, entry.name.data());
-        Directory child;
-        if (!lineOnly) {
-            child = openSubfolder([&] { return Directory::openAt(folder, entry.name.data()); },
-                [&] { closer.flush(); },
-                [&] { return Directory::canEnter(folder, entry.name.data()); }, line, lineOnly);
-        }
-        if (!child.isOpen()) {
-            if (lineOnly) {
-                writeFolderLine(out, line, separator, entry.name);
-                hadSubfolders = true;
-            }
-            line.resize(base);
-            continue;
-        }
-        writeFolderLine(out, line, separator, entry.name);
-        hadSubfolders = true;
-        bool childNearMount = false;
-        if (!nearMount || !isMountPoint(line, childNearMount))
-            leaves.listed(ScanFolder(out, closer, leaves, child, line, depth + 1, childNearMount));
-        closer.add(child.release());
-        line.resize(base);
+        listing.starts.push_back(listing.names.size());
+        listing.names.append(entry.name);
+        listing.names.push_back('\0');
     }
     killPoint(); // a kill during the listing must not pass for its end
-    return hadSubfolders;
+    return reader.error();
 }
 
-// Whether line is a mount point of another filesystem (listed, not entered), and in
-// nearMount whether one lies further below it, so that only folders on the way to a mount
-// point are ever compared.
-bool DriveScanner::isMountPoint(const std::string& line, bool& nearMount) const
+void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, LeafGuess& leaves,
+    const Directory& folder, std::string& line, std::size_t depth, bool nearMount)
 {
-    auto it = std::lower_bound(m_mountLines.begin(), m_mountLines.end(), line);
-    if (it != m_mountLines.end() && *it == line)
-        return true;
-    std::string below = line + '\\';
-    it = std::lower_bound(it, m_mountLines.end(), below);
-    nearMount = it != m_mountLines.end() && it->starts_with(below);
-    return false;
+    const std::size_t base = line.size();
+    const Listing& listing = *m_listings[depth];
+    auto unreadable = [this](const std::string& path, int error) { noteUnreadable(path, error); };
+    for (const std::size_t start : listing.starts) {
+        killPoint();
+        const char* name = listing.names.data() + start;
+        if (depth > 0)
+            line += '\\';
+        line += name;
+        bool childNearMount = false;
+        const bool mountPoint = nearMount && m_mountLines.isMountPoint(line, childNearMount);
+        Directory child;
+        const SubfolderVisit visit = visitSubfolder(
+            mountPoint, [&] { return leaves.probe(folder, name); },
+            [&] { return Directory::openAt(folder, name); }, [&] { closer.flush(); },
+            [&] { return Directory::canEnter(folder, name); },
+            std::string_view(line).substr(0, base), child);
+        if (visit == SubfolderVisit::LineOnly) {
+            writeFolderLine(out, line);
+        } else if (visit == SubfolderVisit::Enter) {
+            if (const int err = listFolder(child, line, depth + 1)) {
+                listingFailed(err, line, unreadable);
+            } else {
+                writeFolderLine(out, line);
+                leaves.listed(!m_listings[depth + 1]->starts.empty());
+                ScanFolder(out, closer, leaves, child, line, depth + 1, childNearMount);
+            }
+            closer.add(child.release());
+        }
+        line.resize(base);
+    }
 }
 
-char* DriveScanner::listingBuffer(std::size_t depth)
+void DriveScanner::noteUnreadable(const std::string& line, int error)
 {
-    while (m_buffers.size() <= depth)
-        m_buffers.emplace_back(new char[DirectoryReader::preferredBufferSize]);
-    return m_buffers[depth].get();
+    m_unreadable.emplace_back(line, error);
+}
+
+void DriveScanner::reportUnreadable()
+{
+    if (m_unreadable.empty())
+        return;
+    // The threads of a walk find them in any order.
+    std::sort(m_unreadable.begin(), m_unreadable.end());
+    const std::size_t count = m_unreadable.size();
+    std::string text = "Cannot read " + std::to_string(count)
+        + (count == 1 ? " folder" : " folders")
+        + "; left out of the directory list with everything below:";
+    for (std::size_t i = 0; i < count && i < UnreadableShown; ++i) {
+        const auto& [line, error] = m_unreadable[i];
+        text += "\n" + m_drives.hostPath(line).value_or(line) + ": " + std::strerror(error);
+    }
+    if (count > UnreadableShown)
+        text += "\nand " + std::to_string(count - UnreadableShown) + " more";
+    m_boxes.show(BoxKind::Error, text, BoxButtons::Ok);
 }
 
 void DriveScanner::FixTempFileSwap()

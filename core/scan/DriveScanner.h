@@ -7,6 +7,7 @@
 #include "LeftOutFolders.h"
 #include "ListFile.h"
 #include "ListLine.h"
+#include "MountLines.h"
 #include "MountTable.h"
 
 #include <algorithm>
@@ -77,6 +78,7 @@ public:
         abandonRun();
         m_mounts.reset();
         m_rules.reset();
+        m_unreadable.clear();
     }
 
     // Ends a run without its replacement: the temporary list that it holds is removed and let
@@ -104,6 +106,15 @@ public:
     std::string listPath() const;
     std::string tempPath() const;
 
+    // The folders of this run whose listing failed (a damaged disk): each is left out of the
+    // list with its subtree.
+    std::size_t unreadableFolders() const { return m_unreadable.size(); }
+
+    // Shows the run's folders that could not be read, if any, in one error box: their host
+    // paths and reasons, the first UnreadableShown of them and how many more.
+    void reportUnreadable();
+    static constexpr std::size_t UnreadableShown = 20;
+
     // Longest list line a folder may have (on a drive at "/"); a folder past it is left out
     // with its subtree.
     static constexpr std::size_t maxLineLength = MaxLineLength;
@@ -115,18 +126,25 @@ public:
 private:
     void writeBlock(
         ListFile& file, char letter, const std::string& root, const Directory& rootFolder);
-    // Writes the lines of every folder below folder, whose list line is line (restored on return);
-    // false when it has no subfolder with a line.
-    bool ScanFolder(ListWriter& out, DescriptorBatch& closer, LeafGuess& leaves,
+    // The subfolders with a line of one folder, listed before any of them is visited.
+    struct Listing {
+        std::string names; // each followed by a zero byte
+        std::vector<std::size_t> starts;
+    };
+    // Lists the subfolders of folder, whose list line is line, into the listing of depth;
+    // 0, or the errno of a listing that failed.
+    int listFolder(const Directory& folder, const std::string& line, std::size_t depth);
+    // Writes the lines of every folder below folder, whose list line is line (restored on return)
+    // and whose subfolders listFolder() put in the listing of depth.
+    void ScanFolder(ListWriter& out, DescriptorBatch& closer, LeafGuess& leaves,
         const Directory& folder, std::string& line, std::size_t depth, bool nearMount);
-    // Appends the name to line and writes it as a folder line, after showing it in the status.
-    void writeFolderLine(
-        ListWriter& out, std::string& line, std::size_t separator, std::string_view name);
-    char* listingBuffer(std::size_t depth);
+    void noteUnreadable(const std::string& line, int error);
+    // Writes line as a folder line, after showing it in the status.
+    void writeFolderLine(ListWriter& out, const std::string& line);
+    void finishBlock(ListWriter& out);
     // The run's rules: the exclusion file and the extra lines. Each problem among them that
     // this scanner has not shown yet goes into one information box.
     void readExclusions();
-    bool isMountPoint(const std::string& line, bool& nearMount) const;
     // Names on standard error the folders of the drive just written that no line could hold.
     void reportLeftOut(char letter);
 
@@ -146,10 +164,12 @@ private:
     std::string m_extraSource;
     std::set<std::string> m_reported; // problems and folders left out said so far, each once
     FolderExclusions m_exclusions; // the rules below the drive being scanned
-    std::vector<std::string> m_mountLines; // other filesystems below the drive, as list lines
+    MountLines m_mountLines; // other filesystems below the drive
     std::size_t m_lineLimit = maxLineLength; // of the drive being scanned
     std::unique_ptr<LeftOutFolders> m_leftOut; // of the drive being scanned
-    std::vector<std::unique_ptr<char[]>> m_buffers; // one listing buffer per depth, reused
+    std::unique_ptr<char[]> m_buffer; // for the listings, one at a time
+    std::vector<std::unique_ptr<Listing>> m_listings; // one per depth, reused
+    std::vector<std::pair<std::string, int>> m_unreadable; // list lines and errnos
 };
 
 } // namespace tolm

@@ -12,12 +12,15 @@ constexpr unsigned Worthwhile = 256;
 
 } // namespace
 
-bool LeafGuess::isLeaf(const Directory& parent, const char* name)
+LeafFolderProbe::Result LeafGuess::probe(const Directory& parent, const char* name)
 {
-    if (m_share < Worthwhile || !m_probe.isLeaf(parent, name))
-        return false;
-    met(true);
-    return true;
+    using Result = LeafFolderProbe::Result;
+    if (m_share < Worthwhile)
+        return Result::Unknown;
+    const Result result = m_probe.probe(parent, name);
+    if (result == Result::Leaf || result == Result::Unsearchable)
+        met(true);
+    return result;
 }
 
 void LeafGuess::listed(bool hadSubfolders)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "LeafFolderProbe.h"
+
 namespace tolm {
 
 class Directory;
-class LeafFolderProbe;
 
 // Spares a walk opening the folders that have no subfolders, where the probe can tell them, for
 // as long as enough of the folders it meets are such: a probe costs about a quarter of an open
@@ -15,9 +16,9 @@ public:
         : m_probe(probe)
     { }
 
-    // Whether name in parent is a folder whose list line is all that it gives, when probing
-    // pays; false sends it to be opened and listed.
-    bool isLeaf(const Directory& parent, const char* name);
+    // What the probe tells of name in parent, when probing pays; Unknown sends it to be opened
+    // and listed.
+    LeafFolderProbe::Result probe(const Directory& parent, const char* name);
 
     // Learns from a folder that was opened and listed instead whether it had subfolders.
     void listed(bool hadSubfolders);

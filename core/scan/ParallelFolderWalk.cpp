@@ -10,6 +10,7 @@
 #include "OpenSubfolder.h"
 #include "OwnFileTable.h"
 #include "SubfolderEntry.h"
+#include "SubfolderVisit.h"
 #include "WalkOutput.h"
 #include "WorkerPool.h"
 
@@ -231,7 +232,8 @@ void ParallelFolderWalk::runTask(Worker& worker, Task& task)
     try {
         if (task.root) {
             Frame& frame = worker.frames[0];
-            list(worker, frame, *m_root, m_rootLine, 0);
+            if (const int err = list(worker, frame, *m_root, m_rootLine, 0))
+                listingFailed(err, m_rootLine, m_scannerSide->unreadable);
             frame.directory = m_root;
             frame.line = m_rootLine;
             frame.depth = 0;
@@ -293,17 +295,20 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
 {
     if (killRequested())
         throw JobKilled {};
-    if (parent && worker.leaves.isLeaf(*parent->directory, name)) {
-        worker.out.appendLine(line);
-        return;
-    }
+    bool nearMount = false;
+    const bool mountPoint = parentNearMount && m_scannerSide->isMountPoint(line, nearMount);
     std::string relative;
-    if (!parent) {
+    if (!parent && !mountPoint) {
         relative = line.substr(RootLineLength);
         std::replace(relative.begin(), relative.end(), '\\', '/');
     }
-    bool lineOnly;
-    Directory child = openSubfolder(
+    Directory child;
+    const SubfolderVisit visit = visitSubfolder(
+        mountPoint,
+        [&] {
+            return parent ? worker.leaves.probe(*parent->directory, name)
+                          : LeafFolderProbe::Result::Unknown;
+        },
         [&] {
             return parent ? Directory::openAt(*parent->directory, name)
                           : Directory::openBelow(*m_root, relative.c_str());
@@ -313,20 +318,20 @@ void ParallelFolderWalk::enter(Worker& worker, const Frame* parent, const char* 
             return parent ? Directory::canEnter(*parent->directory, name)
                           : Directory::canEnter(*m_root, relative.c_str());
         },
-        std::string_view(line).substr(0, parentLength), lineOnly);
-    if (!child.isOpen()) {
-        if (lineOnly)
+        std::string_view(line).substr(0, parentLength), child);
+    if (visit != SubfolderVisit::Enter) {
+        if (visit == SubfolderVisit::LineOnly)
             worker.out.appendLine(line);
         return;
     }
-    worker.out.appendLine(line);
-    bool nearMount = false;
-    if (parentNearMount && m_scannerSide->isMountPoint(line, nearMount)) {
-        worker.closer.add(child.release()); // another filesystem: listed, not entered
+    Frame& frame = worker.frames[worker.depth];
+    // Listed before its line is written, so that a folder whose listing fails leaves no line.
+    if (const int err = list(worker, frame, child, line, 1)) {
+        worker.closer.add(child.release());
+        listingFailed(err, line, m_scannerSide->unreadable);
         return;
     }
-    Frame& frame = worker.frames[worker.depth];
-    list(worker, frame, child, line, 1);
+    worker.out.appendLine(line);
     worker.leaves.listed(!frame.entries.empty());
     if (frame.entries.empty()) {
         worker.closer.add(child.release());
@@ -373,8 +378,9 @@ void ParallelFolderWalk::takeSiblings(Worker& worker, Task& task)
     push(worker, frame);
 }
 
-// Fills frame (not in use yet) with the subfolders of directory that have a list line.
-void ParallelFolderWalk::list(Worker& worker, Frame& frame, const Directory& directory,
+// Fills frame (not in use yet) with the subfolders of directory that have a list line; 0, or
+// the errno of a listing that failed, which leaves frame empty.
+int ParallelFolderWalk::list(Worker& worker, Frame& frame, const Directory& directory,
     std::string_view line, std::size_t separator) const
 {
     frame.names.clear();
@@ -392,6 +398,11 @@ void ParallelFolderWalk::list(Worker& worker, Frame& frame, const Directory& dir
         frame.names.push_back('\0');
     }
     killPoint(); // a kill during the listing must not pass for its end
+    if (reader.error() != 0) {
+        frame.names.clear();
+        frame.entries.clear();
+    }
+    return reader.error();
 }
 
 void ParallelFolderWalk::push(Worker& worker, Frame& frame)

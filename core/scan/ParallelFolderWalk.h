@@ -42,6 +42,9 @@ public:
         std::function<bool(const std::string& line, bool& nearMount)> isMountPoint;
         // Where the folders go that no line can hold (any thread); may be null.
         LeftOutFolders* leftOut = nullptr;
+        // Told of a folder whose listing failed (listingFailed), which is left out with its
+        // subtree. Called on any thread.
+        std::function<void(const std::string& line, int error)> unreadable;
     };
 
     // The number of threads that walk: one per core that the process may run on, at most 16,
@@ -84,7 +87,7 @@ private:
     void walk(Worker& worker);
     void enter(Worker& worker, const Frame* parent, const char* name, const std::string& line,
         std::size_t parentLength, std::size_t depth, bool parentNearMount);
-    void list(Worker& worker, Frame& frame, const Directory& directory, std::string_view line,
+    int list(Worker& worker, Frame& frame, const Directory& directory, std::string_view line,
         std::size_t separator) const;
     void push(Worker& worker, Frame& frame);
     void abandon(Worker& worker);

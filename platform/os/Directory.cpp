@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -148,6 +149,19 @@ Directory Directory::openAt(const Directory& parent, const char* name)
 {
     int fd = openWithoutAtime(parent.fd(), name, baseFlags | O_NOFOLLOW);
     return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+}
+
+Directory::Standing Directory::standing() const
+{
+    Standing standing;
+    struct statx st { };
+    if (::statx(fd(), "", AT_EMPTY_PATH, STATX_MODE | STATX_UID, &st) != 0)
+        return standing;
+    standing.ownerMaySearch = (st.stx_mask & (STATX_MODE | STATX_UID)) == (STATX_MODE | STATX_UID)
+        && st.stx_uid == ::geteuid() && (st.stx_mode & S_IXUSR) != 0;
+    standing.mountRoot = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0
+        && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return standing;
 }
 
 bool Directory::canEnter(const std::string& hostPath)

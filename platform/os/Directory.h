@@ -56,6 +56,16 @@ public:
     // Gives up ownership of the descriptor (the caller closes it); the object is then closed.
     int release() { return m_fd.release(); }
 
+    // What the system tells of an open directory, for a walk that is to change into it.
+    struct Standing {
+        // The process owns it and its owner's execute bit is set: it may be searched. False
+        // says nothing: an access list or a privilege may still let the process in.
+        bool ownerMaySearch = false;
+        // Another filesystem is mounted there.
+        bool mountRoot = false;
+    };
+    Standing standing() const;
+
     // The errno of the failed open, 0 when open.
     int error() const { return m_error; }
 

@@ -31,22 +31,30 @@ LeafFolderProbe::LeafFolderProbe(const Directory& root)
     , m_user(::geteuid())
 { }
 
-bool LeafFolderProbe::isLeaf(const Directory& parent, const char* name) const
+LeafFolderProbe::Result LeafFolderProbe::probe(const Directory& parent, const char* name) const
 {
     if (!m_works)
-        return false;
+        return Result::Unknown;
     constexpr unsigned wanted = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID;
     struct statx st { };
     // A trigger of an automount is not to mount a filesystem that the walk would not enter.
     if (::statx(parent.fd(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, &st) != 0
-        || (st.stx_mask & wanted) != wanted || !S_ISDIR(st.stx_mode) || st.stx_nlink != 2)
-        return false;
-    // A folder that the process may read is opened, one that it may only enter keeps its line.
-    // For its owner the owner's bits tell; for anyone else an access list or a privilege may
-    // tell otherwise than the bits, so the system is asked. Anything else is left to the open.
-    if (st.stx_uid == m_user)
-        return (st.stx_mode & (S_IRUSR | S_IXUSR)) != 0;
-    return ::faccessat(parent.fd(), name, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+        || (st.stx_mask & wanted) != wanted || !S_ISDIR(st.stx_mode))
+        return Result::Unknown;
+    // Mounted since the walk read the mount table: the link count is the other filesystem's.
+    if ((st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0
+        && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return Result::MountRoot;
+    if (st.stx_nlink != 2)
+        return Result::Unknown;
+    // A folder gets its line when the process may change into it. The owner's bits tell when
+    // they grant it; otherwise an access list or a privilege may tell otherwise than the bits,
+    // so the system is asked.
+    if (st.stx_uid == m_user && (st.stx_mode & S_IXUSR) != 0)
+        return Result::Leaf;
+    return ::faccessat(parent.fd(), name, X_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
+        ? Result::Leaf
+        : Result::Unsearchable;
 }
 
 void LeafFolderProbe::refuseForTesting(bool refuse)

@@ -17,10 +17,16 @@ public:
 
     bool works() const { return m_works; }
 
-    // Whether name in parent is a folder, not a link, without subfolders, that the process may
-    // list, or enter when it owns it: then its list line is all that it gives. False where it
-    // cannot tell, and for anything else.
-    bool isLeaf(const Directory& parent, const char* name) const;
+    enum class Result {
+        Unknown, // not told: open it
+        Leaf, // a folder without subfolders that the process may search: its line is all
+        Unsearchable, // a folder without subfolders that the process may not search: no line
+        MountRoot, // another filesystem is mounted there: its line, and nothing below
+    };
+
+    // What name in parent is, for a folder, not a link, that the probe can tell; Unknown for
+    // anything else and where it cannot tell. Never triggers an automount.
+    Result probe(const Directory& parent, const char* name) const;
 
     // Makes probes tell nothing, for tests of the walk without them.
     static void refuseForTesting(bool refuse);

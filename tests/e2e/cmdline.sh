@@ -74,20 +74,25 @@ echo "$err" | grep -q 'TOLMWIN_DRIVES' || fail "no clear message: $err"
 [ ! -e "$work/win/tolmwin.tmp" ] || fail "a temporary list was written"
 
 # An unreadable folder is left out with its subtree; one that may be entered but not listed has
-# its line and nothing below it. Root reads everything, so the scan runs as nobody.
+# its line and nothing below it; one that may be listed but not entered (744 for another user)
+# has no line, with subfolders or without: a user could not change into it. Root reads
+# everything, so the scan runs as nobody, on one thread and on several.
 # A drive root of that kind keeps its root line.
 mkdir -p "$work"/u/open "$work"/u/closed/inside "$work"/u/enter-only/inside "$work"/uwin
-mkdir -p "$work"/eroot/inside
+mkdir -p "$work"/u/list-only/inside "$work"/u/list-only-leaf "$work"/eroot/inside
 chmod 000 "$work"/u/closed
 chmod 111 "$work"/u/enter-only "$work"/eroot
+chmod 744 "$work"/u/list-only "$work"/u/list-only-leaf
 chown 65534:65534 "$work"/uwin
-TOLMWIN_WINDIR=$work/uwin TOLMWIN_DRIVES="C=$work/u,D=$work/eroot" \
-    setpriv --reuid=65534 --regid=65534 --clear-groups "$tolmwin" scanall || fail "scan as nobody failed"
-[ "$(lines "$work/uwin/tolmwin.dat" | LC_ALL=C sort)" = 'C:\
+for cores in 0 "0-$(($(nproc) - 1))"; do
+    TOLMWIN_WINDIR=$work/uwin TOLMWIN_DRIVES="C=$work/u,D=$work/eroot" taskset -c "$cores" \
+        setpriv --reuid=65534 --regid=65534 --clear-groups "$tolmwin" scanall || fail "scan as nobody failed"
+    [ "$(lines "$work/uwin/tolmwin.dat" | LC_ALL=C sort)" = 'C:\
 C:\enter-only
 C:\open
-D:\' ] || fail "unreadable folder: $(cat -A "$work/uwin/tolmwin.dat")"
-lines "$work/uwin/tolmwin.dat" | grep -q 'inside' && fail "the unreadable folder's subtree was listed"
+D:\' ] || fail "unreadable folder, cores $cores: $(cat -A "$work/uwin/tolmwin.dat")"
+    lines "$work/uwin/tolmwin.dat" | grep -q 'inside' && fail "the unreadable folder's subtree was listed"
+done
 
 # A low limit of open files leaves room for the walk; the close batch adapts to it.
 mkdir -p "$work"/wide "$work"/lwin

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,47 +31,51 @@ protected:
 
 } // namespace
 
-// Only a folder, not a link to one, with no subfolder at all and a mode that lets its owner list
-// or enter it, is told without being opened; everything else is left to the open.
-TEST_F(LeafFolderProbeTest, TellsOnlyFoldersWithoutSubfoldersThatTheModeLetsIn)
+// Only a folder, not a link to one, with no subfolder at all is told without being opened: with
+// its line when the process may change into it, with none when it may not. Everything else is
+// left to the open.
+TEST_F(LeafFolderProbeTest, TellsOnlyFoldersWithoutSubfoldersAndWhetherTheyMayBeEntered)
 {
+    using Result = LeafFolderProbe::Result;
     dir.mkdirs("leaf");
     dir.write("withfiles/a.txt", "a");
     dir.mkdirs("parent/child");
     dir.mkdirs("hiddenbelow/.git");
     dir.write("file", "f");
     ASSERT_EQ(::symlink((dir / "leaf").c_str(), (dir / "link").c_str()), 0);
+    // Root may change into any folder whatever its bits; anyone else only where its owner's
+    // execute bit lets it.
+    const Result withoutExecute = ::geteuid() == 0 ? Result::Leaf : Result::Unsearchable;
     struct Case {
         const char* name;
         mode_t mode; // 0 keeps the mode as made
-        bool leaf;
+        Result result;
     };
-    // A folder that can only be entered keeps its line; the owner's bits count for the owner,
-    // not the others' bits.
     const Case cases[] = {
-        { "leaf", 0, true },
-        { "withfiles", 0, true },
-        { "parent", 0, false },
-        { "hiddenbelow", 0, false },
-        { "file", 0, false },
-        { "link", 0, false },
-        { "missing", 0, false },
-        { "leaf", 0100, true },
-        { "leaf", 0400, true },
-        { "leaf", 07, false },
+        { "leaf", 0, Result::Leaf },
+        { "withfiles", 0, Result::Leaf },
+        { "parent", 0, Result::Unknown },
+        { "hiddenbelow", 0, Result::Unknown },
+        { "file", 0, Result::Unknown },
+        { "link", 0, Result::Unknown },
+        { "missing", 0, Result::Unknown },
+        { "leaf", 0100, Result::Leaf },
+        { "leaf", 0400, withoutExecute },
+        { "leaf", 0644, withoutExecute },
+        { "leaf", 07, withoutExecute },
     };
     for (const Case& c : cases) {
         if (c.mode) {
             ASSERT_EQ(::chmod((dir / c.name).c_str(), c.mode), 0);
         }
-        EXPECT_EQ(probe.isLeaf(root, c.name), c.leaf) << c.name << " " << std::oct << c.mode;
+        EXPECT_EQ(probe.probe(root, c.name), c.result) << c.name << " " << std::oct << c.mode;
         if (c.mode)
             ::chmod((dir / c.name).c_str(), 0755);
     }
 }
 
-// For a folder that the process does not own, the system tells whether it may be read, not the
-// mode bits: root may read a folder of another user's whose bits grant nothing.
+// For a folder that the process does not own, the system tells whether it may be entered, not
+// the mode bits: root may enter a folder of another user's whose bits grant nothing.
 TEST_F(LeafFolderProbeTest, AsksTheSystemAboutFoldersOfOthers)
 {
     if (::geteuid() != 0)
@@ -76,7 +83,19 @@ TEST_F(LeafFolderProbeTest, AsksTheSystemAboutFoldersOfOthers)
     dir.mkdirs("theirs");
     ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod((dir / "theirs").c_str(), 0), 0);
-    EXPECT_TRUE(probe.isLeaf(root, "theirs"));
+    EXPECT_EQ(probe.probe(root, "theirs"), LeafFolderProbe::Result::Leaf);
+}
+
+// A filesystem mounted there since the mount table was read is told as such, without a look
+// into it: the link count is the other filesystem's.
+TEST_F(LeafFolderProbeTest, TellsAMountRoot)
+{
+    dir.mkdirs("mnt");
+    if (::mount("tolm-test", (dir / "mnt").c_str(), "tmpfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const LeafFolderProbe::Result result = probe.probe(root, "mnt");
+    ::umount2((dir / "mnt").c_str(), MNT_DETACH);
+    EXPECT_EQ(result, LeafFolderProbe::Result::MountRoot);
 }
 
 // Where link counts mean nothing for folders, or probes are refused, a probe tells nothing.
@@ -85,7 +104,7 @@ TEST(LeafFolderProbe, TellsNothingOnOtherFilesystemsOrWhenRefused)
     Directory proc = Directory::open("/proc");
     ASSERT_TRUE(proc.isOpen());
     EXPECT_FALSE(LeafFolderProbe(proc).works());
-    EXPECT_FALSE(LeafFolderProbe(proc).isLeaf(proc, "sys"));
+    EXPECT_EQ(LeafFolderProbe(proc).probe(proc, "sys"), LeafFolderProbe::Result::Unknown);
 
     ScratchDir dir;
     dir.mkdirs("leaf");
@@ -94,5 +113,5 @@ TEST(LeafFolderProbe, TellsNothingOnOtherFilesystemsOrWhenRefused)
     const LeafFolderProbe refused(root);
     LeafFolderProbe::refuseForTesting(false);
     EXPECT_FALSE(refused.works());
-    EXPECT_FALSE(refused.isLeaf(root, "leaf"));
+    EXPECT_EQ(refused.probe(root, "leaf"), LeafFolderProbe::Result::Unknown);
 }

@@ -5,6 +5,8 @@
 # start_provider starts the search provider and waits until it answers; search TEXT asks it
 # for its first results.
 
+source "$(dirname "${BASH_SOURCE[0]}")/test-desktop.bash"
+
 e2e_bus_begin() {
   local name=$1
   shift

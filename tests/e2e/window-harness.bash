@@ -5,6 +5,8 @@
 # helpers await and main_window (which starts tolmwin as $pid and sets $window), find_files MASK
 # (a find from the main window; sets $results) and close_results_and_exit.
 
+source "$(dirname "${BASH_SOURCE[0]}")/test-desktop.bash"
+
 e2e_begin() {
   work=$(mktemp -d "/tmp/tolm-e2e-$1.XXXXXX")
   trap 'rm -rf "$work"' EXIT

@@ -273,12 +273,20 @@ TEST_F(TForm1MatchTest, AListTallerThanItsRoomKeepsShowingWithItsScrollBar)
     for (int i = 0; i < 12; ++i)
         many.push_back("C:\\TEMP" + std::to_string(i));
     fake->answer("temp", many);
-    // Near the screen's lower edge, with room above for only a few rows too.
-    const QRect screen = form.screen()->availableGeometry();
-    form.move(form.x(), screen.bottom() - form.frameGeometry().height() - 40);
+    // The rows' height is the fonts' and the style's: measured on a first showing of the list.
     type("temp");
     ASSERT_TRUE(waitForList());
-    EXPECT_LT(matches->height(), 12 * matches->sizeHintForRow(0));
+    const int row = matches->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    key(Qt::Key_Escape);
+    // Five rows from the screen's lower edge: room below for four of the twelve.
+    const QRect screen = form.screen()->availableGeometry();
+    form.move(form.x(), form.y() + screen.bottom() - 5 * row - form.frameGeometry().bottom());
+    key(Qt::Key_Backspace);
+    type("p");
+    ASSERT_TRUE(waitForList());
+    EXPECT_LT(matches->height(), 12 * row);
+    EXPECT_LE(matches->geometry().bottom(), screen.bottom());
     QTest::qWait(2 * FolderMatchList::PauseMs);
     EXPECT_TRUE(listShown());
     EXPECT_TRUE(matches->verticalScrollBar()->isVisible());

@@ -246,9 +246,9 @@ Files, in $TOLMWIN_WINDIR, else $XDG_DATA_HOME/tolmwin (~/.local/share/tolmwin):
   tolmwin.dat  the directory list     tolmwin.tmp  the list a scan is writing
   tolmwin.ini  the settings: the folder opened last, the recent folders, the rescan
   tolmwin.exclude  folders every scan leaves out, one a line: /a/host/path, a folder
-               name (* and ? allowed), !NAME to let a name in again (!.* all hidden
-               folders, !.config one); a later line wins. Without the file: /tmp,
-               /var/tmp, /var/cache and /var/spool
+               name (* and ? allowed), !NAME or !/PATH to let one in again (!.* all hidden
+               folders, !.config one), # a note on a line of its own; a later line wins.
+               /tmp, /var/tmp, /var/cache and /var/spool stand before the file's lines
 
 Environment:
   TOLMWIN_WINDIR  the directory of the files

@@ -15,7 +15,8 @@
 namespace tolm {
 
 const char* const TExcludedFolders::hint
-    = "One a line: a /path, a folder name (* and ? allowed), !name to let it in, # a note.";
+    = "One a line: a /path, a folder name (* and ? allowed), !name or !/path to let it in, # a "
+      "note.\n/tmp, /var/tmp, /var/cache and /var/spool are left out as if they stood first.";
 
 TExcludedFolders::TExcludedFolders(TForm1& form1, QWidget* parent)
     : QDialog(parent,

@@ -20,8 +20,9 @@ public:
     // reports what fails.
     TExcludedFolders(TForm1& form1, QWidget* parent);
 
-    // Loads the file's lines, or the defaults when there is none. Throws IoError when the file
-    // cannot be read; Ok then stays disabled, so that an empty editor never replaces it.
+    // Loads the file's lines, none when there is none (the defaults stand before them anyway,
+    // as the hint says). Throws IoError when the file cannot be read; Ok then stays disabled,
+    // so that an empty editor never replaces it.
     void FormShow();
     // Ok: writes the lines as the whole file and closes. A failed write throws, leaves the old
     // file whole and the editor open.
@@ -34,7 +35,7 @@ public:
     QPushButton* const Button1;
     QPushButton* const Button2;
 
-    // The line that says what a line means.
+    // The lines that say what a line means, and what stands before them.
     static const char* const hint;
 
 protected:

@@ -1,5 +1,6 @@
 #include "DriveScanner.h"
 
+#include "CappedReport.h"
 #include "DescriptorBatch.h"
 #include "Directory.h"
 #include "DirectoryReader.h"
@@ -56,14 +57,22 @@ void DriveScanner::readExclusions()
     for (std::size_t i = 0; i < m_extraExclusions.size(); ++i)
         m_rules->addLine(m_extraExclusions[i], m_extraSource, i + 1);
     // A window that rescans every half hour says it once, not at every scan.
-    std::string report;
-    for (const ExclusionRules::Problem& problem : m_rules->problems()) {
+    CappedReport report;
+    bool fileRefused = false;
+    auto note = [&](const ExclusionRules::Problem& problem) {
         std::string text = problem.text();
-        if (m_reported.insert(text).second)
-            report += (report.empty() ? "" : "\n") + text;
-    }
+        if (!m_reported.insert(std::hash<std::string> {}(text)).second)
+            return;
+        fileRefused = fileRefused || problem.line == 0;
+        report.add(std::move(text));
+    };
+    for (const ExclusionRules::Problem& warning : m_rules->warnings())
+        note(warning);
+    for (const ExclusionRules::Problem& problem : m_rules->problems())
+        note(problem);
     if (!report.empty())
-        m_boxes.show(BoxKind::Information, report, BoxButtons::Ok);
+        m_boxes.show(
+            fileRefused ? BoxKind::Error : BoxKind::Information, report.text(), BoxButtons::Ok);
 }
 
 std::string DriveScanner::listPath() const
@@ -203,7 +212,7 @@ void DriveScanner::reportLeftOut(char letter)
 {
     // A window that rescans every half hour names the same folders once.
     std::string report = m_leftOut->report(letter, m_drives);
-    if (!report.empty() && m_reported.insert(report).second)
+    if (!report.empty() && m_reported.insert(std::hash<std::string> {}(report)).second)
         writeStandardError("tolmwin: " + report + "\n");
 }
 

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tolm {
@@ -142,8 +143,9 @@ private:
     // Writes line as a folder line, after showing it in the status.
     void writeFolderLine(ListWriter& out, const std::string& line);
     void finishBlock(ListWriter& out);
-    // The run's rules: the exclusion file and the extra lines. Each problem among them that
-    // this scanner has not shown yet goes into one information box.
+    // The run's rules: the exclusion file and the extra lines. Each problem and warning among
+    // them that this scanner has not shown yet goes into one box as CappedReport lists them,
+    // an error box when the file itself could not be used.
     void readExclusions();
     // Names on standard error the folders of the drive just written that no line could hold.
     void reportLeftOut(char letter);
@@ -162,7 +164,8 @@ private:
     std::optional<ExclusionRules> m_rules; // read once per run
     std::vector<std::string> m_extraExclusions;
     std::string m_extraSource;
-    std::set<std::string> m_reported; // problems and folders left out said so far, each once
+    // Hashes of the problems and folders left out said so far, each once.
+    std::unordered_set<std::size_t> m_reported;
     FolderExclusions m_exclusions; // the rules below the drive being scanned
     MountLines m_mountLines; // other filesystems below the drive
     std::size_t m_lineLimit = maxLineLength; // of the drive being scanned

@@ -4,59 +4,92 @@
 
 namespace tolm {
 
+namespace {
+
+bool isLetIn(ExclusionRules::Kind kind)
+{
+    return kind == ExclusionRules::Kind::LetIn || kind == ExclusionRules::Kind::LetInPath;
+}
+
+} // namespace
+
 FolderExclusions::FolderExclusions(
     const ExclusionRules& rules, std::string_view rootLine, const std::vector<std::string>& roots)
 {
+    std::size_t order = 0;
     for (const ExclusionRules::Rule& rule : rules.rules()) {
-        if (rule.kind != ExclusionRules::Kind::Path) {
-            m_rules.push_back({ rule.kind, NamePattern(rule.text), {} });
+        const Match match { order++, isLetIn(rule.kind) };
+        if (rule.kind == ExclusionRules::Kind::Path || rule.kind == ExclusionRules::Kind::LetInPath)
+            addPath(rule, match, rootLine, roots);
+        else if (rule.text.find_first_of("*?") != std::string::npos)
+            m_wildcards.add(rule.text, match);
+        else {
+            Named& entry = named(rule.text);
+            entry.literal = true;
+            entry.literalMatch = match;
+        }
+    }
+    m_wildcards.finish();
+}
+
+FolderExclusions::Named& FolderExclusions::named(std::string_view name)
+{
+    m_namedLengths |= std::uint64_t(1) << std::min<std::size_t>(name.size(), 63);
+    const unsigned char first = static_cast<unsigned char>(name.front());
+    m_namedFirstBytes[first >> 6] |= std::uint64_t(1) << (first & 63);
+    return m_named[std::string(name)];
+}
+
+void FolderExclusions::addPath(const ExclusionRules::Rule& rule, Match match,
+    std::string_view rootLine, const std::vector<std::string>& roots)
+{
+    std::vector<std::string> lines;
+    for (const std::string& root : roots) {
+        const std::string below = root == "/" ? root : root + '/';
+        if (rule.text.size() <= below.size() || !rule.text.starts_with(below))
             continue;
-        }
-        std::vector<std::string> lines;
-        for (const std::string& root : roots) {
-            const std::string below = root == "/" ? root : root + '/';
-            if (rule.text.size() <= below.size() || !rule.text.starts_with(below))
-                continue;
-            std::string relative = rule.text.substr(below.size());
-            // A name with a backslash never gets a line, so neither can such a path.
-            if (relative.find('\\') != std::string::npos)
-                continue;
-            std::replace(relative.begin(), relative.end(), '/', '\\');
-            std::string line = std::string(rootLine) + relative;
-            if (std::find(lines.begin(), lines.end(), line) == lines.end())
-                lines.push_back(std::move(line));
-        }
-        for (std::string& line : lines)
-            m_rules.push_back({ rule.kind, NamePattern({}), std::move(line) });
+        std::string relative = rule.text.substr(below.size());
+        // A name with a backslash never gets a line, so neither can such a path.
+        if (relative.find('\\') != std::string::npos)
+            continue;
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+        std::string line = std::string(rootLine) + relative;
+        if (std::find(lines.begin(), lines.end(), line) != lines.end())
+            continue;
+        const std::size_t cut = line.rfind('\\');
+        // Below the root line, which ends in its own backslash, the parent is the root line.
+        const std::string parent
+            = cut < rootLine.size() ? std::string(rootLine) : line.substr(0, cut);
+        named(std::string_view(line).substr(cut + 1)).paths.push_back({ parent, match });
+        lines.push_back(std::move(line));
     }
 }
 
-bool FolderExclusions::decide(
-    std::string_view parentLine, std::size_t separator, std::string_view name) const
+bool FolderExclusions::decide(std::string_view parentLine, std::size_t, std::string_view name) const
 {
-    const bool hidden = name.front() == '.';
-    if (name == "." || name == "..")
+    if (name.empty() || name == "." || name == "..")
         return false;
-    const std::size_t length = parentLine.size() + separator + name.size();
-    for (auto rule = m_rules.rbegin(); rule != m_rules.rend(); ++rule) {
-        switch (rule->kind) {
-        case ExclusionRules::Kind::Path:
-            if (rule->line.size() == length && std::string_view(rule->line).ends_with(name)
-                && std::string_view(rule->line).starts_with(parentLine)
-                && (!separator || rule->line[parentLine.size()] == '\\'))
-                return false;
-            break;
-        case ExclusionRules::Kind::Name:
-            if (rule->pattern.matches(name))
-                return false;
-            break;
-        case ExclusionRules::Kind::LetIn:
-            if (rule->pattern.matches(name))
-                return true;
-            break;
+    bool found = false;
+    Match best {};
+    const unsigned char first = static_cast<unsigned char>(name.front());
+    if ((m_namedLengths >> std::min<std::size_t>(name.size(), 63) & 1)
+        && (m_namedFirstBytes[first >> 6] >> (first & 63) & 1)) {
+        const auto entry = m_named.find(name);
+        if (entry != m_named.end()) {
+            if (entry->second.literal) {
+                best = entry->second.literalMatch;
+                found = true;
+            }
+            for (const HostPath& path : entry->second.paths) {
+                if ((!found || path.match.order > best.order) && path.parentLine == parentLine) {
+                    best = path.match;
+                    found = true;
+                }
+            }
         }
     }
-    return !hidden;
+    m_wildcards.latest(name, found, best);
+    return found ? best.letIn : name.front() != '.';
 }
 
 } // namespace tolm

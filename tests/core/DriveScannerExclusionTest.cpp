@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <set>
+#include <sstream>
 
 using namespace tolm;
 using tolm::test::fileContent;
@@ -184,6 +185,82 @@ TEST_F(DriveScannerExclusionTest, WithoutTheFileTheDefaultsLeaveOutTheTempAndSpo
         EXPECT_NE(var.find("\nC:\\lib\r\n"), std::string::npos);
     }
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(DriveScannerExclusionTest, AFileOfOneLineKeepsTheDefaultsAndALaterLineLetsOneIn)
+{
+    auto topLines = [](const std::string& block) {
+        std::set<std::string> top;
+        for (const std::string& line : test::crlfLines(block))
+            if (line.size() > 3 && line.find('\\', 3) == std::string::npos)
+                top.insert(line.substr(3));
+        return top;
+    };
+    writeExclusions("node_modules\n");
+    const std::set<std::string> kept = topLines(scan("C=/var", { C }, 1));
+    EXPECT_EQ(topLines(scan("C=/var", { C }, 4)), kept);
+    for (const char* left : { "tmp", "cache", "spool" })
+        EXPECT_FALSE(kept.count(left)) << left;
+    EXPECT_TRUE(kept.count("lib"));
+
+    writeExclusions("node_modules\n!tmp\n!/var/spool\n");
+    const std::set<std::string> letIn = topLines(scan("C=/var", { C }, 1));
+    EXPECT_TRUE(letIn.count("tmp"));
+    EXPECT_TRUE(letIn.count("spool"));
+    EXPECT_FALSE(letIn.count("cache"));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(DriveScannerExclusionTest, ManyBadLinesMakeOneShortBoxWhoseBytesAreSafeToShow)
+{
+    std::string file = "\xef\xbb\xbfnode_modules\n"; // a BOM: the first line still counts
+    file += std::string("bad/\0nul\n", 9) + "\x1b]0;title\x07/\n";
+    for (int i = 0; i < 197; ++i)
+        file += "bad/" + std::to_string(i) + "\n";
+    file += "*\n"; // line 201
+    writeExclusions(file);
+    const std::string list = scan("C=" + c.root(), { C }, 1);
+    EXPECT_EQ(list, std::string("C:\\\r\n")) << "every folder matches *";
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Information);
+    std::vector<std::string> lines;
+    std::istringstream text(boxes.texts()[0]);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 21u) << boxes.texts()[0];
+    const std::string path = windir.path("tolmwin.exclude");
+    EXPECT_EQ(lines[0],
+        path
+            + ":201: every folder's name matches this, so the scan lists the drives' roots alone: "
+              "*");
+    EXPECT_EQ(lines[1],
+        path
+            + ":2: a control character cannot stand in a folder's name or path: bad/\\x00nul; "
+              "the line is ignored");
+    EXPECT_EQ(lines[2],
+        path
+            + ":3: a control character cannot stand in a folder's name or path: "
+              "\\x1b]0;title\\x07/; the line is ignored");
+    EXPECT_EQ(lines[19],
+        path
+            + ":20: a folder name cannot hold a slash (a path begins with one): "
+              "bad/16; the line is ignored");
+    EXPECT_EQ(lines[20], "and 180 more");
+}
+
+TEST_F(DriveScannerExclusionTest, AFileLongerThanAMebibyteIsAnErrorAndTheDefaultsApply)
+{
+    writeExclusions("docs\n" + std::string(1024 * 1024, '#'));
+    const std::set<std::string> visible { "node_modules", "node_modules/pkg", "src",
+        "src/node_modules", "src/app", "src/app/node_modules", "src/app/node_modules/lib",
+        "src/app/main", "src/lib", "backup", "backup/keep", "backup/keep/deep", "backup/old",
+        "docs" };
+    EXPECT_EQ(scan("C=" + c.root(), { C }, 1), blockInListingOrder('C', c.root(), visible));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Error);
+    EXPECT_EQ(boxes.texts()[0],
+        windir.path("tolmwin.exclude")
+            + ": cannot be read (it is longer than 1 MiB); the default exclusions alone apply");
 }
 
 TEST_F(DriveScannerExclusionTest, LinesOfTheCommandLineComeAfterTheFilesAndWinOverThem)

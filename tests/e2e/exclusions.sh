@@ -28,6 +28,36 @@ grep -qF "$work/win/tolmwin.exclude:6: a folder name cannot hold a slash" "$work
   || fail "the malformed line was not reported: $(cat "$work/stderr")"
 [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "reported more than once: $(cat "$work/stderr")"
 
+# The README's example block, copied into the file as it stands: no line of it is a problem, and
+# each does what its note says.
+readme=$(dirname "$0")/../../README.md
+awk '/^## Folders left out of the scan/ { section = 1 } section && /^```/ { if (inside) exit; inside = 1; next } inside' \
+  "$readme" > "$work/win/tolmwin.exclude"
+grep -q '^node_modules$' "$work/win/tolmwin.exclude" || fail "no example block: $(cat "$work/win/tolmwin.exclude")"
+mkdir -p "$work/c/site.bak/x" "$work/c/docs/node_modules"
+"$tolmwin" scanall 2> "$work/stderr" || fail "scanall with the README's example exited with $?"
+[ ! -s "$work/stderr" ] || fail "the README's example was reported: $(cat "$work/stderr")"
+[ "$(listed)" = 'C:\ C:\.config C:\.config\app C:\backup C:\backup\keep C:\docs C:\src C:\src\app C:\src\app\main ' ] \
+  || fail "with the README's example: $(listed)"
+rm -r "$work/c/site.bak" "$work/c/docs/node_modules"
+
+# A file of one line keeps the defaults, on a drive that holds them (the real /var); a later line
+# lets one in again by name, another by path.
+printf 'node_modules\n' > "$work/win/tolmwin.exclude"
+TOLMWIN_DRIVES=C=/var "$tolmwin" scanall 2> "$work/stderr" || fail "scanall of /var exited with $?"
+top=$(tr -d '\r' < "$work/win/tolmwin.dat" | grep -E '^C:\\[^\\]+$' | tr '\n' ' ')
+for left in tmp cache spool; do
+  case " $top" in *" C:\\$left "*) fail "C:\\$left was scanned with a file of one line: $top" ;; esac
+done
+case " $top" in *' C:\lib '*) ;; *) fail "C:\\lib is missing: $top" ;; esac
+printf 'node_modules\n!tmp\n!/var/cache\n' > "$work/win/tolmwin.exclude"
+TOLMWIN_DRIVES=C=/var "$tolmwin" scanall 2> "$work/stderr" || fail "scanall of /var exited with $?"
+top=$(tr -d '\r' < "$work/win/tolmwin.dat" | grep -E '^C:\\[^\\]+$' | tr '\n' ' ')
+case " $top" in *' C:\tmp '*' C:\cache '*|*' C:\cache '*' C:\tmp '*) ;; *) fail "!tmp and !/var/cache let in: $top" ;; esac
+case " $top" in *' C:\spool '*) fail "C:\\spool was let in: $top" ;; esac
+printf '# mine\nnode_modules\n%s\n!keep\n!.config\n' "$work/c/backup" > "$work/win/tolmwin.exclude"
+"$tolmwin" scanall 2> "$work/stderr" || fail "scanall with the file exited with $?"
+
 # --exclude for one run, after the file's lines: it wins over them.
 "$tolmwin" scanall --exclude docs --exclude='!node_modules' 2> "$work/stderr" \
   || fail "scanall --exclude exited with $?"
@@ -52,7 +82,7 @@ editor() {
   xdotool windowfocus --sync "$id"
   sleep 0.5
 }
-# Cancel writes nothing, though the defaults were shown and changed.
+# Cancel writes nothing, though something was typed.
 editor
 xdotool key ctrl+a
 xdotool type --delay 20 'build'

@@ -1,4 +1,5 @@
 #include "TScanSetup.h"
+#include "ExclusionRules.h"
 #include "FileSizeLimit.h"
 #include "MainWindowFixture.h"
 #include "ReportedError.h"
@@ -234,10 +235,12 @@ TEST_F(ScanSetupTest, TheExcludedFoldersEditorWritesTheFileWholeOnOkAndNothingOn
         EXPECT_TRUE(editor.isVisible());
     };
 
-    // No file yet: the defaults are what stands, so they are what the editor shows.
+    // No file yet: nothing to show; the defaults stand before every file, as the hint says.
     open();
     EXPECT_EQ(editor.Label1->text().toStdString(), TExcludedFolders::hint);
-    EXPECT_EQ(editor.Memo1->toPlainText(), "/tmp\n/var/tmp\n/var/cache\n/var/spool");
+    for (const std::string& line : ExclusionRules::defaultLines())
+        EXPECT_NE(editor.Label1->text().indexOf(QString::fromStdString(line)), -1) << line;
+    EXPECT_EQ(editor.Memo1->toPlainText(), "");
     editor.Memo1->selectAll();
     QTest::keyClicks(editor.Memo1, "node_modules");
     QTest::mouseClick(editor.Button1, Qt::LeftButton);

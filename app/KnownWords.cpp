@@ -22,6 +22,7 @@ constexpr KnownWord Table[] = {
     { "query", WordTaker::Terminal, Word::Query },
     { "find", WordTaker::Terminal, Word::Find },
     { "init", WordTaker::Terminal, Word::Init },
+    { "index", WordTaker::Terminal, Word::Index },
     { "scanall", WordTaker::Scan, Word::Usage, true },
     { "scanexcept", WordTaker::Scan, Word::Usage, true },
     { "tray", WordTaker::Window, Word::Usage, true },

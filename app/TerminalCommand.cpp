@@ -163,7 +163,7 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
     Word word = known->word;
     TerminalCommand command;
     command.word = word;
-    if (word == Word::Help || word == Word::Version) {
+    if (word == Word::Help || word == Word::Version || word == Word::Index) {
         if (args.size() > 1)
             return wrong(args[0] + " takes no further argument");
         return command;
@@ -182,6 +182,8 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
             command.explore = true;
         else if (*it == "-0" && (word == Word::Query || word == Word::Find))
             command.nulTerminated = true;
+        else if (*it == "--count" && word == Word::Query)
+            command.count = true;
         else if (*it == "--unsorted" && word == Word::Find)
             command.unsorted = true;
         else
@@ -210,6 +212,8 @@ Words for the terminal (no display needed):
                             has any (equal names, else names that contain TEXT, else paths)
   query [-0] TEXT...        print every folder that matches TEXT, pass by pass, each as
                             soon as it is found; changes nothing
+  query --count TEXT...     print how many lines of the list match TEXT, without looking
+                            whether their folders still exist
   find [-0] [--unsorted] MASK
                             print every file and folder whose name matches MASK (* and ?)
                             in the listed folders, sorted, or with --unsorted as they are
@@ -219,6 +223,8 @@ Words for the terminal (no display needed):
                             changes into the folder that cd prints (home when alone, back
                             with -), NAMEi, which lets you pick among the matches (with fzf
                             when installed), and the completion of both and of the words
+  index                     make the index of the directory list anew (tolmwin.idx),
+                            which every scan writes and which speeds up the lookups
   --help, -h                print this help
   --version                 print the version
 
@@ -244,6 +250,7 @@ list stays), 2 a bad command line, 75 another scan is writing the list.
 
 Files, in $TOLMWIN_WINDIR, else $XDG_DATA_HOME/tolmwin (~/.local/share/tolmwin):
   tolmwin.dat  the directory list     tolmwin.tmp  the list a scan is writing
+  tolmwin.idx  the index of the list, believed only for the list it was made from
   tolmwin.ini  the settings: the folder opened last, the recent folders, the rescan
   tolmwin.exclude  folders every scan leaves out, one a line: /a/host/path, a folder
                name (* and ? allowed), !NAME or !/PATH to let one in again (!.* all hidden

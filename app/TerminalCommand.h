@@ -7,10 +7,10 @@
 namespace tolm {
 
 // A command line of the words a terminal user types (--help, --version, open, cd, query, find,
-// init), taken apart. Options stand before the text; "--" ends them, and after the first word of
-// the text every word is text.
+// init, index), taken apart. Options stand before the text; "--" ends them, and after the first
+// word of the text every word is text.
 struct TerminalCommand {
-    enum class Word { Help, Version, Open, Cd, Query, Find, Init, Usage };
+    enum class Word { Help, Version, Open, Cd, Query, Find, Init, Index, Usage };
     enum class Shell { Bash, Zsh, Fish };
 
     Word word = Word::Usage;
@@ -18,6 +18,7 @@ struct TerminalCommand {
     bool explore = false; // open --explore
     bool nulTerminated = false; // query -0, find -0
     bool unsorted = false; // find --unsorted
+    bool count = false; // query --count
     Shell shell = Shell::Bash; // init
     std::string functionName = "tcd"; // init --cmd
     std::string problem; // Usage: what is wrong with the command line

@@ -112,6 +112,19 @@ int TerminalLookup::next(const std::string& typed, Action action)
     return TerminalOutput::NoMatch;
 }
 
+int TerminalLookup::count(const std::string& typed)
+{
+    const std::optional<size_t> lines = FolderQuery(m_listPath).count(listText(typed));
+    if (!lines) {
+        m_output.notScanned();
+        return TerminalOutput::Trouble;
+    }
+    m_output.result(std::to_string(*lines));
+    if (!m_output.finish())
+        return TerminalOutput::Trouble;
+    return *lines ? TerminalOutput::Done : TerminalOutput::NoMatch;
+}
+
 int TerminalLookup::query(const std::string& typed)
 {
     const std::string text = listText(typed);

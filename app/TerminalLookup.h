@@ -35,6 +35,10 @@ public:
     // printed as soon as it is found; changes nothing.
     int query(const std::string& text);
 
+    // query --count: prints the number of lines that query would look at (every pass, the
+    // same cut), without checking that their folders exist; changes nothing.
+    int count(const std::string& text);
+
     // The text as the list writes it: "/" as "\".
     static std::string listText(std::string text);
 

@@ -2,6 +2,7 @@
 
 #include "DriveMap.h"
 #include "FileSystem.h"
+#include "ListIndexBuilder.h"
 #include "ProcessOpener.h"
 #include "ShellInit.h"
 #include "ShellPath.h"
@@ -54,10 +55,18 @@ int runWord(const TerminalCommand& command, TerminalOutput& output)
     case Word::Cd:
     case Word::Query:
     case Word::Find:
+    case Word::Index:
         break;
     }
-    const DriveMap drives = DriveMap::fromEnvironment();
     const std::string directory = windowsDirectory();
+    if (command.word == Word::Index) {
+        if (!ListIndexBuilder::buildFor(listFileIn(directory))) {
+            output.notScanned();
+            return TerminalOutput::Trouble;
+        }
+        return TerminalOutput::Done;
+    }
+    const DriveMap drives = DriveMap::fromEnvironment();
     if (command.word == Word::Find) {
         if (command.unsorted)
             output.flushEachResult();
@@ -69,7 +78,7 @@ int runWord(const TerminalCommand& command, TerminalOutput& output)
         variable("TOLMWIN_OPENER"));
     TerminalLookup lookup(drives, output, directory, shellPath, opener);
     if (command.word == Word::Query)
-        return lookup.query(command.text);
+        return command.count ? lookup.count(command.text) : lookup.query(command.text);
     using Action = TerminalLookup::Action;
     Action action = command.word == Word::Cd ? Action::Cd
         : command.explore                    ? Action::Explore

@@ -29,6 +29,15 @@ LineReader::LineReader(std::string_view bytes)
         m_end = static_cast<const char*>(z);
 }
 
+void LineReader::restart(std::uint64_t start)
+{
+    m_origin = m_buffer.get();
+    m_base = start;
+    m_filled = 0;
+    m_pos = m_end = nullptr;
+    m_atEnd = m_skipLf = m_skipRestOfLine = false;
+}
+
 bool LineReader::fill()
 {
     if (m_atEnd)

@@ -42,6 +42,9 @@ public:
     // caller search many lines at once; it can be mixed with next().
     bool nextBlock(std::string_view& block);
 
+    // Starts over as a new reader whose refill begins at offset start, keeping the buffer.
+    void restart(std::uint64_t start);
+
     // The offset in the file of at, a byte of the last line or run given out.
     std::uint64_t offsetOf(const char* at) const { return m_base + std::uint64_t(at - m_origin); }
 

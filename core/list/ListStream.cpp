@@ -1,17 +1,23 @@
 #include "ListStream.h"
 
 #include "FdRead.h"
-#include "IoError.h"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
+#include <algorithm>
+#include <limits>
 
 namespace tolm {
 
 ListStream::ListStream(std::string path)
     : m_path(std::move(path))
 { }
+
+void ListStream::useIndexFor(std::vector<std::string> texts)
+{
+    m_indexTexts = std::move(texts);
+    m_indexAsked = true;
+    m_indexLooked = false;
+    m_ranges.reset();
+}
 
 bool ListStream::open()
 {
@@ -20,20 +26,58 @@ bool ListStream::open()
     if (!m_file.isOpen())
         return false;
     m_identity = fileIdentity(m_file.fd());
+    if (m_indexAsked && !m_indexLooked) {
+        m_indexLooked = true;
+        m_indexedFile = m_identity;
+        if (std::optional<ListIndex> index
+            = ListIndex::open(ListIndex::pathFor(m_path), m_file.fd()))
+            m_ranges = index->rangesFor(m_indexTexts);
+    }
+    m_filter = m_ranges && m_identity == m_indexedFile ? &*m_ranges : nullptr;
+    m_reader = std::make_unique<LineReader>(
+        [this](char* buffer, size_t capacity) { return refill(buffer, capacity); }, ReaderBuffer);
     startReader(0);
     return true;
 }
 
+size_t ListStream::refill(char* buffer, size_t capacity)
+{
+    const size_t wanted = size_t(std::min<std::uint64_t>(capacity, m_readEnd - m_readAt));
+    const size_t n
+        = wanted ? readAt(m_file.fd(), m_readAt, buffer, wanted, "the directory list") : 0;
+    m_readAt += n;
+    return n;
+}
+
+void ListStream::startRange(size_t range, std::uint64_t from)
+{
+    m_range = range;
+    if (range < m_filter->size()) {
+        m_readAt = std::max(from, (*m_filter)[range].begin);
+        m_readEnd = (*m_filter)[range].end;
+    } else {
+        m_readAt = m_readEnd = from;
+    }
+    m_reader->restart(m_readAt);
+}
+
 void ListStream::startReader(std::uint64_t offset)
 {
-    int fd = m_file.fd();
-    m_reader = std::make_unique<LineReader>(
-        [fd](char* buffer, size_t capacity) {
-            return readSome(fd, buffer, capacity, "the directory list");
-        },
-        ReaderBuffer, offset);
     m_pending = {};
     m_untouched = offset == 0;
+    m_skippedLines = 0;
+    if (!m_filter) {
+        m_readAt = offset;
+        m_readEnd = std::numeric_limits<std::uint64_t>::max();
+        m_reader->restart(offset);
+        return;
+    }
+    // The first run of blocks that ends after offset.
+    auto it = std::upper_bound(m_filter->begin(), m_filter->end(), offset,
+        [](std::uint64_t at, const ListIndex::Range& range) { return at < range.end; });
+    startRange(size_t(it - m_filter->begin()), offset);
+    if (offset == 0 && !m_filter->empty())
+        m_skippedLines = m_filter->front().firstLine;
 }
 
 void ListStream::seek(std::uint64_t offset)
@@ -42,8 +86,6 @@ void ListStream::seek(std::uint64_t offset)
         return;
     if (!m_pending.empty() && m_reader->offsetOf(m_pending.data()) == offset)
         return;
-    if (::lseek(m_file.fd(), off_t(offset), SEEK_SET) < 0)
-        throw IoError(std::string("Cannot read the directory list: ") + std::strerror(errno));
     startReader(offset);
 }
 
@@ -53,6 +95,7 @@ void ListStream::close()
     m_file = ListFile();
     m_pending = {};
     m_identity = {};
+    m_filter = nullptr;
 }
 
 bool ListStream::nextBlock(std::string_view& block)
@@ -65,7 +108,14 @@ bool ListStream::nextBlock(std::string_view& block)
         m_pending = {};
         return true;
     }
-    return m_reader->nextBlock(block);
+    while (!m_reader->nextBlock(block)) {
+        if (!m_filter || m_range + 1 >= m_filter->size())
+            return false;
+        const ListIndex::Range& passed = (*m_filter)[m_range];
+        startRange(m_range + 1, 0);
+        m_skippedLines += (*m_filter)[m_range].firstLine - passed.endLine;
+    }
+    return true;
 }
 
 void ListStream::giveBack(std::string_view block, const char* from)

@@ -1,5 +1,7 @@
 #include "FolderQuery.h"
 
+#include "IndexTexts.h"
+
 #include "LineMatcher.h"
 #include "ListStream.h"
 #include "LookupHits.h"
@@ -150,6 +152,7 @@ FolderQuery::Result FolderQuery::run(std::string_view text,
     const std::optional<std::string>& cursor, size_t limit, std::stop_token stop) const
 {
     ListStream list(m_listPath);
+    list.useIndexFor(indexTexts(text, cursor));
     if (!list.open())
         return { Status::NoList, {} };
     if (text.empty() || limit == 0)
@@ -195,10 +198,33 @@ int strictestPass(unsigned passes)
 
 } // namespace
 
+std::optional<size_t> FolderQuery::count(std::string_view text) const
+{
+    ListStream list(m_listPath);
+    list.useIndexFor({ std::string(text) });
+    if (!list.open())
+        return std::nullopt;
+    size_t lines = 0;
+    if (text.empty())
+        return lines;
+    const LookupHits hits(text, OpenFolderLookup::LineLimit);
+    std::string_view block;
+    while (list.nextBlock(block)) {
+        const char* from = block.data();
+        while (
+            std::optional<LookupHits::Hit> hit = hits.find(block, from, LookupHits::LineContains)) {
+            from = hit->next;
+            ++lines;
+        }
+    }
+    return lines;
+}
+
 FolderQuery::Status FolderQuery::each(std::string_view text,
     const std::optional<std::string>& cursor, const Visit& visit, std::stop_token stop) const
 {
     ListStream list(m_listPath);
+    list.useIndexFor(indexTexts(text, cursor));
     if (!list.open())
         return Status::NoList;
     if (text.empty())

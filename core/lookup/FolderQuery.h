@@ -66,6 +66,11 @@ public:
     Status each(std::string_view text, const std::optional<std::string>& cursor, const Visit& visit,
         std::stop_token stop = {}) const;
 
+    // The number of lines that each() would visit: every line (cut to 512 bytes) that contains
+    // the text, since every pass asks that. Nothing when the list cannot be opened. Throws
+    // IoError when a read of the list fails.
+    std::optional<size_t> count(std::string_view text) const;
+
     // Leaves out every matching line for which accept is false (a folder that no longer
     // exists, say) before it can take one of the limit's places. accept runs on the thread of
     // run(), for the matching lines only, and never again once the limit's places are full.

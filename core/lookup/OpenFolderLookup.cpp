@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "FirstLineWatch.h"
 #include "FolderOpener.h"
+#include "IndexTexts.h"
 #include "LineAfterCursor.h"
 #include "LineMatcher.h"
 #include "ListStream.h"
@@ -66,6 +67,7 @@ private:
     ListStream m_list;
     LookupHits m_hits;
     LineAfterCursor m_lineAfterCursor;
+    std::optional<std::string> m_cursor;
     bool m_justOpened = true; // the stream stands at the first line of a new open
     FileIdentity m_firstFile;
     std::array<PassFirstLines, 2> m_firstLines {}; // of the first file, by half
@@ -101,7 +103,7 @@ bool OpenFolderLookup::Search::reopen()
 // no line of a list is empty.
 void OpenFolderLookup::Search::findCursorLine()
 {
-    std::optional<std::string> cursor = m_lookup.m_settings.readCursor();
+    const std::optional<std::string>& cursor = m_cursor;
     if (!cursor || cursor->empty())
         return;
     LineMatcher matcher(*cursor, LineMatcher::Rule::LineEquals, LineLimit);
@@ -121,6 +123,7 @@ void OpenFolderLookup::Search::findCursorLine()
         scanLines(block.substr(0, size_t(found->next - block.data())), OfferNone, watch);
         lines += LineMatcher::countLines(block.substr(0, cursorAt));
         m_list.giveBack(block, found->next);
+        lines += m_list.skippedLines();
         m_lineAfterCursor = LineAfterCursor(lines + 1, nextLineOffset());
         watch.halfEnded();
         m_firstLines[Before] = seen;
@@ -245,6 +248,8 @@ OpenFolderLookup::Search::Outcome OpenFolderLookup::Search::runPass(int pass)
 
 OpenFolderLookup::Result OpenFolderLookup::Search::run()
 {
+    m_cursor = m_lookup.m_settings.readCursor();
+    m_list.useIndexFor(indexTexts(m_text, m_cursor));
     if (!m_list.open()) {
         inform(m_lookup.m_boxes, "You must scan your drives first ");
         return Done;

@@ -10,6 +10,7 @@
 #include "LeafFolderProbe.h"
 #include "LeafGuess.h"
 #include "ListFile.h"
+#include "ListIndexBuilder.h"
 #include "ListLine.h"
 #include "ListWriter.h"
 #include "MessageBoxService.h"
@@ -134,7 +135,18 @@ bool DriveScanner::ButtonXClick(DriveNumber drive, bool& first)
     }
     if (!append)
         m_wroteBlock = true;
+    else
+        writeIndex();
     return false;
+}
+
+void DriveScanner::writeIndex()
+{
+    // The list is in place and is the truth: an index that cannot be written leaves the one
+    // in place, which no reader believes for the new list.
+    try {
+        ListIndexBuilder::buildFor(listPath());
+    } catch (const IoError&) { }
 }
 
 void DriveScanner::abandonRun()
@@ -319,6 +331,7 @@ void DriveScanner::FixTempFileSwap()
         temp.install(listPath());
     else
         ListFile::replace(tempPath(), listPath());
+    writeIndex();
 }
 
 } // namespace tolm

@@ -100,8 +100,8 @@ public:
     bool ButtonXClick(DriveNumber drive, bool& first);
 
     // After a run that wrote a block to the temporary list, replaces the list with it in one
-    // atomic rename; else touches nothing. Throws IoError when the replacement fails, and
-    // JobKilled when the calling job is being killed.
+    // atomic rename and writes its index; else touches nothing. Throws IoError when the replacement
+    // fails, and JobKilled when the calling job is being killed.
     void FixTempFileSwap();
 
     std::string listPath() const;
@@ -125,6 +125,8 @@ public:
     static std::size_t lineLimitFor(std::string_view root);
 
 private:
+    // Writes the index of the list in place (ListIndexBuilder), after each change of the list.
+    void writeIndex();
     void writeBlock(
         ListFile& file, char letter, const std::string& root, const Directory& rootFolder);
     // The subfolders with a line of one folder, listed before any of them is visited.

@@ -29,7 +29,26 @@ FileIdentity fileIdentity(int fd)
     if (::fstat(fd, &st) != 0)
         return {};
     return { std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
-        std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec };
+        std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+        std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec };
+}
+
+size_t readAt(int fd, std::uint64_t offset, char* buffer, size_t size, const char* what)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd, buffer + done, size - done, off_t(offset + done));
+        if (n == 0)
+            break;
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (errno != EINTR)
+            throw IoError(std::string("Cannot read ") + what + ": " + std::strerror(errno));
+        killPoint();
+    }
+    return done;
 }
 
 } // namespace tolm

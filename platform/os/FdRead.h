@@ -17,10 +17,16 @@ struct FileIdentity {
     std::uint64_t inode = 0;
     std::int64_t size = -1;
     std::int64_t changeNanoseconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 
 // The identity of the open file fd; a default (never equal) identity when fstat fails.
 FileIdentity fileIdentity(int fd);
+
+// Reads up to size bytes at offset of fd (fewer only at the end of the file), without moving
+// its position. Retries on EINTR and short reads. Throws IoError as readSome() does.
+size_t readAt(
+    int fd, std::uint64_t offset, char* buffer, size_t size, const char* what = "the file");
 
 } // namespace tolm

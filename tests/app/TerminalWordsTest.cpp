@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <csignal>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +179,8 @@ TEST_F(TerminalWordsTest, FailuresAndTheirStatuses)
         { { "init", "fish", "--cmd", "string" }, 2, "string is a word of fish" },
         { { "init", "bash", "--cmd", "eval" }, 2, "eval is a word of bash" },
         { { "--version", "x" }, 2, "takes no further argument" },
+        { { "index", "x" }, 2, "index takes no further argument" },
+        { { "cd", "--count", "x" }, 2, "unknown option '--count'" },
     };
     for (const Case& c : cases) {
         ProgramRun run = tolmwin(c.args);
@@ -193,8 +196,9 @@ TEST_F(TerminalWordsTest, FailuresAndTheirStatuses)
     EXPECT_EQ(tolmwin({ "init", "fish", "--cmd", "local" }).status, 0);
     EXPECT_EQ(tolmwin({ "init", "bash", "--cmd", "whence" }).status, 0);
     std::filesystem::remove(m_dir.path("win/tolmwin.dat"));
-    for (const Lines& args : { Lines { "cd", "temp" }, Lines { "open", "temp" },
-             Lines { "query", "temp" }, Lines { "find", "*" } }) {
+    for (const Lines& args :
+        { Lines { "cd", "temp" }, Lines { "open", "temp" }, Lines { "query", "temp" },
+            Lines { "find", "*" }, Lines { "query", "--count", "temp" }, Lines { "index" } }) {
         ProgramRun run = tolmwin(args);
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_EQ(
@@ -205,6 +209,81 @@ TEST_F(TerminalWordsTest, FailuresAndTheirStatuses)
     ProgramRun run = tolmwin({ "cd", "temp" });
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("TOLMWIN_DRIVES"), std::string::npos) << run.err;
+}
+
+// query --count counts what query looks at, gone folders too; index makes the index at once,
+// and the lookups answer the same through it.
+TEST_F(TerminalWordsTest, QueryCountAndTheIndex)
+{
+    struct Case {
+        std::string text;
+        std::string out;
+        int status;
+    };
+    const std::vector<Case> cases = { { "temp", "3\n", 0 }, { "GONE", "1\n", 0 },
+        { "c:/w", "2\n", 0 }, { "xyz", "0\n", 1 }, { "t", "5\n", 0 } };
+    auto check = [&](const char* when) {
+        for (const Case& c : cases) {
+            ProgramRun run = tolmwin({ "query", "--count", c.text });
+            EXPECT_EQ(run.out, c.out) << when << " " << c.text;
+            EXPECT_EQ(run.status, c.status) << when << " " << c.text;
+        }
+        EXPECT_EQ(tolmwin({ "query", "temp" }).out,
+            lines({ c("TEMP"), m_dir.path("d/TEMP"), c("TEMPFILES") }))
+            << when;
+    };
+    check("without the index");
+    ProgramRun run = tolmwin({ "index" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_TRUE(test::fileExists(m_dir.path("win/tolmwin.idx")));
+    check("with the index");
+    // A scan writes the index of its list.
+    std::filesystem::remove(m_dir.path("win/tolmwin.idx"));
+    EXPECT_EQ(tolmwin({ "scanall" }).status, 0);
+    EXPECT_TRUE(test::fileExists(m_dir.path("win/tolmwin.idx")));
+    EXPECT_EQ(tolmwin({ "query", "--count", "temp" }).out, "3\n");
+}
+
+// A kill at any moment while the index is written leaves the old index whole, or the new one:
+// nothing half written, and nothing else beside them.
+TEST_F(TerminalWordsTest, AKillWhileTheIndexIsWrittenLeavesTheOldPair)
+{
+    Lines big;
+    for (int i = 0; i < 200000; ++i)
+        big.push_back("C:\TEMP\folder number " + std::to_string(i) + "\and a longer name");
+    list(big);
+    ASSERT_EQ(tolmwin({ "index" }).status, 0);
+    const std::string old = test::fileContent(m_dir.path("win/tolmwin.idx"));
+    const std::string expected = tolmwin({ "query", "--count", "number 1999" }).out;
+    ASSERT_EQ(expected, "111\n");
+    bool sawOld = false;
+    for (int round = 0; round < 12; ++round) {
+        // The same list anew: the old index is stale for it, the new one would be current.
+        list(big);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("TOLMWIN_WINDIR", m_dir.path("win").c_str(), 1);
+            ::execl(TOLMWIN_BINARY, TOLMWIN_BINARY, "index", nullptr);
+            ::_exit(127);
+        }
+        ::usleep(useconds_t(5000 + round * 15000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const std::string now = test::fileContent(m_dir.path("win/tolmwin.idx"));
+        if (now == old)
+            sawOld = true;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path("win")))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (Lines { "tolmwin.dat", "tolmwin.idx" })) << round;
+        EXPECT_EQ(tolmwin({ "query", "--count", "number 1999" }).out, expected) << round;
+        ASSERT_EQ(tolmwin({ "index" }).status, 0);
+        EXPECT_EQ(tolmwin({ "query", "--count", "number 1999" }).out, expected) << round;
+    }
+    EXPECT_TRUE(sawOld); // some kill came before the new index was in place
 }
 
 TEST_F(TerminalWordsTest, AGoneFolderIsPassedOverInOrder)

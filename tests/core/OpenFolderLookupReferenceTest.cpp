@@ -2,7 +2,8 @@
 // reading its whole search order, the list opened again where a pass starts over. Random
 // lists, cursors, texts, vanished folders and dialog answers, with the list deleted or
 // replaced while a dialog is up, must give the same boxes, command lines, results and
-// settings file, whether the lookup skips the reads that cannot match or not.
+// settings file, whether the lookup skips the reads that cannot match or not, and whether it
+// reads through the list's index.
 
 #include "AtomicFile.h"
 #include "CrlfText.h"
@@ -10,6 +11,7 @@
 #include "FileSystem.h"
 #include "FixtureTree.h"
 #include "LineReader.h"
+#include "ListIndexBuilder.h"
 #include "OpenFolderLookup.h"
 #include "RecordingCommandLine.h"
 #include "RecordingMessageBox.h"
@@ -41,9 +43,10 @@ struct Scenario {
 // Answers the dialogs from the scenario and acts on the list at the given ones.
 class ScenarioBox : public RecordingMessageBox {
 public:
-    ScenarioBox(const Scenario& scenario, const test::FixtureTree& dir)
+    ScenarioBox(const Scenario& scenario, const test::FixtureTree& dir, bool indexed)
         : m_scenario(scenario)
         , m_dir(dir)
+        , m_indexed(indexed)
     { }
     BoxAnswer show(BoxKind kind, const std::string& text, BoxButtons buttons) override
     {
@@ -58,6 +61,8 @@ public:
                 std::filesystem::remove(list);
             else
                 writeFileAtomically(list, test::crlfText(m_scenario.replacement));
+            if (m_indexed && event->second != 1)
+                ListIndexBuilder::buildFor(list);
         }
         return n < m_scenario.answers.size() ? m_scenario.answers[n] : BoxAnswer::Cancel;
     }
@@ -65,6 +70,7 @@ public:
 private:
     const Scenario& m_scenario;
     const test::FixtureTree& m_dir;
+    bool m_indexed; // the list's index is written after each replacement
     size_t m_dialogs = 0;
 };
 
@@ -177,7 +183,7 @@ private:
     SettingsFile m_settings;
 };
 
-enum class Impl { Reference, Skipping, Reading };
+enum class Impl { Reference, Skipping, Reading, Indexed };
 
 std::string transcript(const Scenario& scenario, Impl impl)
 {
@@ -202,7 +208,9 @@ std::string transcript(const Scenario& scenario, Impl impl)
         lines[1] = "[nocursor]";
     settings.writeLines(lines);
 
-    ScenarioBox boxes(scenario, dir);
+    if (impl == Impl::Indexed)
+        ListIndexBuilder::buildFor(dir.path("windir/tolmwin.dat"));
+    ScenarioBox boxes(scenario, dir, impl == Impl::Indexed);
     RecordingCommandLine commands;
     std::ostringstream out;
     for (const auto& [text, explorer] : scenario.lookups) {
@@ -214,7 +222,7 @@ std::string transcript(const Scenario& scenario, Impl impl)
         } else {
             OpenFolderLookup lookup(
                 boxes, commands, drives, dir.path("windir/tolmwin.dat"), settings);
-            lookup.setSkipReadsThatCannotMatch(impl == Impl::Skipping);
+            lookup.setSkipReadsThatCannotMatch(impl != Impl::Reading);
             result = static_cast<int>(lookup.run(text, explorer));
         }
         out << "lookup " << text << " -> " << result << "\n";
@@ -289,6 +297,7 @@ TEST(OpenFolderLookupReference, AgreesWithThePlainReadingOfTheRules)
         std::string expected = transcript(scenario, Impl::Reference);
         ASSERT_EQ(transcript(scenario, Impl::Skipping), expected) << "round " << round;
         ASSERT_EQ(transcript(scenario, Impl::Reading), expected) << "round " << round;
+        ASSERT_EQ(transcript(scenario, Impl::Indexed), expected) << "round " << round;
     }
 }
 
@@ -313,7 +322,8 @@ TEST(OpenFolderLookupReference, AgreesOnListsLongerThanOneRead)
         }
         return list;
     };
-    const std::vector<std::string> texts = { "ab", "AB", "temp", "gone", "zz", "c:\\ab", "b n" };
+    const std::vector<std::string> texts
+        = { "ab", "AB", "temp", "gone", "zz", "c:\\ab", "b n", "Music1\\Cab", "photos2\\xaby" };
     for (int round = 0; round < 8; ++round) {
         Scenario s;
         s.list = randomList(15000 + random() % 10000);
@@ -334,5 +344,6 @@ TEST(OpenFolderLookupReference, AgreesOnListsLongerThanOneRead)
         std::string expected = transcript(s, Impl::Reference);
         ASSERT_EQ(transcript(s, Impl::Skipping), expected) << "round " << round;
         ASSERT_EQ(transcript(s, Impl::Reading), expected) << "round " << round;
+        ASSERT_EQ(transcript(s, Impl::Indexed), expected) << "round " << round;
     }
 }

@@ -1,0 +1,333 @@
+#include "ListIndex.h"
+
+#include "FdRead.h"
+#include "ListIndexFormat.h"
+#include "TextCompare.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tolm {
+
+// The index file (tolmwin.idx), in the byte order of the machine that wrote it; every number
+// is unsigned unless said otherwise:
+//
+//   header, 128 bytes:
+//     0  "TolmIdx1"                 8  u32 version (1)       12 u32 lines per block (32)
+//     16 u64 list size              24 i64 list mtime, ns    32 u64 list inode
+//     40 u64 list device            48 u64 hash of the list's first 4096 bytes
+//     56 u64 hash of its last 4096 bytes (both the whole list when it is shorter)
+//     64 u64 blocks                 72 u64 trigrams
+//     80 u64 where the offsets are  88 u64 where the table is   96 u64 where the postings are
+//     104 u64 the index's own size  112 u64 hash of the offsets 120 u64 hash of bytes 0 to 119
+//   offsets: blocks + 1 u64, where each block's first line begins; the last is where the
+//     lines end (the list's size, or its Ctrl-Z). Block b holds lines 32 b to 32 b + 31.
+//   table: one 24-byte entry a trigram, ordered by trigram:
+//     u32 trigram in the low 24 bits (its first byte highest), the kind in the top 8;
+//     u32 the number of blocks; u64 where its posting list begins, from the postings' start;
+//     u32 its bytes; u32 the low half of hash(posting list, seed of the entry's fields).
+//   postings: for each trigram the blocks that hold it in a line, either as LEB128 gaps
+//     (the first from -1) or, where that is shorter, as a bitmap of all the blocks.
+//
+// A trigram is three consecutive bytes of one line with A to Z folded to a to z, as the
+// lookup folds them; a line's end and the LF after it belong to no trigram. A text is looked
+// for in the blocks that hold every trigram of it, so that the index can only ever spare
+// blocks in which no line contains the text.
+//
+// What is checked before anything is believed: the header's hash and sizes, the list's stamp
+// against the list open at that moment, the offsets' hash; each posting list's hash where it is
+// read, and, for a trigram that the table lacks, the two entries around its place.
+
+using namespace listIndexFormat;
+
+struct ListIndex::Entry {
+    std::uint32_t trigram;
+    Kind kind;
+    std::uint32_t count;
+    std::string_view bytes;
+};
+
+namespace {
+
+constexpr std::uint64_t Mix = 0xff51afd7ed558ccdull;
+
+std::uint64_t finish(std::uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 29;
+    return h;
+}
+
+// The trigrams of text, folded, without repeats.
+std::vector<std::uint32_t> trigramsOf(std::string_view text)
+{
+    std::vector<std::uint32_t> trigrams;
+    for (size_t i = 0; i + 3 <= text.size(); ++i) {
+        trigrams.push_back(std::uint32_t(static_cast<unsigned char>(lowerAZ(text[i]))) << 16
+            | std::uint32_t(static_cast<unsigned char>(lowerAZ(text[i + 1]))) << 8
+            | std::uint32_t(static_cast<unsigned char>(lowerAZ(text[i + 2]))));
+    }
+    std::sort(trigrams.begin(), trigrams.end());
+    trigrams.erase(std::unique(trigrams.begin(), trigrams.end()), trigrams.end());
+    return trigrams;
+}
+
+// Decodes a list of gaps into blocks; false when it is malformed.
+bool decodeDeltas(std::string_view bytes, std::uint32_t count, std::uint64_t blocks,
+    std::vector<std::uint32_t>& out)
+{
+    out.clear();
+    out.reserve(count);
+    std::int64_t block = -1;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        std::uint64_t gap = 0;
+        for (int shift = 0;; shift += 7) {
+            if (i == bytes.size() || shift > 28)
+                return false;
+            const auto byte = static_cast<unsigned char>(bytes[i++]);
+            gap |= std::uint64_t(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        block += std::int64_t(gap);
+        if (gap == 0 || std::uint64_t(block) >= blocks)
+            return false;
+        out.push_back(std::uint32_t(block));
+    }
+    return out.size() == count;
+}
+
+} // namespace
+
+std::uint64_t ListIndex::hash(std::string_view bytes, std::uint64_t seed)
+{
+    // Four lanes, so that the multiplications overlap: a few gigabytes a second.
+    std::array<std::uint64_t, 4> lane { seed ^ 0x9e3779b97f4a7c15ull, seed + bytes.size(), ~seed,
+        seed * Mix };
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    for (; n >= 32; n -= 32, p += 32) {
+        for (size_t k = 0; k < 4; ++k) {
+            lane[k] = (lane[k] ^ load<std::uint64_t>(p + 8 * k)) * Mix;
+            lane[k] ^= lane[k] >> 31;
+        }
+    }
+    std::uint64_t h
+        = finish(lane[0]) ^ finish(lane[1] + 1) ^ finish(lane[2] + 2) ^ finish(lane[3] + 3);
+    for (; n >= 8; n -= 8, p += 8)
+        h = finish(h ^ load<std::uint64_t>(p));
+    std::uint64_t last = 0;
+    std::memcpy(&last, p, n);
+    return finish(h ^ last ^ (std::uint64_t(n) << 56));
+}
+
+ListIndex::ListStamp ListIndex::stampOf(int listFd)
+{
+    const FileIdentity identity = fileIdentity(listFd);
+    ListStamp stamp;
+    stamp.size = std::uint64_t(std::max<std::int64_t>(identity.size, 0));
+    stamp.modifiedNanoseconds = identity.modifiedNanoseconds;
+    stamp.inode = identity.inode;
+    stamp.device = identity.device;
+    std::array<char, StampBytes> bytes;
+    size_t n = readAt(listFd, 0, bytes.data(), bytes.size(), "the directory list");
+    stamp.headHash = hash({ bytes.data(), n });
+    const std::uint64_t tail = stamp.size > StampBytes ? stamp.size - StampBytes : 0;
+    n = readAt(listFd, tail, bytes.data(), bytes.size(), "the directory list");
+    stamp.tailHash = hash({ bytes.data(), n });
+    return stamp;
+}
+
+std::string ListIndex::pathFor(const std::string& listPath)
+{
+    if (listPath.ends_with(".dat"))
+        return listPath.substr(0, listPath.size() - 4) + ".idx";
+    return listPath + ".idx";
+}
+
+std::optional<ListIndex> ListIndex::open(const std::string& indexPath, int listFd, State* state)
+{
+    State ignored;
+    State& why = state ? *state : ignored;
+    ListIndex index;
+    index.m_file = MappedFile::open(indexPath);
+    if (!index.m_file.isOpen()) {
+        why = State::Missing;
+        return std::nullopt;
+    }
+    why = State::Damaged;
+    const std::string_view file = index.m_file.bytes();
+    if (file.size() < HeaderBytes || std::memcmp(file.data(), Magic, sizeof Magic) != 0)
+        return std::nullopt;
+    const char* h = file.data();
+    if (load<std::uint64_t>(h + HeaderHashAt) != hash({ h, HeaderHashAt })
+        || load<std::uint32_t>(h + VersionAt) != Version
+        || load<std::uint32_t>(h + BlockLinesAt) != BlockLines
+        || load<std::uint64_t>(h + FileSizeAt) != file.size())
+        return std::nullopt;
+    const std::uint64_t blocks = load<std::uint64_t>(h + BlockCountAt);
+    const std::uint64_t trigrams = load<std::uint64_t>(h + TrigramCountAt);
+    const std::uint64_t offsetsAt = load<std::uint64_t>(h + OffsetsAt);
+    const std::uint64_t tableAt = load<std::uint64_t>(h + TableAt);
+    const std::uint64_t postingsAt = load<std::uint64_t>(h + PostingsAt);
+    if (blocks >= UINT32_MAX || trigrams > (1u << 24) || offsetsAt != HeaderBytes
+        || tableAt != offsetsAt + (blocks + 1) * 8 || postingsAt != tableAt + trigrams * EntryBytes
+        || postingsAt > file.size())
+        return std::nullopt;
+
+    ListStamp recorded;
+    recorded.size = load<std::uint64_t>(h + ListSizeAt);
+    recorded.modifiedNanoseconds = load<std::int64_t>(h + ListModifiedAt);
+    recorded.inode = load<std::uint64_t>(h + ListInodeAt);
+    recorded.device = load<std::uint64_t>(h + ListDeviceAt);
+    recorded.headHash = load<std::uint64_t>(h + HeadHashAt);
+    recorded.tailHash = load<std::uint64_t>(h + TailHashAt);
+    if (!(recorded == stampOf(listFd))) {
+        why = State::Stale;
+        return std::nullopt;
+    }
+    const std::string_view offsets = file.substr(offsetsAt, (blocks + 1) * 8);
+    if (load<std::uint64_t>(h + OffsetsHashAt) != hash(offsets))
+        return std::nullopt;
+    index.m_blockCount = blocks;
+    index.m_trigramCount = trigrams;
+    index.m_offsets = offsets.data();
+    index.m_table = file.data() + tableAt;
+    index.m_postings = file.substr(postingsAt);
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        if (index.offset(b) >= index.offset(b + 1) || index.offset(b + 1) > recorded.size)
+            return std::nullopt;
+    }
+    why = State::Current;
+    return index;
+}
+
+std::uint64_t ListIndex::offset(std::uint64_t block) const
+{
+    return load<std::uint64_t>(m_offsets + block * 8);
+}
+
+ListIndex::Range ListIndex::block(std::uint32_t block) const
+{
+    return { offset(block), offset(block + 1), std::uint64_t(block) * BlockLines,
+        (std::uint64_t(block) + 1) * BlockLines };
+}
+
+// The entry of trigram, its posting list checked; false when there is none or it is damaged.
+bool ListIndex::findEntry(std::uint32_t trigram, Entry& entry, bool& damaged) const
+{
+    auto keyAt = [this](std::uint64_t i) {
+        return load<std::uint32_t>(m_table + i * EntryBytes) & TrigramMask;
+    };
+    auto read = [&](std::uint64_t i, Entry& out) {
+        const char* e = m_table + i * EntryBytes;
+        const auto key = load<std::uint32_t>(e);
+        const auto count = load<std::uint32_t>(e + 4);
+        const auto at = load<std::uint64_t>(e + 8);
+        const auto bytes = load<std::uint32_t>(e + 16);
+        const auto check = load<std::uint32_t>(e + 20);
+        if (at > m_postings.size() || bytes > m_postings.size() - at)
+            return false;
+        out = { key & TrigramMask, Kind(key >> 24), count, m_postings.substr(at, bytes) };
+        return std::uint32_t(hash(out.bytes, entrySeed(key, count, at, bytes))) == check
+            && (out.kind == Deltas || (out.kind == Bitmap && bytes == (m_blockCount + 7) / 8));
+    };
+    std::uint64_t lo = 0;
+    std::uint64_t hi = m_trigramCount;
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (keyAt(mid) < trigram)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < m_trigramCount && keyAt(lo) == trigram) {
+        damaged = !read(lo, entry);
+        return !damaged;
+    }
+    // Absent only if the entries on both sides are sound and in order around it.
+    Entry around;
+    if ((lo > 0 && (!read(lo - 1, around) || around.trigram >= trigram))
+        || (lo < m_trigramCount && (!read(lo, around) || around.trigram <= trigram)))
+        damaged = true;
+    return false;
+}
+
+std::optional<std::vector<std::uint32_t>> ListIndex::blocksFor(std::string_view text) const
+{
+    if (text.size() < 3 || text.find_first_of("\r\n") != std::string_view::npos)
+        return std::nullopt;
+    std::vector<Entry> entries;
+    for (std::uint32_t trigram : trigramsOf(text)) {
+        Entry entry;
+        bool damaged = false;
+        if (!findEntry(trigram, entry, damaged))
+            return damaged ? std::nullopt : std::optional(std::vector<std::uint32_t> {});
+        entries.push_back(entry);
+    }
+    // The rarest first; bitmaps last, as they only test the blocks that are left.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::pair(a.kind, a.count) < std::pair(b.kind, b.count);
+    });
+    const double blockBytes
+        = double(offset(m_blockCount)) / double(std::max<std::uint64_t>(m_blockCount, 1));
+    std::vector<std::uint32_t> blocks;
+    std::vector<std::uint32_t> other;
+    bool first = true;
+    for (const Entry& entry : entries) {
+        if (entry.kind == Bitmap) {
+            if (first) {
+                for (std::uint32_t b = 0; b < m_blockCount; ++b)
+                    blocks.push_back(b);
+                first = false;
+            }
+            std::erase_if(blocks, [&](std::uint32_t b) {
+                return !(static_cast<unsigned char>(entry.bytes[b / 8]) & (1u << (b % 8)));
+            });
+            continue;
+        }
+        // Reading a few blocks costs less than decoding a long list that would spare them:
+        // the blocks left are then a superset, as every answer of the index is.
+        if (!first && double(blocks.size()) * blockBytes < 8.0 * double(entry.bytes.size()))
+            continue;
+        if (!decodeDeltas(entry.bytes, entry.count, m_blockCount, first ? blocks : other))
+            return std::nullopt;
+        if (!first) {
+            std::vector<std::uint32_t> both;
+            both.reserve(std::min(blocks.size(), other.size()));
+            std::set_intersection(
+                blocks.begin(), blocks.end(), other.begin(), other.end(), std::back_inserter(both));
+            blocks.swap(both);
+        }
+        first = false;
+    }
+    return blocks;
+}
+
+std::optional<std::vector<ListIndex::Range>> ListIndex::rangesFor(
+    const std::vector<std::string>& texts) const
+{
+    std::vector<std::uint32_t> all;
+    for (const std::string& text : texts) {
+        std::optional<std::vector<std::uint32_t>> blocks = blocksFor(text);
+        if (!blocks)
+            return std::nullopt;
+        all.insert(all.end(), blocks->begin(), blocks->end());
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    std::vector<Range> ranges;
+    for (std::uint32_t b : all) {
+        const Range r = block(b);
+        if (!ranges.empty() && ranges.back().end == r.begin) {
+            ranges.back().end = r.end;
+            ranges.back().endLine = r.endLine;
+        } else
+            ranges.push_back(r);
+    }
+    return ranges;
+}
+
+} // namespace tolm

@@ -1,0 +1,266 @@
+#include "ListIndexBuilder.h"
+
+#include "FdRead.h"
+#include "IoError.h"
+#include "KillPoint.h"
+#include "ListFile.h"
+#include "ListIndexFormat.h"
+#include "ReplacementFile.h"
+#include "TextCompare.h"
+
+#include <algorithm>
+
+namespace tolm {
+
+using namespace listIndexFormat;
+
+namespace {
+constexpr char CtrlZ = 26;
+constexpr std::size_t TrigramSpace = std::size_t(1) << 24;
+
+const std::array<unsigned char, 256> Folded = [] {
+    std::array<unsigned char, 256> table {};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = static_cast<unsigned char>(lowerAZ(static_cast<char>(c)));
+    return table;
+}();
+
+void putGap(std::vector<unsigned char>& out, std::uint32_t gap)
+{
+    while (gap >= 0x80) {
+        out.push_back(static_cast<unsigned char>(gap | 0x80));
+        gap >>= 7;
+    }
+    out.push_back(static_cast<unsigned char>(gap));
+}
+
+// Writes through a buffer of its own.
+class BufferedOut {
+public:
+    explicit BufferedOut(ReplacementFile& file)
+        : m_file(file)
+    {
+        m_buffer.reserve(Size);
+    }
+    void put(std::string_view bytes)
+    {
+        if (m_buffer.size() + bytes.size() > Size)
+            flush();
+        if (bytes.size() >= Size)
+            m_file.write(bytes);
+        else
+            m_buffer.append(bytes);
+    }
+    void flush()
+    {
+        m_file.write(m_buffer);
+        m_buffer.clear();
+    }
+
+private:
+    static constexpr std::size_t Size = 1 << 20;
+    ReplacementFile& m_file;
+    std::string m_buffer;
+};
+} // namespace
+
+ListIndexBuilder::ListIndexBuilder()
+    : m_inBlock(new std::uint64_t[TrigramSpace / 64]())
+{ }
+
+ListIndexBuilder::~ListIndexBuilder() = default;
+
+ListIndexBuilder::Posting& ListIndexBuilder::posting(std::uint32_t trigram)
+{
+    std::unique_ptr<std::uint32_t[]>& ids = m_ids[trigram >> 16];
+    if (!ids)
+        ids.reset(new std::uint32_t[65536]());
+    std::uint32_t& id = ids[trigram & 0xffff];
+    if (id == 0) {
+        m_postings.push_back(Posting { trigram, 0, 0, {} });
+        id = std::uint32_t(m_postings.size());
+    }
+    return m_postings[id - 1];
+}
+
+void ListIndexBuilder::startLine()
+{
+    if (m_linesInBlock == ListIndex::BlockLines)
+        endBlock();
+    if (m_linesInBlock == 0)
+        m_blockStarts.push_back(m_offset);
+    ++m_linesInBlock;
+    m_inLine = true;
+    m_lineBytes = 0;
+}
+
+void ListIndexBuilder::endBlock()
+{
+    const auto block = std::uint32_t(m_blockStarts.size() - 1);
+    for (std::uint32_t trigram : m_blockTrigrams) {
+        m_inBlock[trigram / 64] &= ~(std::uint64_t(1) << (trigram % 64));
+        Posting& p = posting(trigram);
+        putGap(p.gaps, p.count == 0 ? block + 1 : block - p.last);
+        p.last = block;
+        ++p.count;
+    }
+    m_blockTrigrams.clear();
+    m_linesInBlock = 0;
+}
+
+void ListIndexBuilder::add(std::string_view bytes)
+{
+    for (char c : bytes) {
+        if (m_ended)
+            return;
+        if (c == CtrlZ) {
+            m_ended = true;
+            if (m_inLine)
+                m_linesEnd = m_offset;
+            return;
+        }
+        const bool lineFeedOfLineEnd = m_afterCr && c == '\n';
+        m_afterCr = false;
+        if (lineFeedOfLineEnd) {
+            m_linesEnd = ++m_offset;
+            continue;
+        }
+        if (!m_inLine)
+            startLine();
+        ++m_offset;
+        if (c == '\r') {
+            m_inLine = false;
+            m_afterCr = true;
+            m_linesEnd = m_offset;
+            continue;
+        }
+        m_window = ((m_window << 8) | Folded[static_cast<unsigned char>(c)]) & TrigramMask;
+        if (++m_lineBytes < 3)
+            continue;
+        std::uint64_t& word = m_inBlock[m_window / 64];
+        const std::uint64_t bit = std::uint64_t(1) << (m_window % 64);
+        if (!(word & bit)) {
+            word |= bit;
+            m_blockTrigrams.push_back(m_window);
+        }
+    }
+    if (m_inLine)
+        m_linesEnd = m_offset;
+}
+
+void ListIndexBuilder::write(const std::string& indexPath, const ListIndex::ListStamp& stamp)
+{
+    if (m_linesInBlock > 0)
+        endBlock();
+    const std::uint64_t blocks = m_blockStarts.size();
+    std::sort(m_postings.begin(), m_postings.end(),
+        [](const Posting& a, const Posting& b) { return a.trigram < b.trigram; });
+    const std::uint64_t bitmapBytes = (blocks + 7) / 8;
+
+    std::string offsets;
+    offsets.resize((blocks + 1) * 8);
+    for (std::uint64_t b = 0; b < blocks; ++b)
+        store(offsets.data() + b * 8, m_blockStarts[b]);
+    store(offsets.data() + blocks * 8, m_linesEnd);
+
+    // The table first: each list's place follows from the sizes alone.
+    std::string table;
+    table.resize(m_postings.size() * EntryBytes);
+    std::string list;
+    std::uint64_t at = 0;
+    auto listOf = [&](const Posting& p, Kind kind) -> std::string_view {
+        if (kind == Deltas)
+            return { reinterpret_cast<const char*>(p.gaps.data()), p.gaps.size() };
+        list.assign(bitmapBytes, '\0');
+        std::uint64_t block = std::uint64_t(-1);
+        for (size_t i = 0; i < p.gaps.size();) {
+            std::uint64_t gap = 0;
+            for (int shift = 0;; shift += 7) {
+                const unsigned char byte = p.gaps[i++];
+                gap |= std::uint64_t(byte & 0x7f) << shift;
+                if (!(byte & 0x80))
+                    break;
+            }
+            block += gap;
+            list[block / 8]
+                = char(static_cast<unsigned char>(list[block / 8]) | (1u << (block % 8)));
+        }
+        return list;
+    };
+    auto kindOf = [&](const Posting& p) { return p.gaps.size() > bitmapBytes ? Bitmap : Deltas; };
+    for (size_t i = 0; i < m_postings.size(); ++i) {
+        const Posting& p = m_postings[i];
+        const Kind kind = kindOf(p);
+        const std::string_view bytes = listOf(p, kind);
+        const std::uint32_t key = p.trigram | (std::uint32_t(kind) << 24);
+        char* e = table.data() + i * EntryBytes;
+        store(e, key);
+        store(e + 4, p.count);
+        store(e + 8, at);
+        store(e + 16, std::uint32_t(bytes.size()));
+        store(e + 20,
+            std::uint32_t(
+                ListIndex::hash(bytes, entrySeed(key, p.count, at, std::uint32_t(bytes.size())))));
+        at += bytes.size();
+    }
+
+    std::string header(HeaderBytes, '\0');
+    char* h = header.data();
+    std::memcpy(h, Magic, sizeof Magic);
+    store(h + VersionAt, Version);
+    store(h + BlockLinesAt, ListIndex::BlockLines);
+    store(h + ListSizeAt, stamp.size);
+    store(h + ListModifiedAt, stamp.modifiedNanoseconds);
+    store(h + ListInodeAt, stamp.inode);
+    store(h + ListDeviceAt, stamp.device);
+    store(h + HeadHashAt, stamp.headHash);
+    store(h + TailHashAt, stamp.tailHash);
+    store(h + BlockCountAt, blocks);
+    store(h + TrigramCountAt, std::uint64_t(m_postings.size()));
+    store(h + OffsetsAt, std::uint64_t(HeaderBytes));
+    store(h + TableAt, std::uint64_t(HeaderBytes + offsets.size()));
+    store(h + PostingsAt, std::uint64_t(HeaderBytes + offsets.size() + table.size()));
+    store(h + FileSizeAt, std::uint64_t(HeaderBytes + offsets.size() + table.size() + at));
+    store(h + OffsetsHashAt, ListIndex::hash(offsets));
+    store(h + HeaderHashAt, ListIndex::hash({ h, HeaderHashAt }));
+
+    ReplacementFile file(indexPath);
+    BufferedOut out(file);
+    out.put(header);
+    out.put(offsets);
+    offsets = {};
+    out.put(table);
+    table = {};
+    for (Posting& p : m_postings) {
+        out.put(listOf(p, kindOf(p)));
+        p.gaps = {};
+    }
+    out.flush();
+    file.commit();
+}
+
+bool ListIndexBuilder::buildFor(const std::string& listPath)
+{
+    ListFile list = ListFile::openForReading(listPath);
+    if (!list.isOpen())
+        return false;
+    const ListIndex::ListStamp stamp = ListIndex::stampOf(list.fd());
+    ListIndexBuilder builder;
+    std::unique_ptr<char[]> buffer(new char[1 << 20]);
+    std::uint64_t offset = 0;
+    for (;;) {
+        const size_t n = readAt(list.fd(), offset, buffer.get(), 1 << 20, "the directory list");
+        if (n == 0)
+            break;
+        builder.add({ buffer.get(), n });
+        offset += n;
+        killPoint();
+    }
+    // The list is only ever replaced, never changed in place; a list that was is not indexed.
+    if (!(ListIndex::stampOf(list.fd()) == stamp) || offset != stamp.size)
+        throw IoError("The directory list " + listPath + " changed while it was indexed");
+    builder.write(ListIndex::pathFor(listPath), stamp);
+    return true;
+}
+
+} // namespace tolm

@@ -146,7 +146,8 @@ void DriveScanner::writeIndex()
     // in place, which no reader believes for the new list.
     try {
         ListIndexBuilder::buildFor(listPath());
-    } catch (const IoError&) { }
+    } catch (const std::exception&) { // a full disk, too little memory
+    }
 }
 
 void DriveScanner::abandonRun()

@@ -251,7 +251,7 @@ TEST_F(TerminalWordsTest, AKillWhileTheIndexIsWrittenLeavesTheOldPair)
 {
     Lines big;
     for (int i = 0; i < 200000; ++i)
-        big.push_back("C:\TEMP\folder number " + std::to_string(i) + "\and a longer name");
+        big.push_back("C:\\TEMP\\folder number " + std::to_string(i) + "\\and a longer name");
     list(big);
     ASSERT_EQ(tolmwin({ "index" }).status, 0);
     const std::string old = test::fileContent(m_dir.path("win/tolmwin.idx"));

@@ -42,7 +42,9 @@ run() { # arenas, limit in KiB
     *) fail "limit $2 KiB (arenas ${1:-default}): exit $status: $(cat "$work/stderr")" ;;
     esac
     [ ! -e "$work/win/tolmwin.tmp" ] || fail "limit $2 KiB: the temporary list was left behind"
-    [ "$(ls "$work/win")" = tolmwin.dat ] || fail "limit $2 KiB: left in the directory: $(ls "$work/win")"
+    # The list's index may stand beside it; nothing else may.
+    [ "$(ls "$work/win" | grep -vx tolmwin.idx)" = tolmwin.dat ] \
+        || fail "limit $2 KiB: left in the directory: $(ls "$work/win")"
 }
 # Low enough for two threads to fail to start, as for fifteen.
 for kb in $(seq 10000 10000 260000); do run 1 "$kb"; done

@@ -4,8 +4,10 @@
 #include "WriteAll.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -23,6 +25,26 @@ std::string directoryOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Removes path.PID-N where no process PID runs any more.
+void removeNamesOfDeadWriters(const std::string& path)
+{
+    const std::string directory = directoryOf(path);
+    const std::string prefix = path.substr(path.rfind('/') + 1) + ".";
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix))
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.data() + prefix.size(), &end, 10);
+        if (pid > 0 && *end == '-' && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 } // namespace
 
@@ -82,6 +104,8 @@ void ReplacementFile::commit()
 {
     if (m_tempName.empty()) {
         // An unnamed file gets a name of its own first: a link cannot replace what is there.
+        // A writer killed between the link and the rename left such a name: it goes now.
+        removeNamesOfDeadWriters(m_path);
         const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
         for (unsigned attempt = 0;; ++attempt) {
             std::string name

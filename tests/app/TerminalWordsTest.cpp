@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <csignal>
+#include <filesystem>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -274,13 +274,21 @@ TEST_F(TerminalWordsTest, AKillWhileTheIndexIsWrittenLeavesTheOldPair)
         const std::string now = test::fileContent(m_dir.path("win/tolmwin.idx"));
         if (now == old)
             sawOld = true;
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path("win")))
-            names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (Lines { "tolmwin.dat", "tolmwin.idx" })) << round;
+        // A kill between the naming of the new index and its rename leaves its name, which
+        // the next writer removes.
+        const std::string litter = "tolmwin.idx." + std::to_string(pid) + "-0";
+        auto names = [&] {
+            Lines found;
+            for (const auto& entry : std::filesystem::directory_iterator(m_dir.path("win")))
+                found.push_back(entry.path().filename());
+            std::sort(found.begin(), found.end());
+            std::erase(found, litter);
+            return found;
+        };
+        EXPECT_EQ(names(), (Lines { "tolmwin.dat", "tolmwin.idx" })) << round;
         EXPECT_EQ(tolmwin({ "query", "--count", "number 1999" }).out, expected) << round;
         ASSERT_EQ(tolmwin({ "index" }).status, 0);
+        EXPECT_FALSE(test::fileExists(m_dir.path("win/" + litter)));
         EXPECT_EQ(tolmwin({ "query", "--count", "number 1999" }).out, expected) << round;
     }
     EXPECT_TRUE(sawOld); // some kill came before the new index was in place

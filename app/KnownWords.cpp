@@ -23,6 +23,7 @@ constexpr KnownWord Table[] = {
     { "find", WordTaker::Terminal, Word::Find },
     { "init", WordTaker::Terminal, Word::Init },
     { "index", WordTaker::Terminal, Word::Index },
+    { "drives", WordTaker::Terminal, Word::Drives },
     { "scanall", WordTaker::Scan, Word::Usage, true },
     { "scanexcept", WordTaker::Scan, Word::Usage, true },
     { "tray", WordTaker::Window, Word::Usage, true },

@@ -55,9 +55,9 @@ int runSearchProvider(int& argc, char** argv, const std::vector<std::string>& ar
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolmwin"));
     try {
-        const DriveMap drives = DriveMap::fromEnvironment();
-        SystemCommandLine commands(drives);
         const std::string directory = windowsDirectory();
+        const DriveMap drives = DriveMap::forList(directory);
+        SystemCommandLine commands(drives);
         LookupFolderSource source(
             drives, commands, listFileIn(directory), SettingsFile::inDirectory(directory));
         WindowLauncher launcher(QCoreApplication::applicationFilePath());

@@ -163,7 +163,8 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
     Word word = known->word;
     TerminalCommand command;
     command.word = word;
-    if (word == Word::Help || word == Word::Version || word == Word::Index) {
+    if (word == Word::Help || word == Word::Version || word == Word::Index
+        || word == Word::Drives) {
         if (args.size() > 1)
             return wrong(args[0] + " takes no further argument");
         return command;
@@ -225,6 +226,9 @@ Words for the terminal (no display needed):
                             when installed), and the completion of both and of the words
   index                     make the index of the directory list anew (tolmwin.idx),
                             which every scan writes and which speeds up the lookups
+  drives                    print the drive letters in force, each with its directory and
+                            the filesystem there, and those the directory list was
+                            written with; a letter whose filesystem has gone names nothing
   --help, -h                print this help
   --version                 print the version
 
@@ -252,6 +256,8 @@ Files, in $TOLMWIN_WINDIR, else $XDG_DATA_HOME/tolmwin (~/.local/share/tolmwin):
   tolmwin.dat  the directory list     tolmwin.tmp  the list a scan is writing
   tolmwin.idx  the index of the list, believed only for the list it was made from
   tolmwin.ini  the settings: the folder opened last, the recent folders, the rescan
+  tolmwin.drives  the drive letters the list was written with, and what identified
+               each filesystem (its UUID or source, and mount point)
   tolmwin.exclude  folders every scan leaves out, one a line: /a/host/path, a folder
                name (* and ? allowed), !NAME or !/PATH to let one in again (!.* all hidden
                folders, !.config one), # a note on a line of its own; a later line wins.

@@ -10,7 +10,7 @@ namespace tolm {
 // init, index), taken apart. Options stand before the text; "--" ends them, and after the first
 // word of the text every word is text.
 struct TerminalCommand {
-    enum class Word { Help, Version, Open, Cd, Query, Find, Init, Index, Usage };
+    enum class Word { Help, Version, Open, Cd, Query, Find, Init, Index, Drives, Usage };
     enum class Shell { Bash, Zsh, Fish };
 
     Word word = Word::Usage;

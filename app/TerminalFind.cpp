@@ -1,4 +1,6 @@
 #include "TerminalFind.h"
+#include "DriveMap.h"
+#include "TerminalLookup.h"
 
 #include "FindEntryPath.h"
 #include "FindJob.h"
@@ -86,6 +88,10 @@ int TerminalFind::run(const std::string& mask, bool sorted)
         m_output.notScanned();
         return TerminalOutput::Trouble;
     }
+    // The folders of a drive whose filesystem has gone are not searched: one line for each.
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (std::string gone = m_drives.goneText(letter); !gone.empty())
+            m_output.message(TerminalLookup::goneDriveText(letter, gone));
     SystemDirectorySearch search;
     CollectingSink sink(m_drives, m_output, sorted);
     ListFile list;

@@ -42,10 +42,25 @@ bool TerminalLookup::existing(std::string_view line, std::string& host, FolderPr
 
 void TerminalLookup::passOver(std::string_view line, const std::string* host)
 {
+    // The folders of a drive whose filesystem has gone are told once for the drive.
+    if (!host && !line.empty()) {
+        if (std::string gone = m_drives.goneText(line[0]); !gone.empty()) {
+            if (m_goneDrives.insert(char(line[0] & ~0x20)).second)
+                m_output.message(goneDriveText(line[0], gone));
+            return;
+        }
+    }
     m_output.message("tolmwin: passed over " + (host ? *host : std::string(line))
         + (host ? ", which the directory list holds but is no longer a folder"
                 : ", which names no folder of its drive")
         + "; rescan your drives (tolmwin scanall)");
+}
+
+std::string TerminalLookup::goneDriveText(char letter, const std::string& gone)
+{
+    return "tolmwin: passed over the folders of " + std::string { char(letter & ~0x20), ':' }
+    + ", whose filesystem is no longer there (it was " + gone
+        + "); rescan your drives (tolmwin scanall)";
 }
 
 int TerminalLookup::next(const std::string& typed, Action action)
@@ -71,6 +86,7 @@ int TerminalLookup::next(const std::string& typed, Action action)
         passOver(line, host ? &*host : nullptr);
         return FolderOpener::Outcome::Ignored;
     };
+    policy.whenDriveGone = policy.whenGone;
     if (action != Action::Cd)
         policy.request = [this](const CommandRequest& request) { return m_opener.run(request); };
     policy.repairsSettings = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace tolm {
@@ -42,6 +43,9 @@ public:
     // The text as the list writes it: "/" as "\".
     static std::string listText(std::string text);
 
+    // The line for the folders of drive letter, whose filesystem has gone (what was there).
+    static std::string goneDriveText(char letter, const std::string& gone);
+
 private:
     // Gives the host path of line (into host, whose buffer is reused) when presence finds it an
     // existing folder; else passes it over.
@@ -56,6 +60,7 @@ private:
     std::string m_settingsPath;
     const ShellPath& m_shellPath;
     const ProcessOpener& m_opener;
+    std::set<char> m_goneDrives; // told so far
 };
 
 } // namespace tolm

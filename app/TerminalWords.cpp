@@ -2,11 +2,15 @@
 
 #include "DriveMap.h"
 #include "FileSystem.h"
+#include "ListFile.h"
 #include "ListIndexBuilder.h"
+#include "MountTable.h"
 #include "ProcessOpener.h"
 #include "ShellInit.h"
 #include "ShellPath.h"
+#include "StoredDriveMap.h"
 #include "TerminalCommand.h"
+#include "TerminalDrives.h"
 #include "TerminalFind.h"
 #include "TerminalLookup.h"
 #include "TerminalOutput.h"
@@ -51,6 +55,17 @@ int runWord(const TerminalCommand& command, TerminalOutput& output)
         std::fputs(
             ShellInit::code(command.shell, command.functionName, thisProgram()).c_str(), stdout);
         return output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
+    case Word::Drives: {
+        const std::string directory = windowsDirectory();
+        const DriveMap drives = DriveMap::forList(directory);
+        std::fputs(
+            TerminalDrives::report(drives, StoredDriveMap::read(directory), MountTable::read(),
+                ListFile::openForReading(listFileIn(directory)).status()
+                    != ListFile::Status::Missing)
+                .c_str(),
+            stdout);
+        return output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
+    }
     case Word::Open:
     case Word::Cd:
     case Word::Query:
@@ -66,7 +81,7 @@ int runWord(const TerminalCommand& command, TerminalOutput& output)
         }
         return TerminalOutput::Done;
     }
-    const DriveMap drives = DriveMap::fromEnvironment();
+    const DriveMap drives = DriveMap::forList(directory);
     if (command.word == Word::Find) {
         if (command.unsorted)
             output.flushEachResult();

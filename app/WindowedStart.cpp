@@ -76,8 +76,8 @@ int runWindowedStart(int& argc, char** argv)
     std::optional<DriveMap> drives;
     std::string directory;
     try {
-        drives = DriveMap::fromEnvironment();
         directory = windowsDirectory();
+        drives = DriveMap::forList(directory);
     } catch (const std::exception& error) {
         messages.show(BoxKind::Error, error.what(), BoxButtons::Ok);
         return 1;

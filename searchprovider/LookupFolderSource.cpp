@@ -21,6 +21,8 @@ LookupFolderSource::LookupFolderSource(const DriveMap& drives, CommandLineServic
 std::optional<std::vector<FolderSource::Match>> LookupFolderSource::matches(
     const std::string& text, size_t limit, const Usable& usable)
 {
+    // A scan may have replaced the list, and its map, since the last search.
+    m_drives.reread();
     FolderQuery query(m_listPath);
     auto exists = [this](std::string_view line) {
         std::optional<std::string> host = m_drives.hostPath(line);

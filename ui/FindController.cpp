@@ -1,5 +1,6 @@
 #include "FindController.h"
 
+#include "DriveMap.h"
 #include "FindJob.h"
 #include "FormSupport.h"
 #include "JobThread.h"
@@ -48,6 +49,7 @@ void FindController::FindthefilesClick(const std::string& mask)
         return;
     }
     m_form5->setProgressRange(*lines);
+    m_drives.reread(); // another process may have scanned since
     WinThread1->Execute(0);
     presentWindow(m_form5);
 }

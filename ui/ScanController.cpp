@@ -69,6 +69,8 @@ std::int32_t ScanController::WinThread2ThreadTerminate(TWinThread*, TWinThreadPa
 
 void ScanController::completeScan()
 {
+    // The scan wrote the list's map anew: the window's lines resolve through it from now on.
+    m_drives.reread();
     // A failed store of the letters is reported, but must not leave the program busy.
     std::exception_ptr saveError;
     if (m_scanRequest.mode == DriveScanner::ScanModeAllExcept) {

@@ -499,6 +499,7 @@ void TForm1::Button1Click()
     if (RadioButton1->isChecked()) {
         if (refuseEmptyText("Enter folder to open first"))
             return;
+        m_drives.reread(); // another process may have scanned since
         OpenFolderLookup(
             m_messages, m_commands, m_drives, listFileIn(m_windowsDirectory), settingsFile())
             .run(lookupText(ComboBox1->currentText()), CheckBox1->isChecked());

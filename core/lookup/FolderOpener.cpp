@@ -42,6 +42,9 @@ FolderOpener::Result FolderOpener::open(const std::string& text, const std::stri
     bool useExplorer, const std::function<void()>& afterRequest) const
 {
     std::optional<std::string> host = m_drives.hostPath(path);
+    // A drive whose filesystem has gone: its folders are passed over without a word each.
+    if (!host && !path.empty() && !m_drives.goneText(path[0]).empty())
+        return { m_policy.whenDriveGone ? m_policy.whenDriveGone(path, host) : Outcome::Ignored };
     if (!host || !isExistingFolder(*host))
         return { m_policy.whenGone(path, host) };
     // Not before: a lookup that finds nothing to open leaves the file alone.

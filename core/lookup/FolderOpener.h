@@ -46,6 +46,9 @@ public:
         // Callers without a window to set the settings file up (Edit1Change) have it made sure
         // of here, just before a folder that exists opens, so that it can be stored.
         bool repairsSettings = false;
+        // A folder of a drive whose filesystem has gone (DriveMap::goneText); unset: passed
+        // over without a word.
+        Answer whenDriveGone = nullptr;
     };
 
     // The window's: a folder that is gone gets the invalid-folder dialog from boxes, the request

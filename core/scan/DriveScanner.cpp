@@ -89,7 +89,7 @@ std::string DriveScanner::tempPath() const
 bool DriveScanner::ButtonXClick(DriveNumber drive, bool& first)
 {
     const char letter = drive.letter();
-    std::optional<std::string> root = m_drives.root(letter);
+    std::optional<std::string> root = runDrives().root(letter);
     if (!root)
         return false;
     Directory rootFolder = Directory::open(*root);
@@ -135,8 +135,10 @@ bool DriveScanner::ButtonXClick(DriveNumber drive, bool& first)
     }
     if (!append)
         m_wroteBlock = true;
-    else
+    else {
         writeIndex();
+        storeAppendedDrive(letter);
+    }
     return false;
 }
 
@@ -147,6 +149,36 @@ void DriveScanner::writeIndex()
     try {
         ListIndexBuilder::buildFor(listPath());
     } catch (const std::exception&) { // a full disk, too little memory
+    }
+}
+
+const DriveMap& DriveScanner::runDrives()
+{
+    if (!m_mounts)
+        m_mounts = MountTable::read();
+    if (!m_runDrives) {
+        m_stored.reset();
+        try {
+            m_stored = StoredDriveMap::read(m_windowsDirectory);
+        } catch (const IoError&) {
+            // Unreadable: letters as for a list without one; the scan writes it anew.
+        }
+        m_runDrives = m_drives.forScan(
+            *m_mounts, m_stored ? &*m_stored : nullptr, m_scanMode == ScanModeAppend);
+    }
+    return *m_runDrives;
+}
+
+void DriveScanner::storeAppendedDrive(char letter)
+{
+    // A list without a stored map keeps going without one: a map of this drive alone would
+    // leave every other letter naming nothing.
+    if (!m_stored)
+        return;
+    const StoredDriveMap now = StoredDriveMap::of(*m_runDrives, *m_mounts);
+    if (const StoredDriveMap::Drive* drive = now.find(letter)) {
+        m_stored->put(*drive);
+        m_stored->write(m_windowsDirectory);
     }
 }
 
@@ -224,7 +256,7 @@ std::size_t DriveScanner::lineLimitFor(std::string_view root)
 void DriveScanner::reportLeftOut(char letter)
 {
     // A window that rescans every half hour names the same folders once.
-    std::string report = m_leftOut->report(letter, m_drives);
+    std::string report = m_leftOut->report(letter, *m_runDrives);
     if (!report.empty() && m_reported.insert(std::hash<std::string> {}(report)).second)
         writeStandardError("tolmwin: " + report + "\n");
 }
@@ -332,6 +364,11 @@ void DriveScanner::FixTempFileSwap()
         temp.install(listPath());
     else
         ListFile::replace(tempPath(), listPath());
+    // After the list, never before: a reader between the two renames finds the new list with
+    // the old map, whose letters of filesystems that have gone name nothing, rather than the
+    // old list with letters given to other filesystems since.
+    if (m_runDrives && m_mounts)
+        StoredDriveMap::of(*m_runDrives, *m_mounts).write(m_windowsDirectory);
     writeIndex();
 }
 

@@ -9,6 +9,7 @@
 #include "ListLine.h"
 #include "MountLines.h"
 #include "MountTable.h"
+#include "StoredDriveMap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,6 +81,7 @@ public:
         m_mounts.reset();
         m_rules.reset();
         m_unreadable.clear();
+        m_runDrives.reset();
     }
 
     // Ends a run without its replacement: the temporary list that it holds is removed and let
@@ -100,8 +102,9 @@ public:
     bool ButtonXClick(DriveNumber drive, bool& first);
 
     // After a run that wrote a block to the temporary list, replaces the list with it in one
-    // atomic rename and writes its index; else touches nothing. Throws IoError when the replacement
-    // fails, and JobKilled when the calling job is being killed.
+    // atomic rename, then the list's stored map with the run's (StoredDriveMap), and writes
+    // its index; else touches nothing. Throws IoError when the replacement fails, and JobKilled
+    // when the calling job is being killed.
     void FixTempFileSwap();
 
     std::string listPath() const;
@@ -151,6 +154,11 @@ private:
     void readExclusions();
     // Names on standard error the folders of the drive just written that no line could hold.
     void reportLeftOut(char letter);
+    // The run's map: read with the mount table by its first drive, the letters of the list's
+    // stored map kept (DriveMap::forScan).
+    const DriveMap& runDrives();
+    // After an append of drive letter: its entry of the list's stored map, when there is one.
+    void storeAppendedDrive(char letter);
 
     DriveMap m_drives;
     std::string m_windowsDirectory;
@@ -163,6 +171,8 @@ private:
     ListFile m_temp; // the run's temporary list, held from its creation to the replacement
 
     std::optional<MountTable> m_mounts; // read once per run
+    std::optional<DriveMap> m_runDrives; // the map the run writes with
+    std::optional<StoredDriveMap> m_stored; // the list's stored map when the run began
     std::optional<ExclusionRules> m_rules; // read once per run
     std::vector<std::string> m_extraExclusions;
     std::string m_extraSource;

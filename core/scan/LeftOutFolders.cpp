@@ -2,32 +2,8 @@
 
 #include "DriveMap.h"
 #include "ListLine.h"
-
-#include <cstdio>
-
+#include "StandardError.h"
 namespace tolm {
-
-namespace {
-
-// A name as a terminal can show it without being steered by it: a backslash doubled, a
-// control byte as \xNN.
-void appendEscaped(std::string& out, std::string_view name)
-{
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-}
-
-} // namespace
 
 void LeftOutFolders::add(Why why, std::string_view parentLine, std::string_view name)
 {
@@ -73,10 +49,10 @@ std::string LeftOutFolders::report(char letter, const DriveMap& drives) const
             const std::size_t nul = key.find('\0');
             const std::string parentLine = key.substr(0, nul);
             out += "\n  ";
-            appendEscaped(out, drives.hostPath(parentLine).value_or(parentLine));
+            out += printable(drives.hostPath(parentLine).value_or(parentLine));
             if (out.back() != '/')
                 out += '/';
-            appendEscaped(out, std::string_view(key).substr(nul + 1));
+            out += printable(std::string_view(key).substr(nul + 1));
         }
         if (kept.count > kept.first.size())
             out += "\n  and " + std::to_string(kept.count - kept.first.size()) + " more";

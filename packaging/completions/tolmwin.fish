@@ -13,6 +13,7 @@ complete -c tolmwin -n __fish_use_subcommand -a query -d 'print every matching f
 complete -c tolmwin -n __fish_use_subcommand -a find -d 'print the files that match a mask'
 complete -c tolmwin -n __fish_use_subcommand -a init -d 'print shell code for a cd function'
 complete -c tolmwin -n __fish_use_subcommand -a index -d 'make the index of the directory list anew'
+complete -c tolmwin -n __fish_use_subcommand -a drives -d 'print the drive letters'
 complete -c tolmwin -n __fish_use_subcommand -a scanall -d 'scan every drive'
 complete -c tolmwin -n __fish_use_subcommand -a scanexcept -d 'scan every drive but some'
 complete -c tolmwin -n __fish_use_subcommand -a tray -d 'start in the system tray'

@@ -4,6 +4,7 @@
 
 #include "IoError.h"
 #include "MountTable.h"
+#include "StoredDriveMap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -86,7 +87,8 @@ DriveMap DriveMap::fromSpecification(std::string_view text)
     return map;
 }
 
-DriveMap::Roots DriveMap::rootsFromMountTable(const MountTable& table, const Roots* previous)
+DriveMap::Roots DriveMap::rootsFromMountTable(
+    const MountTable& table, const Roots* previous, const StoredDriveMap* stored, bool append)
 {
     Roots roots;
     roots['C' - 'A'] = "/";
@@ -127,20 +129,32 @@ DriveMap::Roots DriveMap::rootsFromMountTable(const MountTable& table, const Roo
         mapped.push_back(m);
         drives.push_back(m);
     }
-    // The letters that the previous map gave stay; the rest fill the free ones in order.
+    // The letters that the stored map (or the previous one) gave stay; the rest fill the free
+    // ones in order.
+    std::array<bool, 26> taken {};
     std::vector<const MountTable::Mount*> newcomers;
     for (const MountTable::Mount* m : drives) {
         size_t kept = 0;
-        for (size_t i = 'D' - 'A'; previous && i < previous->size() && !kept; ++i)
+        for (size_t i = 'D' - 'A'; stored && i < roots.size() && !kept; ++i) {
+            const StoredDriveMap::Drive* drive = stored->find(char('A' + i));
+            kept
+                = drive && roots[i].empty() && StoredDriveMap::sameFileSystem(*m, drive->fileSystem)
+                ? i
+                : 0;
+        }
+        for (size_t i = 'D' - 'A'; !stored && previous && i < previous->size() && !kept; ++i)
             kept = (*previous)[i] == m->mountPoint ? i : 0;
         if (kept)
             roots[kept] = m->mountPoint;
         else
             newcomers.push_back(m);
     }
+    // An append keeps the lines of a drive that has gone: its letter may not name another.
+    for (size_t i = 'D' - 'A'; append && stored && i < roots.size(); ++i)
+        taken[i] = stored->find(char('A' + i)) != nullptr;
     size_t free = 'D' - 'A';
     for (const MountTable::Mount* m : newcomers) {
-        while (free < roots.size() && !roots[free].empty())
+        while (free < roots.size() && (!roots[free].empty() || taken[free]))
             ++free;
         if (free == roots.size())
             break;
@@ -164,6 +178,44 @@ DriveMap DriveMap::followingMountTable(const MountTable& table)
     return map;
 }
 
+DriveMap DriveMap::forList(const std::string& windowsDirectory)
+{
+    DriveMap map = fromEnvironment();
+    if (!map.m_followed)
+        return map;
+    map.m_followed->windowsDirectory = windowsDirectory;
+    map.reread();
+    return map;
+}
+
+// Takes the list's stored map when there is one, each letter checked against table; else the
+// table, as before there were stored maps. The caller holds the mutex.
+void DriveMap::follow(Followed& followed, const MountTable& table)
+{
+    std::optional<StoredDriveMap> stored;
+    if (!followed.windowsDirectory.empty()) {
+        try {
+            stored = StoredDriveMap::read(followed.windowsDirectory);
+        } catch (const IoError&) {
+            // Unreadable: as a list without one.
+        }
+    }
+    followed.gone = {};
+    followed.stored = bool(stored);
+    if (!stored) {
+        followed.roots = rootsFromMountTable(table, &followed.roots);
+        return;
+    }
+    followed.roots = {};
+    for (const StoredDriveMap::Drive& drive : stored->drives()) {
+        const size_t index = size_t(drive.letter - 'A');
+        if (StoredDriveMap::inPlace(drive, table))
+            followed.roots[index] = drive.directory;
+        else
+            followed.gone[index] = StoredDriveMap::describe(drive.fileSystem);
+    }
+}
+
 void DriveMap::reread() const
 {
     if (m_followed)
@@ -175,7 +227,36 @@ void DriveMap::reread(const MountTable& table) const
     if (!m_followed)
         return;
     std::lock_guard lock(m_followed->mutex);
-    m_followed->roots = rootsFromMountTable(table, &m_followed->roots);
+    follow(*m_followed, table);
+}
+
+DriveMap DriveMap::forScan(const MountTable& table, const StoredDriveMap* stored, bool append) const
+{
+    if (!m_followed)
+        return *this;
+    DriveMap map;
+    std::lock_guard lock(m_followed->mutex);
+    // Without a stored map, the letters this map gave in this process stay, as they did.
+    const Roots* previous = m_followed->stored ? nullptr : &m_followed->roots;
+    map.m_roots = rootsFromMountTable(table, previous, stored, append);
+    return map;
+}
+
+std::string DriveMap::goneText(char letter) const
+{
+    const int index = letterIndex(letter);
+    if (index < 0 || !m_followed)
+        return {};
+    std::lock_guard lock(m_followed->mutex);
+    return m_followed->gone[size_t(index)];
+}
+
+std::string DriveMap::origin() const
+{
+    if (!m_followed)
+        return "TOLMWIN_DRIVES";
+    std::lock_guard lock(m_followed->mutex);
+    return m_followed->stored ? "the directory list's stored map" : "the mount table";
 }
 
 void DriveMap::set(char letter, std::string directory)

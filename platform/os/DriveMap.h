@@ -10,6 +10,7 @@
 namespace tolm {
 
 class MountTable;
+class StoredDriveMap;
 
 // Which directory of this machine each drive letter names.
 class DriveMap {
@@ -21,6 +22,30 @@ public:
 
     // Parses the TOLMWIN_DRIVES form. Throws IoError with a message that names the fault.
     static DriveMap fromSpecification(std::string_view text);
+
+    // The map that the readers of the list in windowsDirectory resolve its lines with:
+    // TOLMWIN_DRIVES when set, as fromEnvironment; else the map the list was written with
+    // (StoredDriveMap), less each letter whose filesystem is no longer at its place (goneText
+    // says what was there); else, for a list without a stored map, as fromEnvironment. It
+    // follows both: reread() reads them again. Throws IoError when TOLMWIN_DRIVES is malformed.
+    static DriveMap forList(const std::string& windowsDirectory);
+
+    // The map that a scan writes the list with. A map that does not follow the mount table is
+    // that map. Else the filesystems of table: each that stored (or, without one, this map)
+    // gave a letter keeps it, new ones take free letters from D. With append (one drive added
+    // to the list), a letter of stored whose filesystem is gone stays taken: its lines stay.
+    DriveMap forScan(const MountTable& table, const StoredDriveMap* stored, bool append) const;
+
+    // For a letter of the list's stored map whose filesystem is no longer at its place: what
+    // was there ("ext4 /dev/sdb1 at /media/stick"). Empty for any other letter.
+    std::string goneText(char letter) const;
+
+    // Whether the map follows the mount table (it was not given by TOLMWIN_DRIVES or by hand).
+    bool followsMountTable() const { return bool(m_followed); }
+
+    // Where the map comes from, for a person: "TOLMWIN_DRIVES", "the mount table", or "the
+    // directory list's stored map".
+    std::string origin() const;
 
     // C is "/"; D onwards the real filesystems of the table, leaving out pseudo filesystems and
     // a second mount (a bind) of a filesystem already mapped.
@@ -56,9 +81,14 @@ private:
     struct Followed {
         std::mutex mutex;
         Roots roots;
+        std::string windowsDirectory; // of the list whose stored map it follows; may be empty
+        bool stored = false; // the roots come from the list's stored map
+        Roots gone; // what was at each letter of that map whose filesystem is gone
     };
 
-    static Roots rootsFromMountTable(const MountTable& table, const Roots* previous);
+    static Roots rootsFromMountTable(const MountTable& table, const Roots* previous,
+        const StoredDriveMap* stored = nullptr, bool append = false);
+    static void follow(Followed& followed, const MountTable& table);
 
     Roots m_roots;
     std::shared_ptr<Followed> m_followed; // set while the map follows the mount table

@@ -1,12 +1,14 @@
 #include "MountTable.h"
 
 #include "AtomicFile.h"
+#include "FileSystem.h"
 #include "IoError.h"
 
 #include <libmount.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <dirent.h>
 #include <memory>
 #include <sys/sysmacros.h>
 
@@ -31,7 +33,28 @@ MountTable MountTable::read()
     } catch (const IoError&) {
         return {};
     }
-    return parse(text);
+    MountTable table = parse(text);
+    // udev's links name each filesystem's device: reading them needs no access to the device
+    // itself, and touches no mounted filesystem.
+    std::unique_ptr<DIR, int (*)(DIR*)> links(::opendir("/dev/disk/by-uuid"), &::closedir);
+    if (!links)
+        return table;
+    std::vector<std::pair<std::string, std::string>> devices; // device path, UUID
+    while (const dirent* entry = ::readdir(links.get())) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string link = std::string("/dev/disk/by-uuid/") + entry->d_name;
+        devices.emplace_back(canonicalPath(link), entry->d_name);
+    }
+    for (Mount& m : table.m_mounts) {
+        if (!m.source.starts_with("/dev/"))
+            continue;
+        const std::string device = canonicalPath(m.source);
+        for (const auto& [path, uuid] : devices)
+            if (path == device)
+                m.uuid = uuid;
+    }
+    return table;
 }
 
 MountTable MountTable::parse(std::string_view text)

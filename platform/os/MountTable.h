@@ -16,9 +16,11 @@ public:
         std::string source;
         unsigned major = 0;
         unsigned minor = 0;
+        std::string uuid; // of a block device that udev names in /dev/disk/by-uuid; else empty
     };
 
-    // Reads /proc/self/mountinfo; an unreadable table gives an empty one.
+    // Reads /proc/self/mountinfo, with the UUIDs that /dev/disk/by-uuid gives; an unreadable
+    // table gives an empty one.
     static MountTable read();
 
     // Parses mountinfo text; malformed lines are left out (libmount takes the format from the

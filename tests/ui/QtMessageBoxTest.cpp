@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -99,6 +100,51 @@ TEST(QtMessageBoxTest, CancelIgnoreHasNoDefaultAndEscOrTheCloseBoxCancel)
 
     answerNextBox([](QMessageBox* box) { box->close(); });
     EXPECT_EQ(boxes.show(BoxKind::Plain, "gone", BoxButtons::CancelIgnore), BoxAnswer::Cancel);
+}
+
+TEST(QtMessageBoxTest, ABoxNeverGrowsTallerThanTheScreenAndKeepsItsWholeTextInItsDetails)
+{
+    QStringList many;
+    for (int i = 1; i <= 300; ++i)
+        many << QStringLiteral("/home/ann/.local/share/tolmwin/tolmwin.exclude:%1: a folder name "
+                               "cannot hold a slash (a path begins with one): a/b; the line is "
+                               "ignored")
+                    .arg(i);
+    many << QStringLiteral("and 180 more");
+    const struct {
+        QString text;
+        bool fits; // as it is
+    } cases[] = { { QStringLiteral("short\ntext"), true }, { many.join(QLatin1Char('\n')), false },
+        { QString(20000, QLatin1Char('x')), false } };
+    for (const auto& c : cases) {
+        std::unique_ptr<QMessageBox> box(
+            titled().build(BoxKind::Information, c.text.toStdString(), BoxButtons::Ok));
+        box->show();
+        QCoreApplication::processEvents();
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_LE(box->frameGeometry().height(), screen.height()) << c.text.size();
+        EXPECT_TRUE(screen.contains(box->button(QMessageBox::Ok)->mapToGlobal(QPoint(1, 1))));
+        if (c.fits) {
+            EXPECT_EQ(box->text(), c.text);
+            EXPECT_TRUE(box->detailedText().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(box->detailedText(), c.text);
+        if (!c.text.contains(QLatin1Char('\n'))) {
+            EXPECT_TRUE(box->text().startsWith(QStringLiteral("xxxxxxxxxx")));
+            EXPECT_TRUE(box->text().endsWith(QStringLiteral("x...")));
+        } else {
+            EXPECT_TRUE(box->text().startsWith(many.front() + QLatin1Char('\n')));
+            EXPECT_TRUE(box->text().endsWith(QStringLiteral("\n...\nand 180 more")))
+                << box->text().toStdString();
+        }
+        // Opened, the details stay on the screen too.
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                button->click();
+        QCoreApplication::processEvents();
+        EXPECT_LE(box->frameGeometry().bottom(), screen.bottom()) << c.text.size();
+    }
 }
 
 } // namespace

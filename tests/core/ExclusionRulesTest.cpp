@@ -240,6 +240,7 @@ TEST(FolderExclusions, TheLastRuleThatNamesAFolderDecides)
         { "/data/a/backup", "C:\\a", "backup", false },
         { "/data/a/backup", "C:\\ab", "backup", true },
         { "/data/a/backup", "C:\\a", "backups", true },
+        { "/data/old-logs", "C:\\old", "logs", true }, // its start, but not its separator
         { "/real/data/a", "C:\\", "a", false }, // through the link's target
         { "/data/backup\n!backup", "C:\\", "backup", true },
         { "backup\n!/data/a/backup", "C:\\a", "backup", true }, // a path let in again

@@ -34,7 +34,10 @@ for style in light dark; do
   xdotool key Return
   await '[ -f "$work/opened" ]'
   mv "$work/opened" "$work/opened-$style"
-  kill $pid
+  # Esc is Exit: the pick's settings are written by then, where a kill could come between the
+  # opener's start and their write.
+  xdotool key Escape
+  await '! kill -0 $pid 2>/dev/null'
   wait $pid || true
 done
 cp "${shot%.png}-light.png" "$shot"

@@ -86,7 +86,8 @@ TEST(AtomicFile, FailedSavesLeaveNoDescriptorBehind)
         { "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
             "inject=fsync:error=EIO", thisProgram(),
             "--gtest_filter=AtomicFileUnderInjection.FailedSavesCloseTheirFiles" },
-        { { InjectedVariable, "1" } }, "/");
+        // LeakSanitizer cannot run under a tracer; the descriptors are what this counts.
+        { { InjectedVariable, "1" }, { "ASAN_OPTIONS", "detect_leaks=0" } }, "/");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }

@@ -3,6 +3,7 @@
 #include "IoError.h"
 #include "KillPoint.h"
 #include "OpenRegularFile.h"
+#include "UnfinishedFiles.h"
 #include "UniqueFd.h"
 #include "WriteAll.h"
 
@@ -12,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tolm {
 
@@ -164,6 +166,7 @@ ListFile ListFile::opened(UniqueFd fd, Mode mode, const std::string& path)
     file.m_status = Status::Open;
     file.m_mode = mode;
     file.m_path = path;
+    file.noteUnfinished();
     return file;
 }
 
@@ -191,6 +194,7 @@ ListFile& ListFile::operator=(ListFile&& other) noexcept
         m_lockFd = std::move(other.m_lockFd);
         m_path = std::move(other.m_path);
         m_target = std::move(other.m_target);
+        m_unfinished = std::exchange(other.m_unfinished, 0);
         other.m_mode = Mode::Reading;
     }
     return *this;
@@ -214,6 +218,14 @@ void ListFile::release() noexcept
     m_fd.reset();
     m_lockFd.reset();
     m_mode = Mode::Reading;
+    UnfinishedFiles::remove(std::exchange(m_unfinished, 0));
+}
+
+void ListFile::noteUnfinished()
+{
+    struct stat st;
+    if (m_mode != Mode::Reading && m_fd.isOpen() && ::fstat(m_fd.get(), &st) == 0)
+        m_unfinished = UnfinishedFiles::add(m_path, st.st_dev, st.st_ino);
 }
 
 ListFile ListFile::openForReading(const std::string& path)
@@ -275,6 +287,7 @@ ListFile ListFile::openForAppend(const std::string& path)
     file.m_fd = openListFile(copyPath, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (!file.m_fd.isOpen())
         return failed(Status::Failed, errno);
+    file.noteUnfinished();
     if (int err = copyAll(file.m_lockFd.get(), file.m_fd.get()))
         return failed(Status::Failed, err);
     return file;
@@ -315,6 +328,7 @@ void ListFile::install(const std::string& listPath)
     if (err)
         fail("Cannot replace " + listPath + " with", m_path, err);
     m_mode = Mode::Reading;
+    UnfinishedFiles::remove(std::exchange(m_unfinished, 0));
     m_fd.reset();
     syncDirectoryOf(listPath);
 }
@@ -339,6 +353,7 @@ void ListFile::finish()
         throw IoError(std::string("Cannot write the directory list: ") + std::strerror(err));
     }
     m_mode = Mode::Reading;
+    UnfinishedFiles::remove(std::exchange(m_unfinished, 0));
     m_fd.reset();
     m_lockFd.reset();
     syncDirectoryOf(m_target);

@@ -2,6 +2,7 @@
 
 #include "UniqueFd.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -74,6 +75,7 @@ private:
     static ListFile opened(UniqueFd fd, Mode mode, const std::string& path);
     static ListFile failed(Status status, int error = 0);
     void release() noexcept;
+    void noteUnfinished();
 
     UniqueFd m_fd;
     Status m_status = Status::Failed;
@@ -82,6 +84,8 @@ private:
     UniqueFd m_lockFd; // an append: the list itself, locked while its copy is written
     std::string m_path; // a created file: its name; an append: the copy's name
     std::string m_target; // an append: the list that the copy replaces
+    std::uint64_t m_unfinished
+        = 0; // a created file or an append's copy: its UnfinishedFiles ticket
 };
 
 } // namespace tolm

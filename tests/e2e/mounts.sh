@@ -55,6 +55,42 @@ for cores in 0 "0-$(($(nproc) - 1))"; do
     fi
 done
 
+# A drive whose own filesystem is the stalled one: the scan hangs in its first call there, and
+# SIGTERM still ends it (status 143), its temporary list removed and the old list whole. So
+# does find, searching that drive.
+before=$(md5sum < "$list")
+TOLMWIN_DRIVES="C=$work/c,D=$work/c/b/fusemnt" "$tolmwin" scanall 2>"$work/err" &
+scan=$!
+blocked=""
+for _ in $(seq 200); do
+    # Blocked once the temporary list holds drive C and the scan sleeps in the kernel.
+    if [ -e "$work/win/tolmwin.tmp" ] && grep -q '^State:.*[SD]' "/proc/$scan/status" 2>/dev/null \
+        && [ "$(cat "/proc/$scan/wchan" 2>/dev/null)" != 0 ]; then blocked=yes; break; fi
+    sleep 0.05
+done
+[ -n "$blocked" ] || fail "the scan of the stalled drive did not block"
+sleep 0.2
+kill -TERM "$scan"
+status=0
+for _ in $(seq 200); do kill -0 "$scan" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$scan" 2>/dev/null && { kill -KILL "$scan"; fail "SIGTERM did not end the scan stuck on the stalled drive"; }
+wait "$scan" || status=$?
+[ "$status" = 143 ] || fail "the stuck scan exited with $status: $(cat "$work/err")"
+[ ! -e "$work/win/tolmwin.tmp" ] || fail "the stuck scan left its temporary list"
+[ "$(md5sum < "$list")" = "$before" ] || fail "the stuck scan changed the list"
+
+printf 'D:\\\r\n' >> "$list"
+TOLMWIN_DRIVES="C=$work/c,D=$work/c/b/fusemnt" "$tolmwin" find '*' >/dev/null 2>&1 &
+finder=$!
+sleep 0.5
+kill -TERM "$finder"
+for _ in $(seq 200); do kill -0 "$finder" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$finder" 2>/dev/null && { kill -KILL "$finder"; fail "SIGTERM did not end find on the stalled drive"; }
+status=0
+wait "$finder" || status=$?
+[ "$status" = 143 ] || fail "find on the stalled drive exited with $status"
+"$tolmwin" scanall || fail "the scan without drive D exited with $?"
+
 # find lists the drive's own folders and passes over the mount points, and a line below one.
 printf 'C:\\b\\fusemnt\\below\r\n' >> "$list"
 status=0

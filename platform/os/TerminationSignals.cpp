@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tolm {
@@ -92,7 +93,14 @@ TerminationSignals::TerminationSignals(Ending ending)
         ::pthread_sigmask(SIG_BLOCK, &m_signals, &m_ownerMask);
     if (m_wakeRead.isOpen()) {
         ThreadSignal::install();
-        m_watcher = std::thread([this] { watch(); });
+        try {
+            m_watcher = std::thread([this] { watch(); });
+        } catch (const std::system_error&) {
+            // No thread to spare (a limit of memory): the signals come to the owner as before,
+            // and its job unwinds at its next kill point.
+            if (m_ending == Ending::Unwind)
+                ::pthread_sigmask(SIG_SETMASK, &m_ownerMask, nullptr);
+        }
     }
     setThreadKillFlag(&s_requested);
     setThreadKillToken(m_stop.get_token());

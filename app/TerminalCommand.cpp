@@ -234,9 +234,11 @@ Words for the terminal (no display needed):
 
   TEXT is the words joined by single blanks, letter case ignored for A to Z; a / in it
   stands for the list's \. A folder matches when its name equals TEXT, then when its name
-  contains it, then when its whole path does. For open and cd, a TEXT that names an existing
-  directory (/..., ~..., ., .., -, or relative) is that directory, without a lookup. Options
-  come first; -- ends them. -0 ends each path with a NUL, not a newline.
+  contains it, then when its whole path does. A TEXT of several words that matches nothing
+  as a whole is taken as parts of the path, in order, the last in the folder's name:
+  "tolm app" finds ...\tolm\app, then ...\tolm\apps. For open and cd, a TEXT that names an
+  existing directory (/..., ~..., ., .., -, or relative) is that directory, without a
+  lookup. Options come first; -- ends them. -0 ends each path with a NUL, not a newline.
 
 Words of the scan and the tray:
   scanall                   scan every drive into the directory list and exit

@@ -4,6 +4,7 @@
 #include "FolderOpener.h"
 #include "FolderPresence.h"
 #include "FolderQuery.h"
+#include "KeywordFolderQuery.h"
 #include "ProcessOpener.h"
 #include "SettingsFile.h"
 #include "ShellPath.h"
@@ -92,7 +93,7 @@ int TerminalLookup::next(const std::string& typed, Action action)
     policy.repairsSettings = true;
     const FolderOpener opener(boxes, m_drives, settings, std::move(policy));
     const std::optional<std::string> cursor = settings.readCursor();
-    FolderQuery query(m_listPath);
+    const KeywordFolderQuery query(m_listPath);
     // Almost always the first match exists: ask for one, and for more only past folders that
     // are gone.
     size_t limit = 1;
@@ -150,7 +151,7 @@ int TerminalLookup::query(const std::string& typed)
     // Matches come in the list's order, pass after pass: folders are best checked in runs.
     FolderPresence presence;
     FolderQuery::Status status
-        = FolderQuery(m_listPath).each(text, cursor, [&](std::string_view line, int) {
+        = KeywordFolderQuery(m_listPath).each(text, cursor, [&](std::string_view line, int) {
               if (existing(line, host, presence)) {
                   m_output.result(host);
                   ++printed;

@@ -102,6 +102,34 @@ TEST_F(TerminalWordsTest, CdStepsThroughTheMatchesAsStartDoes)
     EXPECT_TRUE(m_opener.waitForCalls(0).empty()); // cd opens nothing
 }
 
+TEST_F(TerminalWordsTest, SeveralWordsThatMatchNothingAsAWholeArePartsOfThePath)
+{
+    for (const char* folder : { "c/src/tolm/app", "d/tolm/app", "d/tolm/apps", "d/src/app" })
+        m_dir.mkdirp(folder);
+    list({ "C:\\", "C:\\src", "C:\\src\\tolm", "C:\\src\\tolm\\app", "C:\\a b", "D:\\",
+        "D:\\src\\app", "D:\\tolm\\app", "D:\\tolm\\apps" });
+    // query: every folder with the words in order, the last in its name, in Start's order.
+    ProgramRun run = tolmwin({ "query", "tolm", "app" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        run.out, lines({ c("src/tolm/app"), m_dir.path("d/tolm/app"), m_dir.path("d/tolm/apps") }));
+    // cd steps round those of the first pass that has any (names equal to the last word), and
+    // records the text as it was typed.
+    for (const char* folder : { "c/src/tolm/app", "d/tolm/app", "c/src/tolm/app" }) {
+        run = tolmwin({ "cd", "tolm", "app" });
+        EXPECT_EQ(run.out, m_dir.path(folder) + "\n") << run.err;
+    }
+    EXPECT_EQ(test::crlfLines(settings())[11], "tolm app");
+    EXPECT_EQ(tolmwin({ "cd", "src app" }).out, m_dir.path("d/src/app") + "\n");
+    // A text that matches as a whole is not split: "a b" is the folder of that name.
+    EXPECT_EQ(tolmwin({ "query", "a", "b" }).out, lines({ c("a b") }));
+    for (const Lines& args : { Lines { "cd", "app", "tolm" }, Lines { "query", "app", "tolm" } }) {
+        run = tolmwin(args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_EQ(run.err, "No Such Thing As app tolm.\n");
+    }
+}
+
 TEST_F(TerminalWordsTest, OpenRunsTheOpenerAndRecordsTheFolder)
 {
     ProgramRun run = tolmwin({ "open", "temp" });

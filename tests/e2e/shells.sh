@@ -20,9 +20,9 @@ for tool in tmux bash zsh fish fzf; do
     command -v $tool >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
 
-mkdir -p "$work"/c/TEMP "$work"/c/Music "$work/c/src/tolm" "$work/c/it's odd" "$work/c/My Docs" \
+mkdir -p "$work"/c/TEMP "$work"/c/Music "$work/c/src/tolm/app" "$work/c/it's odd" "$work/c/My Docs" \
     "$work/c/Über" "$work/c/say \"hi\"" "$work"/d/TEMP "$work"/d/Musicals "$work"/win "$work"/home
-printf '%s\r\n' 'C:\' 'C:\TEMP' 'C:\Music' 'C:\src' 'C:\src\tolm' "C:\\it's odd" 'C:\My Docs' \
+printf '%s\r\n' 'C:\' 'C:\TEMP' 'C:\Music' 'C:\src' 'C:\src\tolm' 'C:\src\tolm\app' "C:\\it's odd" 'C:\My Docs' \
     'C:\Über' 'C:\say "hi"' 'D:\' 'D:\TEMP' 'D:\Musicals' >"$work/win/tolmwin.dat"
 # A PATH without fzf, for the numbered menu.
 mkdir "$work/nofzf"
@@ -139,6 +139,9 @@ for shell in bash zsh zsh-early fish; do
             at "$work/c/src" "$shell: tcd .."
             run 'tcd' "tcd" "$shell: tcd alone"
             at "$work/home" "$shell: tcd alone"
+            # Several words that match nothing as a whole: parts of the path, in order.
+            run 'tcd tolm app' "tcd tolm app" "$shell: several words"
+            at "$work/c/src/tolm/app" "$shell: several words"
             # fzf: the matches of query, narrowed by typing, picked with Enter.
             keys -l 'tcdi temp'
             keys Enter

@@ -32,24 +32,35 @@ constexpr const char* PosixCode = R"sh(@NAME@() {
 }
 @NAME@i() {
     local tolm_dir
-    tolm_dir=$(@TOLMWIN@ query "$@" | _tolm_pick) && [ -n "$tolm_dir" ] && builtin cd -- "$tolm_dir"
+    if [ "$#" -eq 0 ]; then
+        tolm_dir=$(@TOLMWIN@ query --all | _tolm_pick)
+    else
+        tolm_dir=$(@TOLMWIN@ query -- "$@" | _tolm_pick)
+    fi || return
+    [ -n "$tolm_dir" ] || return 1
+    tolm_dir=$(@TOLMWIN@ cd --picked "$tolm_dir" -- "$@") && builtin cd -- "$tolm_dir"
 }
 _tolm_pick() {
     if command -v fzf >/dev/null 2>&1; then
         command fzf --select-1 --exit-0
         return
     fi
-    local tolm_list tolm_n
-    tolm_list=$(command cat)
+    local tolm_list tolm_n tolm_count tolm_rows=$((${LINES:-24} - 3))
+    ((tolm_rows > 0)) || tolm_rows=1
+    tolm_list=$(command head -n "$((tolm_rows + 1))")
     [ -n "$tolm_list" ] || return 1
-    if [ "$(printf '%s\n' "$tolm_list" | command wc -l)" -eq 1 ]; then
+    tolm_count=$(printf '%s\n' "$tolm_list" | command wc -l)
+    if [ "$tolm_count" -eq 1 ]; then
         printf '%s\n' "$tolm_list"
         return
     fi
-    printf '%s\n' "$tolm_list" | command awk '{ printf "%3d) %s\n", NR, $0 }' >&2
+    printf '%s\n' "$tolm_list" | command head -n "$tolm_rows" |
+        command awk '{ printf "%3d) %s\n", NR, $0 }' >&2
+    [ "$tolm_count" -gt "$tolm_rows" ] && printf '(the first %d)\n' "$tolm_rows" >&2
     printf 'number: ' >&2
     read -r tolm_n </dev/tty || return 1
     case $tolm_n in '' | *[!0-9]*) return 1 ;; esac
+    [ "$tolm_n" -le "$tolm_rows" ] || return 1
     tolm_list=$(printf '%s\n' "$tolm_list" | command sed -n "${tolm_n}p")
     [ -n "$tolm_list" ] && printf '%s\n' "$tolm_list"
 }
@@ -144,19 +155,31 @@ constexpr const char* FishCode
         cd $tolm_dir
     end
 end
-function @NAME@i --description 'pick one of the folders that match the text'
-    set -l tolm_dir (@TOLMWIN@ query $argv | _tolm_pick)
+function @NAME@i --description 'pick one of the folders that match the text, or of all'
+    set -l tolm_dir
+    if test (count $argv) -eq 0
+        set tolm_dir (@TOLMWIN@ query --all | _tolm_pick)
+    else
+        set tolm_dir (@TOLMWIN@ query -- $argv | _tolm_pick)
+    end
     or return
-    test -n "$tolm_dir"; and cd $tolm_dir
+    test -n "$tolm_dir"; or return 1
+    set tolm_dir (@TOLMWIN@ cd --picked $tolm_dir -- $argv)
+    or return
+    cd $tolm_dir
 end
 function _tolm_pick
     if command -q fzf
         command fzf --select-1 --exit-0
         return
     end
-    # A command substitution would not read the function's standard input; read does.
+    # A command substitution would not read the function's standard input; read does. The
+    # menu is the first screenful.
+    set -l tolm_lines 24
+    set -q LINES; and set tolm_lines $LINES
+    set -l tolm_rows (math "max(1, $tolm_lines - 3)")
     set -l tolm_list
-    while read -l tolm_line
+    while test (count $tolm_list) -le $tolm_rows; and read -l tolm_line
         set -a tolm_list $tolm_line
     end
     test (count $tolm_list) -gt 0; or return 1
@@ -164,12 +187,14 @@ function _tolm_pick
         echo $tolm_list[1]
         return
     end
-    for i in (seq (count $tolm_list))
+    set -l tolm_shown (math "min($tolm_rows, "(count $tolm_list)")")
+    for i in (seq $tolm_shown)
         printf '%3d) %s\n' $i $tolm_list[$i] >&2
     end
+    test (count $tolm_list) -gt $tolm_rows; and printf '(the first %d)\n' $tolm_rows >&2
     read -P 'number: ' tolm_n </dev/tty; or return 1
     string match -qr '^[0-9]+$' -- $tolm_n; or return 1
-    test $tolm_n -ge 1 -a $tolm_n -le (count $tolm_list); or return 1
+    test $tolm_n -ge 1 -a $tolm_n -le $tolm_shown; or return 1
     echo $tolm_list[$tolm_n]
 end
 # The token as typed, quotes and escapes undone (an open quote too). fish inserts a chosen

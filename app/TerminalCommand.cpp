@@ -187,8 +187,20 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
             command.count = true;
         else if (*it == "--unsorted" && word == Word::Find)
             command.unsorted = true;
-        else
+        else if (*it == "--all" && word == Word::Query)
+            command.all = true;
+        else if (*it == "--picked" && word == Word::Cd) {
+            if (++it == args.end() || it->empty())
+                return wrong("--picked needs a folder");
+            command.picked = *it;
+        } else
             return wrong(unknownOption(*it));
+    }
+    if (command.all || !command.picked.empty()) {
+        if (command.all && it != args.end())
+            return wrong("query --all takes no text");
+        command.text = joined(it, args.end());
+        return command;
     }
     if (it == args.end())
         return wrong(args[0] + (word == Word::Find ? " needs a mask" : " needs a text"));
@@ -211,8 +223,12 @@ Words for the terminal (no display needed):
   cd TEXT...                print the next folder that matches TEXT and remember it;
                             repeated, it steps round the matches of the first pass that
                             has any (equal names, else names that contain TEXT, else paths)
+  cd --picked FOLDER [TEXT...]
+                            remember FOLDER, picked from what query printed for TEXT, as
+                            cd would have, and print it (NAMEi does this)
   query [-0] TEXT...        print every folder that matches TEXT, pass by pass, each as
                             soon as it is found; changes nothing
+  query [-0] --all          print every folder of the list, from the one opened last
   query --count TEXT...     print how many lines of the list match TEXT, without looking
                             whether their folders still exist
   find [-0] [--unsorted] MASK
@@ -222,8 +238,9 @@ Words for the terminal (no display needed):
   init bash|zsh|fish [--cmd NAME]
                             print shell code that defines NAME (default tcd), which
                             changes into the folder that cd prints (home when alone, back
-                            with -), NAMEi, which lets you pick among the matches (with fzf
-                            when installed), and the completion of both and of the words
+                            with -), NAMEi, which lets you pick among the matches, or
+                            alone among every folder (with fzf when installed), and the
+                            completion of both and of the words
   index                     make the index of the directory list anew (tolmwin.idx),
                             which every scan writes and which speeds up the lookups
   drives                    print the drive letters in force, each with its directory and

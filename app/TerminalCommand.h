@@ -19,6 +19,8 @@ struct TerminalCommand {
     bool nulTerminated = false; // query -0, find -0
     bool unsorted = false; // find --unsorted
     bool count = false; // query --count
+    bool all = false; // query --all: every folder, no text
+    std::string picked; // cd --picked FOLDER: record a folder picked from query's output
     Shell shell = Shell::Bash; // init
     std::string functionName = "tcd"; // init --cmd
     std::string problem; // Usage: what is wrong with the command line

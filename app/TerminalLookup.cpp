@@ -1,6 +1,7 @@
 #include "TerminalLookup.h"
 
 #include "DriveMap.h"
+#include "FileSystem.h"
 #include "FolderOpener.h"
 #include "FolderPresence.h"
 #include "FolderQuery.h"
@@ -169,6 +170,57 @@ int TerminalLookup::query(const std::string& typed)
         return TerminalOutput::NoMatch;
     }
     return TerminalOutput::Done;
+}
+
+int TerminalLookup::queryAll()
+{
+    // Every line holds a \ after its drive letter: as a text, it matches every folder, in the
+    // lookup's order.
+    return query("\\");
+}
+
+std::optional<std::string> TerminalLookup::listLine(const std::string& host) const
+{
+    // The drive with the longest root that holds the folder: a scan lists a folder under the
+    // drive of its own filesystem, which is mounted deepest.
+    std::optional<std::string> line;
+    size_t longest = 0;
+    for (char letter = 'C'; letter <= 'Z'; ++letter) {
+        const std::optional<std::string> root = m_drives.root(letter);
+        if (!root)
+            continue;
+        const std::string prefix = root->ends_with('/') ? *root : *root + "/";
+        if ((host + "/").starts_with(prefix) && (!line || prefix.size() > longest)) {
+            longest = prefix.size();
+            line = std::string(1, letter) + ":\\"
+                + listText(host.substr(std::min(prefix.size(), host.size())));
+        }
+    }
+    // Only a line that names the folder back; "." and ".." parts name none.
+    if (line && m_drives.hostPath(*line) != host)
+        return std::nullopt;
+    return line;
+}
+
+int TerminalLookup::picked(const std::string& given, const std::string& typed)
+{
+    std::string folder = given;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::optional<std::string> line = listLine(folder);
+    if (!line || !isExistingFolder(folder)) {
+        m_output.message("tolmwin: " + folder + " is no folder of the drives");
+        return TerminalOutput::Trouble;
+    }
+    const SettingsFile settings(m_settingsPath);
+    StderrMessageBox boxes;
+    settings.Edit1Change(boxes);
+    if (typed.empty())
+        settings.UpdateCursor(*line);
+    else
+        settings.UpdateRecentFolders(listText(typed), *line);
+    m_output.result(folder);
+    return m_output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
 }
 
 } // namespace tolm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -35,6 +36,13 @@ public:
     // query: every listed folder that still exists, in the lookup's order, pass by pass, each
     // printed as soon as it is found; changes nothing.
     int query(const std::string& text);
+    // query --all: every listed folder that still exists, from the one after the cursor.
+    int queryAll();
+
+    // cd --picked: records folder (a host path that query printed for text, or for --all with
+    // an empty text) as cd would have, after the same care for the settings file, and prints
+    // it. A folder that is no directory, or lies on no drive, is an error.
+    int picked(const std::string& folder, const std::string& text);
 
     // query --count: prints the number of lines that query would look at (every pass, the
     // same cut), without checking that their folders exist; changes nothing.
@@ -47,6 +55,8 @@ public:
     static std::string goneDriveText(char letter, const std::string& gone);
 
 private:
+    // The list line of a host path, under the drive that would list it; none off the drives.
+    std::optional<std::string> listLine(const std::string& host) const;
     // Gives the host path of line (into host, whose buffer is reused) when presence finds it an
     // existing folder; else passes it over.
     bool existing(std::string_view line, std::string& host, FolderPresence& presence);

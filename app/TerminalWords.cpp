@@ -93,7 +93,11 @@ int runWord(const TerminalCommand& command, TerminalOutput& output)
         variable("TOLMWIN_OPENER"));
     TerminalLookup lookup(drives, output, directory, shellPath, opener);
     if (command.word == Word::Query)
-        return command.count ? lookup.count(command.text) : lookup.query(command.text);
+        return command.count ? lookup.count(command.text)
+            : command.all    ? lookup.queryAll()
+                             : lookup.query(command.text);
+    if (!command.picked.empty())
+        return lookup.picked(command.picked, command.text);
     using Action = TerminalLookup::Action;
     Action action = command.word == Word::Cd ? Action::Cd
         : command.explore                    ? Action::Explore

@@ -160,6 +160,13 @@ void SettingsFile::UpdateRecentFolders(std::string_view entry, std::string_view 
     writeLines(lines);
 }
 
+void SettingsFile::UpdateCursor(std::string_view cursor) const
+{
+    Lines lines = readLines(WriterLimit);
+    lines[CursorLine - 1] = cursor;
+    writeLines(lines);
+}
+
 void SettingsFile::SaveLastScan(std::string_view letters, WhenMissing missing) const
 {
     Lines lines;

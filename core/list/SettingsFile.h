@@ -90,6 +90,8 @@ public:
 
     // Stores cursor as line 3 and records entry in the ring of recent folders.
     void UpdateRecentFolders(std::string_view entry, std::string_view cursor) const;
+    // Stores cursor as line 3 alone: a folder reached without a text.
+    void UpdateCursor(std::string_view cursor) const;
 
     // What a writer does when there is no file yet.
     enum class WhenMissing { Fail, Create };

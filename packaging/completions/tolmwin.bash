@@ -10,8 +10,8 @@ _tolmwin() {
         done
         case ${COMP_WORDS[1],,} in
         open) [[ $cur == -* ]] && choices="--explore --" ;;
-        cd) [[ $cur == -* ]] && choices="--" ;;
-        query) [[ $cur == -* ]] && choices="-0 --" ;;
+        cd) [[ $cur == -* ]] && choices="--picked --" ;;
+        query) [[ $cur == -* ]] && choices="-0 --all --" ;;
         find) [[ $cur == -* ]] && choices="-0 --unsorted --" ;;
         init)
             if ((COMP_CWORD == 2)); then

@@ -130,6 +130,47 @@ TEST_F(TerminalWordsTest, SeveralWordsThatMatchNothingAsAWholeArePartsOfThePath)
     }
 }
 
+TEST_F(TerminalWordsTest, EveryFolderAndAPickedOneRecordedAsStartsPlace)
+{
+    // query --all: every folder that exists, from the one after the cursor round the list.
+    ProgramRun run = tolmwin({ "query", "--all" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+        lines({ m_dir.path("c"), c("TEMP"), c("TEMPFILES"), c("WINDOWS"), c("WINDOWS/SYSTEM"),
+            c("a b"), c(Odd), c("-rf"), m_dir.path("d"), m_dir.path("d/TEMP") }));
+    EXPECT_NE(run.err.find("passed over " + c("GONE")), std::string::npos) << run.err;
+    EXPECT_FALSE(test::fileExists(m_dir.path("win/tolmwin.ini"))); // changes nothing
+    // cd --picked records a folder as cd would have, and prints it: the next cd steps on.
+    run = tolmwin({ "cd", "--picked", c("TEMPFILES"), "--", "temp" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c("TEMPFILES") + "\n");
+    Lines ini = test::crlfLines(settings());
+    EXPECT_EQ(ini[2], "C:\\TEMPFILES");
+    EXPECT_EQ(ini[11], "temp");
+    EXPECT_EQ(tolmwin({ "cd", "temp" }).out, m_dir.path("d/TEMP") + "\n");
+    // Without a text only the place is recorded; a path as the shell may give it is taken.
+    run = tolmwin({ "cd", "--picked", m_dir.path("d/TEMP/") });
+    EXPECT_EQ(run.out, m_dir.path("d/TEMP") + "\n") << run.err;
+    ini = test::crlfLines(settings());
+    EXPECT_EQ(ini[2], "D:\\TEMP");
+    EXPECT_EQ(ini[11], "temp");
+    // --all goes on after the place: D:\TEMP was the last line, so from the top.
+    EXPECT_EQ(tolmwin({ "query", "--all" }).out.substr(0, m_dir.path("c").size() + 1),
+        m_dir.path("c") + "\n");
+    tolmwin({ "cd", "--picked", c("-rf") });
+    EXPECT_EQ(tolmwin({ "query", "--all" }).out.substr(0, m_dir.path("d").size() + 1),
+        m_dir.path("d") + "\n");
+    // A folder that is none of the drives', or none at all, is refused and nothing changes.
+    const std::string before = settings();
+    for (const std::string& folder :
+        { m_dir.path("work"), c("GONE"), c("a.ini"), c("TEMP/../a b"), std::string("relative") }) {
+        run = tolmwin({ "cd", "--picked", folder });
+        EXPECT_EQ(run.status, 2) << folder;
+        EXPECT_NE(run.err.find("is no folder of the drives"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(settings(), before);
+}
+
 TEST_F(TerminalWordsTest, OpenRunsTheOpenerAndRecordsTheFolder)
 {
     ProgramRun run = tolmwin({ "open", "temp" });
@@ -209,6 +250,10 @@ TEST_F(TerminalWordsTest, FailuresAndTheirStatuses)
         { { "--version", "x" }, 2, "takes no further argument" },
         { { "index", "x" }, 2, "index takes no further argument" },
         { { "cd", "--count", "x" }, 2, "unknown option '--count'" },
+        { { "query", "--all", "x" }, 2, "query --all takes no text" },
+        { { "cd", "--all" }, 2, "unknown option '--all'" },
+        { { "cd", "--picked" }, 2, "--picked needs a folder" },
+        { { "query", "--picked", "/" }, 2, "unknown option '--picked'" },
     };
     for (const Case& c : cases) {
         ProgramRun run = tolmwin(c.args);

@@ -24,6 +24,11 @@ mkdir -p "$work"/c/TEMP "$work"/c/Music "$work/c/src/tolm/app" "$work/c/it's odd
     "$work/c/Über" "$work/c/say \"hi\"" "$work"/d/TEMP "$work"/d/Musicals "$work"/win "$work"/home
 printf '%s\r\n' 'C:\' 'C:\TEMP' 'C:\Music' 'C:\src' 'C:\src\tolm' 'C:\src\tolm\app' "C:\\it's odd" 'C:\My Docs' \
     'C:\Über' 'C:\say "hi"' 'D:\' 'D:\TEMP' 'D:\Musicals' >"$work/win/tolmwin.dat"
+# More folders than a screenful of the menu.
+for i in $(seq -w 1 60); do
+    mkdir -p "$work/d/many/f$i"
+    printf 'D:\\many\\f%s\r\n' "$i" >>"$work/win/tolmwin.dat"
+done
 # A PATH without fzf, for the numbered menu.
 mkdir "$work/nofzf"
 for program in /usr/bin/*; do
@@ -104,7 +109,8 @@ for shell in bash zsh zsh-early fish; do
             pane | grep -qE "[#%>] tcd mus\$" || fail "$shell: the typed word changed"
             pane | grep -qF "$work/c/Music " || fail "$shell: Music is not offered"
             pane | grep -qE "/c/Music .*/d/Musicals" || fail "$shell: not in the lookup's order"
-            keys C-c
+            # C-u, not C-c: an interrupt would flush what is typed next.
+            keys C-u
             # One match becomes that folder, quoted for the shell.
             keys -l 'tcd musica'
             keys Tab
@@ -127,11 +133,11 @@ for shell in bash zsh zsh-early fish; do
             keys -l 'tolmwin find --u'
             keys Tab
             await 'tolmwin find --unsorted' "$shell: find's options"
-            keys C-c
+            keys C-u
             keys -l 'tolmwin SCANALL --ex'
             keys Tab
             await 'tolmwin SCANALL --exclude' "$shell: scanall's options"
-            keys C-c
+            keys C-u
             # Paths as the shell types them, and home.
             run 'tcd src/tolm' "tcd src/tolm" "$shell: tcd src/tolm"
             at "$work/c/src/tolm" "$shell: tcd src/tolm"
@@ -150,11 +156,35 @@ for shell in bash zsh zsh-early fish; do
             await "1/2" "$shell: fzf narrows"
             keys Enter
             at "$work/d/TEMP" "$shell: tcdi through fzf"
+            # tcdi alone: every folder, streamed into fzf; the pick is Start's place, so that
+            # tcd steps on from it (round the list to C:\Music, not D:\Musicals after D:\TEMP).
+            keys -l 'tcdi'
+            keys Enter
+            await "/73" "$shell: fzf lists every folder"
+            keys -l "'Musicals"
+            await "1/73" "$shell: fzf narrows every folder"
+            keys Enter
+            at "$work/d/Musicals" "$shell: tcdi alone through fzf"
+            run 'tcd mus' 'tcd mus' "$shell: tcd after tcdi"
+            at "$work/c/Music" "$shell: tcd steps on from the folder that tcdi picked"
         else
+            # tcdi alone: the first screenful of every folder (the pane is 50 lines).
+            keys -l 'tcdi'
+            keys Enter
+            await "number:" "$shell: the menu of every folder"
+            pane | grep -qF "  3) $work/c/Music" || fail "$shell: the menu does not start at the top"
+            pane | grep -qF "(the first 47)" || fail "$shell: the menu does not say it is cut"
+            pane | grep -qF " 48) " && fail "$shell: the menu is longer than the screen"
+            keys -l 3
+            keys Enter
+            at "$work/c/Music" "$shell: tcdi alone from the menu"
+            run 'tcd mus' 'tcd mus' "$shell: tcd after tcdi"
+            at "$work/d/Musicals" "$shell: tcd steps on from the folder that tcdi picked"
+            keys C-l
             keys -l 'tcdi temp'
             keys Enter
+            await "  2) $work/d/TEMP" "$shell: the menu numbers the matches"
             await "number:" "$shell: the menu"
-            pane | grep -qF "  2) $work/d/TEMP" || fail "$shell: the menu does not number the matches"
             keys -l 2
             keys Enter
             at "$work/d/TEMP" "$shell: tcdi from the menu"

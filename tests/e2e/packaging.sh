@@ -64,6 +64,9 @@ quiet systemd-analyze verify --man=no "$units/tolmwin-scan.service" "$units/tolm
 man=$prefix/share/man/man1/tolmwin.1.gz
 warnings=$(MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null) || fail "man -l failed: $warnings"
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
+# Text after an indented block starts a paragraph of its own, or it runs on from the block.
+runon=$(zcat "$man" | awk 'prev == ".RE" && !/^\./ { print NR ": " $0 } { prev = $0 }')
+[ -z "$runon" ] || fail "manual page: text without .PP after .RE: $runon"
 page=$(MANWIDTH=80 man -l "$man" 2>/dev/null)
 for topic in scanall scanexcept tray TOLMWIN_WINDIR TOLMWIN_DRIVES TOLMWIN_OPENER \
   tolmwin.dat tolmwin.tmp tolmwin.ini 'EXIT STATUS' 'OPENER VERB PATH' 'TERMINAL WORDS' \
@@ -92,11 +95,14 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 qt6-qpa-plugins; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail ".deb does not depend on $p: $depends"
 done
+# Each package once: dpkg-shlibdeps names the libraries, with their versions.
+twice=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | sort | uniq -d)
+[ -z "$twice" ] || fail ".deb depends twice on $twice: $depends"
 dpkg-deb -f "$deb" Maintainer | grep -qE '^[^<]+ <[^@ ]+@[^> ]+>$' ||
   fail "maintainer has no address: $(dpkg-deb -f "$deb" Maintainer)"
 grep -qE "(^|, )libc6 " <<<"$depends" || fail ".deb depends not on the libraries it links: $depends"
 # Errors and warnings; lintian's notes about itself (run as root) are no finding.
-findings=$(lintian "$deb" 2>&1 | grep -E '^[EW]: ' || true)
+findings=$(lintian --pedantic "$deb" 2>&1 | grep -E '^[EWP]: ' || true)
 [ -z "$findings" ] || fail "lintian: $findings"
 service=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/tolmwin-scan.service)
 grep -qx 'ExecStart=/usr/bin/tolmwin scanall' <<<"$service" || fail ".deb service: $service"

@@ -11,7 +11,7 @@ _tolmwin() {
         case ${COMP_WORDS[1],,} in
         open) [[ $cur == -* ]] && choices="--explore --" ;;
         cd) [[ $cur == -* ]] && choices="--picked --" ;;
-        query) [[ $cur == -* ]] && choices="-0 --all --" ;;
+        query) [[ $cur == -* ]] && choices="-0 --all --count --" ;;
         find) [[ $cur == -* ]] && choices="-0 --unsorted --" ;;
         init)
             if ((COMP_CWORD == 2)); then

@@ -27,6 +27,9 @@ const std::array<unsigned char, 256> Folded = [] {
 
 void putGap(std::vector<unsigned char>& out, std::uint32_t gap)
 {
+    // Grown by halves, not doubled: the lists are most of the memory.
+    if (out.capacity() - out.size() < 5)
+        out.reserve(out.capacity() + out.capacity() / 2 + 16);
     while (gap >= 0x80) {
         out.push_back(static_cast<unsigned char>(gap | 0x80));
         gap >>= 7;
@@ -72,12 +75,12 @@ ListIndexBuilder::~ListIndexBuilder() = default;
 
 ListIndexBuilder::Posting& ListIndexBuilder::posting(std::uint32_t trigram)
 {
-    std::unique_ptr<std::uint32_t[]>& ids = m_ids[trigram >> 16];
+    std::unique_ptr<std::uint32_t[]>& ids = m_ids[trigram >> 12];
     if (!ids)
-        ids.reset(new std::uint32_t[65536]());
-    std::uint32_t& id = ids[trigram & 0xffff];
+        ids.reset(new std::uint32_t[4096]());
+    std::uint32_t& id = ids[trigram & 0xfff];
     if (id == 0) {
-        m_postings.push_back(Posting { trigram, 0, 0, {} });
+        m_postings.push_back(Posting { trigram, 0, 0, {}, {} });
         id = std::uint32_t(m_postings.size());
     }
     return m_postings[id - 1];
@@ -94,14 +97,54 @@ void ListIndexBuilder::startLine()
     m_lineBytes = 0;
 }
 
+template <typename F> void ListIndexBuilder::forEachBlock(const Posting& p, F f)
+{
+    if (!p.bits.empty()) {
+        for (size_t word = 0; word < p.bits.size(); ++word) {
+            for (std::uint64_t bits = p.bits[word]; bits; bits &= bits - 1)
+                f(word * 64 + std::uint64_t(__builtin_ctzll(bits)));
+        }
+        return;
+    }
+    std::uint64_t block = std::uint64_t(-1);
+    for (size_t i = 0; i < p.gaps.size();) {
+        std::uint64_t gap = 0;
+        for (int shift = 0;; shift += 7) {
+            const unsigned char byte = p.gaps[i++];
+            gap |= std::uint64_t(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        block += gap;
+        f(block);
+    }
+}
+
+void ListIndexBuilder::makeBitmap(Posting& p)
+{
+    std::vector<std::uint64_t> bits(p.last / 64 + 1, 0);
+    forEachBlock(
+        p, [&](std::uint64_t block) { bits[block / 64] |= std::uint64_t(1) << (block % 64); });
+    p.bits = std::move(bits);
+    p.gaps = {};
+}
+
 void ListIndexBuilder::endBlock()
 {
     const auto block = std::uint32_t(m_blockStarts.size() - 1);
     for (std::uint32_t trigram : m_blockTrigrams) {
         m_inBlock[trigram / 64] &= ~(std::uint64_t(1) << (trigram % 64));
         Posting& p = posting(trigram);
-        putGap(p.gaps, p.count == 0 ? block + 1 : block - p.last);
-        p.last = block;
+        if (!p.bits.empty()) {
+            p.bits.resize(block / 64 + 1);
+            p.bits[block / 64] |= std::uint64_t(1) << (block % 64);
+            p.last = block;
+        } else {
+            putGap(p.gaps, p.count == 0 ? block + 1 : block - p.last);
+            p.last = block;
+            if (p.gaps.size() > 64 && p.gaps.size() > block / 8 + 8)
+                makeBitmap(p);
+        }
         ++p.count;
     }
     m_blockTrigrams.clear();
@@ -166,28 +209,44 @@ void ListIndexBuilder::write(const std::string& indexPath, const ListIndex::List
     // The table first: each list's place follows from the sizes alone.
     std::string table;
     table.resize(m_postings.size() * EntryBytes);
-    std::string list;
     std::uint64_t at = 0;
+    // Each list in the shorter of its two forms.
+    auto gapBytes = [](const Posting& p) {
+        if (p.bits.empty())
+            return std::uint64_t(p.gaps.size());
+        std::uint64_t bytes = 0;
+        std::uint64_t previous = std::uint64_t(-1);
+        forEachBlock(p, [&](std::uint64_t block) {
+            for (std::uint64_t gap = block - previous; gap >= 0x80; gap >>= 7)
+                ++bytes;
+            ++bytes;
+            previous = block;
+        });
+        return bytes;
+    };
+    auto kindOf = [&](const Posting& p) { return gapBytes(p) > bitmapBytes ? Bitmap : Deltas; };
+    std::string list;
     auto listOf = [&](const Posting& p, Kind kind) -> std::string_view {
-        if (kind == Deltas)
+        if (kind == Deltas && p.bits.empty())
             return { reinterpret_cast<const char*>(p.gaps.data()), p.gaps.size() };
-        list.assign(bitmapBytes, '\0');
-        std::uint64_t block = std::uint64_t(-1);
-        for (size_t i = 0; i < p.gaps.size();) {
-            std::uint64_t gap = 0;
-            for (int shift = 0;; shift += 7) {
-                const unsigned char byte = p.gaps[i++];
-                gap |= std::uint64_t(byte & 0x7f) << shift;
-                if (!(byte & 0x80))
-                    break;
+        list.clear();
+        if (kind == Bitmap)
+            list.assign(bitmapBytes, '\0');
+        std::uint64_t previous = std::uint64_t(-1);
+        forEachBlock(p, [&](std::uint64_t block) {
+            if (kind == Bitmap) {
+                list[block / 8]
+                    = char(static_cast<unsigned char>(list[block / 8]) | (1u << (block % 8)));
+                return;
             }
-            block += gap;
-            list[block / 8]
-                = char(static_cast<unsigned char>(list[block / 8]) | (1u << (block % 8)));
-        }
+            std::uint64_t gap = block - previous;
+            for (; gap >= 0x80; gap >>= 7)
+                list += char(gap | 0x80);
+            list += char(gap);
+            previous = block;
+        });
         return list;
     };
-    auto kindOf = [&](const Posting& p) { return p.gaps.size() > bitmapBytes ? Bitmap : Deltas; };
     for (size_t i = 0; i < m_postings.size(); ++i) {
         const Posting& p = m_postings[i];
         const Kind kind = kindOf(p);
@@ -234,6 +293,7 @@ void ListIndexBuilder::write(const std::string& indexPath, const ListIndex::List
     for (Posting& p : m_postings) {
         out.put(listOf(p, kindOf(p)));
         p.gaps = {};
+        p.bits = {};
     }
     out.flush();
     file.commit();

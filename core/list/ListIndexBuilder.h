@@ -36,15 +36,21 @@ public:
     static bool buildFor(const std::string& listPath);
 
 private:
+    // A trigram's blocks as gaps while they are few, as a bitmap once that is shorter: a
+    // trigram of most blocks would take a byte a block as gaps.
     struct Posting {
         std::uint32_t trigram;
         std::uint32_t last = 0;
         std::uint32_t count = 0;
         std::vector<unsigned char> gaps;
+        std::vector<std::uint64_t> bits;
     };
 
     void startLine();
     void endBlock();
+    static void makeBitmap(Posting& p);
+    // Calls f with each block of p, in order.
+    template <typename F> static void forEachBlock(const Posting& p, F f);
     Posting& posting(std::uint32_t trigram);
 
     std::uint64_t m_offset = 0; // bytes taken so far
@@ -58,7 +64,8 @@ private:
     std::vector<std::uint64_t> m_blockStarts;
     std::vector<std::uint32_t> m_blockTrigrams; // those of the block being read
     std::unique_ptr<std::uint64_t[]> m_inBlock; // a bit for every trigram of it
-    std::array<std::unique_ptr<std::uint32_t[]>, 256> m_ids; // by first byte: 1 + posting's
+    // 1 + a trigram's posting, by its top 12 bits, then its low 12.
+    std::array<std::unique_ptr<std::uint32_t[]>, 4096> m_ids;
     std::vector<Posting> m_postings;
 };
 

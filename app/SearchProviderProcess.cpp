@@ -3,6 +3,7 @@
 #include "DriveMap.h"
 #include "GnomeSearchAdaptor.h"
 #include "KRunnerAdaptor.h"
+#include "ListIndexKeeper.h"
 #include "LookupFolderSource.h"
 #include "SearchProvider.h"
 #include "SettingsFile.h"
@@ -60,6 +61,7 @@ int runSearchProvider(int& argc, char** argv, const std::vector<std::string>& ar
         SystemCommandLine commands(drives);
         LookupFolderSource source(
             drives, commands, listFileIn(directory), SettingsFile::inDirectory(directory));
+        ListIndexKeeper indexKeeper(listFileIn(directory));
         WindowLauncher launcher(QCoreApplication::applicationFilePath());
         SearchProvider provider(
             source,

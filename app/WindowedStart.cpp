@@ -4,6 +4,7 @@
 #include "CommandLineScan.h"
 #include "DriveMap.h"
 #include "FormSupport.h"
+#include "ListIndexKeeper.h"
 #include "LogindSessionService.h"
 #include "OpenFolderModeService.h"
 #include "QtApplicationTitle.h"
@@ -91,6 +92,8 @@ int runWindowedStart(int& argc, char** argv)
         tracedTray.emplace(trayShell, stderr);
     TrayShell& tray = tracedTray ? static_cast<TrayShell&>(*tracedTray) : trayShell;
 
+    // The window, the tray and their scans live long: their lookups keep to a current index.
+    ListIndexKeeper indexKeeper(listFileIn(directory));
     TForm1 Form1({ messages, commands, *drives, tray, directory });
     Form1.FormCreate(arguments);
     TForm2 Form2;

@@ -12,8 +12,11 @@
 #include "IoError.h"
 #include "KeyPreview.h"
 #include "MainThreadCall.h"
+#include "MainThreadCommandLine.h"
+#include "MainThreadMessageBox.h"
 #include "MessageBoxService.h"
 #include "NamedComboBoxAccessible.h"
+#include "OffMainThread.h"
 #include "OpenFolderLookup.h"
 #include "ScanController.h"
 #include "SettingsFile.h"
@@ -500,9 +503,26 @@ void TForm1::Button1Click()
         if (refuseEmptyText("Enter folder to open first"))
             return;
         m_drives.reread(); // another process may have scanned since
-        OpenFolderLookup(
-            m_messages, m_commands, m_drives, listFileIn(m_windowsDirectory), settingsFile())
-            .run(lookupText(ComboBox1->currentText()), CheckBox1->isChecked());
+        // The list is read off the main thread, so that a slow disk leaves the window alive;
+        // a second Start meanwhile is none.
+        if (m_lookupRunning)
+            return;
+        m_lookupRunning = true;
+        const std::string text = lookupText(ComboBox1->currentText());
+        const bool explorer = CheckBox1->isChecked();
+        const std::string listPath = listFileIn(m_windowsDirectory);
+        const SettingsFile settings = settingsFile();
+        try {
+            runOffMainThread([&] {
+                MainThreadMessageBox boxes(m_messages);
+                MainThreadCommandLine commands(m_commands);
+                OpenFolderLookup(boxes, commands, m_drives, listPath, settings).run(text, explorer);
+            });
+        } catch (...) {
+            m_lookupRunning = false;
+            throw;
+        }
+        m_lookupRunning = false;
         Edit1Change();
         return;
     }

@@ -209,6 +209,7 @@ private:
     StatusLine* const m_status;
     KeyPreview* m_keys = nullptr;
     bool m_modeJustChecked = false; // a mode was checked in this turn of the event loop
+    bool m_lookupRunning = false; // a Start's lookup reads the list
 };
 
 } // namespace tolm

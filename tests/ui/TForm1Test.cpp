@@ -471,6 +471,29 @@ TEST_F(TForm1Test, TheTypedTextIsSearchedAsTyped)
     EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("tolm doc"));
 }
 
+// Start reads the list off the main thread: the window's events go on while the lookup runs,
+// and what it opens, the boxes it brings and the settings it writes are those of before.
+TEST_F(TForm1Test, StartLeavesTheMainThreadToTheWindowWhileTheListIsRead)
+{
+    std::string list;
+    for (int i = 0; i < 20000; ++i)
+        list += "C:\\filler\\folder " + std::to_string(i) + "\r\n";
+    windir.write("tolmwin.dat", "C:\\\r\n" + list + "C:\\TEMP\r\n" + list);
+    windir.dir.mkdirs("c/TEMP");
+    bool starting = false;
+    bool eventDuringStart = false;
+    QTimer::singleShot(0, [&] { eventDuringStart = starting; });
+    ui.ComboBox1->setEditText(QStringLiteral("temp"));
+    starting = true;
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    starting = false;
+    EXPECT_TRUE(eventDuringStart);
+    EXPECT_EQ(commands.commandLines(), std::vector<std::string> { "explorer C:\\TEMP" });
+    ui.ComboBox1->setEditText(QStringLiteral("zzz"));
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), std::vector<std::string> { "No Such Thing As zzz." });
+}
+
 TEST_F(TForm1Test, OpenFolderHandsTheLookupAtMost259Characters)
 {
     windir.write("tolmwin.dat", "C:\\\r\n");

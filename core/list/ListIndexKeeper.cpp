@@ -1,0 +1,77 @@
+#include "ListIndexKeeper.h"
+
+#include "IoError.h"
+#include "KillPoint.h"
+#include "ListFile.h"
+#include "ListIndex.h"
+#include "ListIndexBuilder.h"
+
+namespace tolm {
+
+ListIndexKeeper::ListIndexKeeper(std::string listPath, std::chrono::milliseconds interval)
+    : m_listPath(std::move(listPath))
+    , m_interval(interval)
+    , m_thread([this](std::stop_token stop) { run(stop); })
+{ }
+
+ListIndexKeeper::~ListIndexKeeper()
+{
+    m_thread.request_stop();
+    m_wake.notify_all();
+}
+
+void ListIndexKeeper::listChanged()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_changed = true;
+    }
+    m_wake.notify_all();
+}
+
+std::uint64_t ListIndexKeeper::made() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_made;
+}
+
+void ListIndexKeeper::run(std::stop_token stop)
+{
+    // The builder's reads give up at the stop, as a job's do at its kill.
+    setThreadKillToken(stop);
+    while (!stop.stop_requested()) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait_for(lock, stop, m_interval, [this] { return m_changed; });
+            if (stop.stop_requested())
+                break;
+            m_changed = false;
+        }
+        try {
+            keepCurrent();
+        } catch (const JobKilled&) {
+            break;
+        } catch (const std::exception&) {
+            // A list being replaced, a full disk: the next look tries again.
+        }
+    }
+    setThreadKillToken({});
+}
+
+void ListIndexKeeper::keepCurrent()
+{
+    ListFile list = ListFile::openForReading(m_listPath);
+    if (!list.isOpen())
+        return;
+    ListIndex::State state;
+    ListIndex::open(ListIndex::pathFor(m_listPath), list.fd(), &state);
+    list = ListFile();
+    if (state == ListIndex::State::Current)
+        return;
+    if (!ListIndexBuilder::buildFor(m_listPath))
+        return;
+    std::lock_guard lock(m_mutex);
+    ++m_made;
+}
+
+} // namespace tolm

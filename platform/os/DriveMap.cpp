@@ -242,6 +242,28 @@ DriveMap DriveMap::forScan(const MountTable& table, const StoredDriveMap* stored
     return map;
 }
 
+DriveMap DriveMap::withNewDrives(const MountTable& table) const
+{
+    if (!m_followed)
+        return *this;
+    DriveMap map;
+    std::string directory;
+    {
+        std::lock_guard lock(m_followed->mutex);
+        map.m_roots = m_followed->roots;
+        if (!m_followed->stored)
+            return map;
+        directory = m_followed->windowsDirectory;
+    }
+    try {
+        if (std::optional<StoredDriveMap> stored = StoredDriveMap::read(directory))
+            map.m_roots = rootsFromMountTable(table, nullptr, &*stored, true);
+    } catch (const IoError&) {
+        // Unreadable since: the map in force.
+    }
+    return map;
+}
+
 std::string DriveMap::goneText(char letter) const
 {
     const int index = letterIndex(letter);

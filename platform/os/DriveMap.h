@@ -36,6 +36,11 @@ public:
     // to the list), a letter of stored whose filesystem is gone stays taken: its lines stay.
     DriveMap forScan(const MountTable& table, const StoredDriveMap* stored, bool append) const;
 
+    // The drives as they are now, for a report of them: the map in force, with the filesystems
+    // mounted since the list was written on free letters (none on a letter of the list whose
+    // filesystem has gone). A map that does not follow the mount table is that map.
+    DriveMap withNewDrives(const MountTable& table) const;
+
     // For a letter of the list's stored map whose filesystem is no longer at its place: what
     // was there ("ext4 /dev/sdb1 at /media/stick"). Empty for any other letter.
     std::string goneText(char letter) const;

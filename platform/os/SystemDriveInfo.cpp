@@ -27,16 +27,18 @@ bool flagSet(const std::string& path)
 
 SystemDriveInfo::SystemDriveInfo(DriveMap drives)
     : m_drives(std::move(drives))
+    , m_now(m_drives.withNewDrives(MountTable::read()))
 { }
 
 void SystemDriveInfo::reread() const
 {
     m_drives.reread();
+    m_now = m_drives.withNewDrives(MountTable::read());
 }
 
 std::optional<DriveSpace> SystemDriveInfo::space(char letter) const
 {
-    std::optional<std::string> root = m_drives.root(letter);
+    std::optional<std::string> root = m_now.root(letter);
     struct statvfs st;
     if (!root || ::statvfs(root->c_str(), &st) != 0)
         return std::nullopt;
@@ -46,7 +48,7 @@ std::optional<DriveSpace> SystemDriveInfo::space(char letter) const
 
 DriveType SystemDriveInfo::type(char letter) const
 {
-    std::optional<std::string> root = m_drives.root(letter);
+    std::optional<std::string> root = m_now.root(letter);
     return root ? typeOf(*root, MountTable::read()) : DriveType::Fixed;
 }
 

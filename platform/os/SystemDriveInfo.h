@@ -26,6 +26,7 @@ public:
 
 private:
     DriveMap m_drives;
+    mutable DriveMap m_now; // m_drives with the filesystems mounted since the list was written
 };
 
 } // namespace tolm

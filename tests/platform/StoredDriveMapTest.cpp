@@ -147,6 +147,12 @@ TEST(StoredDriveMap, ReadersResolveThroughTheStoredMap)
     EXPECT_EQ(map.goneText('E'), "");
     EXPECT_EQ(map.hostPath("C:\\x"), "/x");
 
+    // The disk-free report shows a filesystem mounted since on a free letter, not on D.
+    const DriveMap now = map.withNewDrives(MountTable::parse(Root + B + C));
+    EXPECT_EQ(now.root('D'), std::nullopt);
+    EXPECT_EQ(now.root('E'), "/mnt/b");
+    EXPECT_EQ(now.root('F'), "/mnt/0");
+
     map.reread(MountTable::parse(Root + A + B)); // mounted again
     EXPECT_EQ(map.hostPath("D:\\x"), "/mnt/a/x");
     EXPECT_EQ(map.goneText('D'), "");

@@ -58,6 +58,14 @@ void StatusLine::showNote(const char* text)
     m_noteUntil = std::chrono::steady_clock::now() + noteTime;
 }
 
+void StatusLine::clearNote(const char* text)
+{
+    if (m_bar->currentMessage() != QString::fromLatin1(text))
+        return;
+    m_bar->clearMessage();
+    m_noteUntil = {};
+}
+
 QString StatusLine::text() const
 {
     return m_bar->currentMessage();

@@ -24,6 +24,8 @@ public:
     void setText(const std::string& text);
     // Shows a note that a job's texts leave standing for a while. Main thread only.
     void showNote(const char* text);
+    // Takes the note away if it is still shown, so that a job's text may show at once.
+    void clearNote(const char* text);
     QString text() const;
 
 private:

@@ -654,6 +654,11 @@ void TForm1::showNote(const char* text)
     m_status->showNote(text);
 }
 
+void TForm1::clearNote(const char* text)
+{
+    m_status->clearNote(text);
+}
+
 void TForm1::setTrayToolTip(const std::string& text)
 {
     Tray->TrayIcon1->setToolTip(text);

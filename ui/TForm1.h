@@ -136,6 +136,7 @@ public:
 
     // Shows a note in the status bar that a job's status texts leave standing for a while.
     void showNote(const char* text);
+    void clearNote(const char* text);
 
     // Sets the status bar's text. Callable from any thread; a worker does not wait, and of
     // several texts sent quickly only the last is shown.

@@ -101,10 +101,15 @@ TrayMode::~TrayMode()
 
 // A tray host that goes away (a panel that crashed, another panel) takes the icon with it: a
 // window hidden in the tray would then be out of reach, with the program still running. It
-// comes back with the note; the icon stays active and appears again with the next host.
+// comes back with the note; the icon stays active and appears again with the next host, which
+// takes the note away.
 void TrayMode::trayHostChanged()
 {
-    if (trayAvailable() || !TrayIcon1->Active() || m_form1.isVisible() || m_trayStart)
+    if (trayAvailable()) {
+        m_form1.clearNote(TForm1::noTrayNote);
+        return;
+    }
+    if (!TrayIcon1->Active() || m_form1.isVisible() || m_trayStart)
         return;
     showMainWindow();
     m_form1.showNote(TForm1::noTrayNote);

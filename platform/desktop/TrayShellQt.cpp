@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -20,12 +21,37 @@ namespace tolm {
 
 namespace {
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+// The watcher's signals reach slots only.
+class WatcherSignals : public QObject {
+    Q_OBJECT
+
+public:
+    WatcherSignals(std::function<void()> hostsChanged, QObject* parent)
+        : QObject(parent)
+        , m_hostsChanged(std::move(hostsChanged))
+    { }
+
+public Q_SLOTS:
+    void hostsChanged() { m_hostsChanged(); }
+
+private:
+    std::function<void()> m_hostsChanged;
+};
 
 bool onDesktopPlatform()
 {
     // Only the desktop platforms' themes make StatusNotifierItems (not offscreen, say).
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+}
+
+// The watcher's answer to IsStatusNotifierHostRegistered; none (no watcher) is false.
+bool hostIn(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().first().value<QDBusVariant>().variant().toBool();
 }
 
 // The click that Qt's reason stands for; none for a reason Qt cannot tell.
@@ -63,9 +89,15 @@ TrayShellQt::TrayShellQt()
         QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
         m_context.get());
     QObject::connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, m_context.get(),
-        [this] { watcherChanged(true); });
+        [this] { askWatcher(); });
     QObject::connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, m_context.get(),
-        [this] { watcherChanged(false); });
+        [this] { askWatcher(); });
+    // Bound to the name, so they reach a watcher that comes later or again.
+    auto* hosts = new WatcherSignals([this] { askWatcher(); }, m_context.get());
+    for (const char* signal : { "StatusNotifierHostRegistered", "StatusNotifierHostUnregistered" })
+        QDBusConnection::sessionBus().connect(WatcherService, WatcherPath, WatcherService,
+            QString::fromLatin1(signal), hosts, SLOT(hostsChanged()));
+    askWatcher();
     m_poll = new QTimer(m_context.get());
     m_poll->setInterval(1000);
     QObject::connect(m_poll, &QTimer::timeout, m_context.get(), [this] { pollXEmbedTray(); });
@@ -85,27 +117,43 @@ StatusNotifierItem* TrayShellQt::ownItemFor(const TrayWindow* window) const
     return nullptr;
 }
 
-bool TrayShellQt::statusNotifierHostNow()
+void TrayShellQt::askWatcher()
 {
-    QDBusMessage get
-        = QDBusMessage::createMethodCall(WatcherService, QStringLiteral("/StatusNotifierWatcher"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(WatcherService, WatcherPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << WatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
-    // The watcher is a part of the desktop shell and answers at once or is not there.
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-        && reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    // The watcher is a part of the desktop shell and answers at once or is not there. An
+    // answer to an older question is stale by the time it comes.
+    delete m_asking;
+    m_asking = nullptr;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        m_watcherHost = false;
+        m_answered = true;
+        return;
+    }
+    m_asking = new QDBusPendingCallWatcher(bus.asyncCall(get, 2000), m_context.get());
+    QObject::connect(m_asking, &QDBusPendingCallWatcher::finished, m_context.get(),
+        [this](QDBusPendingCallWatcher* asked) {
+            const bool host = hostIn(asked->reply());
+            asked->deleteLater();
+            m_asking = nullptr;
+            hostAnswered(host);
+        });
 }
 
-void TrayShellQt::watcherChanged(bool registered)
+void TrayShellQt::hostAnswered(bool host)
 {
-    m_watcherHost = registered && statusNotifierHostNow();
+    m_watcherHost = host;
+    m_answered = true;
     // Qt's own StatusNotifierItems find a new watcher by themselves; icons that Qt made as
-    // XEmbed ones, or none, get the program's own in their place while the watcher is there.
+    // XEmbed ones, or none, get the program's own in their place while a host is there. A
+    // host that registers anew may have come with a watcher that knows no items yet.
     if (m_hostDrawsMenus == false) {
         for (Entry& entry : m_entries) {
-            useOwnItem(entry, m_watcherHost);
-            if (entry.own && registered)
+            const bool had = bool(entry.own);
+            useOwnItem(entry, host);
+            if (had && entry.own)
                 entry.own->registerWithWatcher();
         }
     }
@@ -182,10 +230,18 @@ void TrayShellQt::apply(Entry& entry, const TrayIconRecord& record)
 bool TrayShellQt::hostDrawsMenus()
 {
     if (!m_hostDrawsMenus) {
-        // Qt asks the same, once, when it first looks for a tray or makes the first icon; the
-        // shell asks at those very moments.
-        m_hostDrawsMenus = onDesktopPlatform() && statusNotifierHostNow();
-        m_watcherHost = *m_hostDrawsMenus;
+        // Qt asks the same, once, when it first looks for a tray or makes the first icon,
+        // waiting for the answer; the shell has asked since it was made.
+        if (onDesktopPlatform() && !m_answered && m_asking) {
+            // Delivers the answer to hostAnswered, unless the call could not be made.
+            QDBusPendingCallWatcher* asking = m_asking;
+            asking->waitForFinished();
+            if (!m_answered) {
+                m_watcherHost = hostIn(asking->reply());
+                m_answered = true;
+            }
+        }
+        m_hostDrawsMenus = onDesktopPlatform() && m_watcherHost;
     }
     return *m_hostDrawsMenus;
 }
@@ -276,3 +332,5 @@ bool TrayShellQt::available()
 }
 
 } // namespace tolm
+
+#include "TrayShellQt.moc"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 class QObject;
 class QSystemTrayIcon;
@@ -24,7 +25,10 @@ class StatusNotifierItem;
 // comes later (sway, then waybar) would never see one. The shell watches the watcher's name:
 // once one with a host is there while Qt's icons are not StatusNotifierItems, each icon gets a
 // StatusNotifierItem of the program's own in their place, for as long as the watcher stays.
-// Hosts that come and go are told through setAvailabilityChanged.
+// A watcher may come before its host (a panel that starts later, a host that restarts), so
+// the items register again whenever a host registers. Hosts that come and go are told through
+// setAvailabilityChanged. The watcher is asked without waiting, except at the first icon
+// when no answer is in yet: Qt decides its kind of icon at that moment.
 class TrayShellQt : public TrayShell {
 public:
     TrayShellQt();
@@ -51,9 +55,9 @@ private:
     // Whether the icons are StatusNotifierItems, as Qt decides once per process: when a
     // StatusNotifierWatcher with a registered host is on the session bus.
     bool hostDrawsMenus();
-    // Whether a StatusNotifierWatcher with a registered host is on the session bus now.
-    static bool statusNotifierHostNow();
-    void watcherChanged(bool registered);
+    // Asks the watcher whether a host is registered; the answer comes to hostAnswered.
+    void askWatcher();
+    void hostAnswered(bool host);
     void useOwnItem(Entry& entry, bool own);
     void pollXEmbedTray();
 
@@ -61,6 +65,8 @@ private:
     bool m_toldNoTray = false;
     std::optional<bool> m_hostDrawsMenus;
     bool m_watcherHost = false; // a watcher with a host, for the program's own items
+    bool m_answered = false; // whether m_watcherHost holds an answer of the watcher
+    QDBusPendingCallWatcher* m_asking = nullptr; // the latest question, until its answer
     bool m_xembedTray = false; // last seen, while Qt's icons are XEmbed ones
     std::unique_ptr<QObject> m_context; // of the connections below
     QDBusServiceWatcher* m_watcher = nullptr;

@@ -430,7 +430,9 @@ TEST_F(TrayModeTest, WithoutANotificationAreaTheWindowStays)
         EXPECT_TRUE(form.Tray->Timer1->Enabled());
         EXPECT_TRUE(ui.CheckBox2->isChecked());
 
+        // The icon shows now: the note goes with the host's coming.
         tray.setAvailable(true);
+        EXPECT_NE(form.statusText(), note);
         exitToTray("30");
         EXPECT_TRUE(form.isHidden());
         form.show();
@@ -455,8 +457,10 @@ TEST_F(TrayModeTest, ATrayHostThatGoesAwayBringsTheWindowBack)
     EXPECT_EQ(form.statusText(), note);
     EXPECT_TRUE(form.Tray->TrayIcon1->Active());
     EXPECT_TRUE(form.Tray->Timer1->Enabled());
+    form.setStatusText("Scanning C:");
     tray.setAvailable(true);
     EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.statusText(), QString("Scanning C:")); // only the note goes
     // With the window on screen, or the icon off, a host that goes changes nothing.
     tray.setAvailable(false);
     EXPECT_TRUE(form.isVisible());

@@ -82,6 +82,14 @@ void StatusNotifierHost::RegisterStatusNotifierItem(const QString& service)
 {
     // An item may name only its object path; the sender is then the service.
     const QString name = service.startsWith('/') ? message().service() : service;
+    if (!m_hostRegistered) {
+        // A watcher keeps what registers before its host; the test wants the item to come to
+        // the host itself, so it is told apart.
+        std::printf("item before the host: %s\n", qPrintable(name));
+        std::fflush(stdout);
+    }
+    if (m_items.contains(name))
+        return;
     m_items << name;
     Q_EMIT StatusNotifierItemRegistered(name);
     if (m_itemRegistered) {
@@ -92,6 +100,13 @@ void StatusNotifierHost::RegisterStatusNotifierItem(const QString& service)
 }
 
 void StatusNotifierHost::RegisterStatusNotifierHost(const QString&) { }
+
+void StatusNotifierHost::setHostRegistered(bool registered)
+{
+    m_hostRegistered = registered;
+    if (registered)
+        Q_EMIT StatusNotifierHostRegistered();
+}
 
 QStringList StatusNotifierHost::menuLayout(const QString& service)
 {

@@ -21,7 +21,9 @@ public:
     // Called once with the service of the first item that registers.
     explicit StatusNotifierHost(std::function<void(const QString& service)> itemRegistered);
 
-    bool hostRegistered() const { return true; }
+    bool hostRegistered() const { return m_hostRegistered; }
+    // Until then the watcher has no host, as a panel's watcher that starts before its host.
+    void setHostRegistered(bool registered);
     int protocolVersion() const { return 0; }
     QStringList items() const { return m_items; }
 
@@ -42,4 +44,5 @@ Q_SIGNALS:
 private:
     std::function<void(const QString&)> m_itemRegistered;
     QStringList m_items;
+    bool m_hostRegistered = true;
 };

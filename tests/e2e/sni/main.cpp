@@ -2,7 +2,8 @@
 // Once an item registers it prints the item's title and exported menu, calls the item's ContextMenu
 // as a host does on a right click (and says whether it was answered), clicks "Disable Autoscan" and
 // prints the menu again, then clicks the exit entry. Exit status 0 when all of that could be
-// done; what the menu holds is for the test to judge.
+// done; what the menu holds is for the test to judge. With --host-after-ms N the watcher has no
+// host for N milliseconds, then one registers.
 #include "StatusNotifierHost.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,9 @@ void print(const char* heading, const QStringList& lines)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    int hostAfter = 0;
+    if (argc == 3 && QByteArray(argv[1]) == "--host-after-ms")
+        hostAfter = QByteArray(argv[2]).toInt();
     QDBusConnection bus = QDBusConnection::sessionBus();
     StatusNotifierHost host([&](const QString& service) {
         // Let the item finish its own registration before it is called.
@@ -58,12 +62,21 @@ int main(int argc, char** argv)
             QCoreApplication::exit(ok ? 0 : 1);
         });
     });
+    if (hostAfter > 0)
+        host.setHostRegistered(false);
     if (!bus.registerObject("/StatusNotifierWatcher", &host,
             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
                 | QDBusConnection::ExportAllProperties)
         || !bus.registerService("org.kde.StatusNotifierWatcher")) {
         std::fprintf(stderr, "host: cannot take org.kde.StatusNotifierWatcher\n");
         return 2;
+    }
+    if (hostAfter > 0) {
+        QTimer::singleShot(hostAfter, [&host] {
+            std::printf("host registered\n");
+            std::fflush(stdout);
+            host.setHostRegistered(true);
+        });
     }
     std::printf("ready\n");
     std::fflush(stdout);

@@ -29,8 +29,7 @@ TerminalLookup::TerminalLookup(const DriveMap& drives, TerminalOutput& output,
 
 std::string TerminalLookup::listText(std::string text)
 {
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
+    return FolderQuery::listText(std::move(text));
 }
 
 bool TerminalLookup::existing(std::string_view line, std::string& host, FolderPresence& presence)

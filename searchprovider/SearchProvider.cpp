@@ -1,5 +1,7 @@
 #include "SearchProvider.h"
 
+#include "FolderQuery.h"
+
 #include <cstdio>
 #include <exception>
 
@@ -40,7 +42,7 @@ std::vector<SearchProvider::Result> SearchProvider::search(const QString& text)
     m_lastText.clear();
     if (text.isEmpty())
         return results;
-    const std::string typed = text.toStdString();
+    const std::string typed = FolderQuery::listText(text.toStdString());
     std::optional<std::vector<FolderSource::Match>> matches;
     try {
         // A host path that is not UTF-8 cannot travel as a D-Bus string.
@@ -73,7 +75,7 @@ bool SearchProvider::activate(const QString& id, const QString& text, bool explo
     if (text.isEmpty())
         return false;
     try {
-        return m_source.open(id.toStdString(), text.toStdString(), explore);
+        return m_source.open(id.toStdString(), FolderQuery::listText(text.toStdString()), explore);
     } catch (const std::exception& error) {
         report(error);
         return false;

@@ -44,9 +44,10 @@ public:
     // The lookup text of a desktop's search terms: the terms joined by single blanks.
     static QString textOf(const QStringList& terms);
 
-    // The first ResultLimit folders that match text, in the lookup's order; none for an empty
-    // text, no list or no match. A host path that is not UTF-8 cannot travel as a D-Bus string:
-    // it is left out, and its place goes to the next match.
+    // The first ResultLimit folders that match text, in the lookup's order, a "/" standing for
+    // the list's "\\" as in the terminal; none for an empty text, no list or no match. A host
+    // path that is not UTF-8 cannot travel as a D-Bus string: it is left out, and its place
+    // goes to the next match.
     std::vector<Result> search(const QString& text);
 
     // The name of the folder that a result id names.

@@ -144,6 +144,12 @@ private:
     std::array<std::array<Bucket, 2>, Passes> m_buckets;
 };
 
+std::string FolderQuery::listText(std::string typed)
+{
+    std::replace(typed.begin(), typed.end(), '/', '\\');
+    return typed;
+}
+
 FolderQuery::FolderQuery(std::string listPath)
     : m_listPath(std::move(listPath))
 { }

@@ -49,6 +49,10 @@ public:
     // listPath: the directory list (tolmwin.dat).
     explicit FolderQuery(std::string listPath);
 
+    // A text as a user outside the window types it, as the list writes it: "/" as "\", for
+    // users who see the folders' real paths and type what they see.
+    static std::string listText(std::string typed);
+
     // The matches for text (an empty text matches nothing), the first limit of them at most.
     // cursor is the lookup cursor (SettingsFile::readCursor()), none or empty to start at the
     // top. stop is looked at for every run of lines read (a quarter of a megabyte) and ends the

@@ -253,6 +253,30 @@ TEST_F(SearchProviderBus, KRunnerMatchesRankByPassAndRunOpensWithTheChosenView)
     EXPECT_EQ(lines[11], "TEMPFILES");
 }
 
+// Users see real paths in the results and type them: a "/" is the list's "\", as in the
+// terminal, in both searches and in what an opening records.
+TEST_F(SearchProviderBus, ASlashStandsForTheListsBackslash)
+{
+    start();
+    m_tree.mkdirp("c/projects/tolm");
+    m_tree.mkdirp("c/old/projects/tolm");
+    writeList({ "C:\\", "C:\\old", "C:\\old\\projects", "C:\\old\\projects\\tolm", "C:\\projects",
+        "C:\\projects\\tolm" });
+    const QStringList both = { host("c/old/projects/tolm"), host("c/projects/tolm") };
+    for (const char* text : { "projects/tolm", "projects\\tolm" }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(initial({ text }), both);
+        RemoteMatches found = match(text);
+        ASSERT_EQ(found.size(), 2);
+        EXPECT_EQ(found[0].id, both[0]);
+        EXPECT_EQ(found[1].id, both[1]);
+    }
+    activate(host("c/projects/tolm"), { "projects/tolm" });
+    EXPECT_EQ(m_opener.waitForCalls(1),
+        (std::vector<std::string> { "2|folder|" + m_tree.path("c/projects/tolm") }));
+    EXPECT_EQ(settingsLines().at(11), "projects\\tolm");
+}
+
 TEST_F(SearchProviderBus, NoTextNoListAndNoMatchGiveNothing)
 {
     start();

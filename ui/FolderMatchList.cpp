@@ -23,7 +23,8 @@ FolderMatchList::FolderMatchList(QComboBox* field, std::function<bool()> allowed
     , m_window(window)
     , m_allowed(std::move(allowed))
     , m_pause(new QTimer(this))
-    , m_worker(new MatchWorker({}, Limit, this))
+    // One more than the list holds, to know that there are more.
+    , m_worker(new MatchWorker({}, Limit + 1, this))
 {
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("MatchList"));
@@ -43,7 +44,8 @@ FolderMatchList::FolderMatchList(QComboBox* field, std::function<bool()> allowed
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     connect(this, &QListWidget::entered, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.row() != currentRow())
+        if (index.isValid() && index.row() != currentRow()
+            && index.row() < static_cast<int>(m_lines.size()))
             moveTo(index.row());
     });
     hide();
@@ -152,11 +154,19 @@ void FolderMatchList::answered(const std::string& text, const MatchAnswer& answe
     }
     m_shownText = text;
     m_lines = answer.lines;
+    const bool more = m_lines.size() > Limit;
+    if (more)
+        m_lines.resize(Limit);
     clear();
     for (const std::string& line : m_lines) {
         auto* item = new QListWidgetItem(
             QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())), this);
         item->setToolTip(item->text());
+    }
+    if (more) {
+        // Neither current nor picked: the keys and clicks pass it by.
+        auto* item = new QListWidgetItem(moreText(), this);
+        item->setFlags(Qt::NoItemFlags);
     }
     moveTo(-1);
     place();
@@ -164,8 +174,14 @@ void FolderMatchList::answered(const std::string& text, const MatchAnswer& answe
     raise();
 }
 
+QString FolderMatchList::moreText()
+{
+    return QStringLiteral("More than %1 folders match: type more of the name").arg(Limit);
+}
+
 // Against the main window's lower edge, in line with the field, as many rows as there are
-// candidates or as the screen has room for; above the window when there is more room there.
+// candidates, Rows at most, or as the screen has room for; above the window when there is more
+// room there.
 void FolderMatchList::place()
 {
     const int rowHeight = qMax(sizeHintForRow(0), 1);
@@ -175,8 +191,9 @@ void FolderMatchList::place()
     const QRect room = screen ? screen->availableGeometry() : outer;
     const int below = room.bottom() - outer.bottom() - frame;
     const int above = outer.top() - room.top() - frame;
-    const bool under = below >= qMin(count(), 3) * rowHeight || below >= above;
-    const int rows = qBound(1, qMin(count(), (under ? below : above) / rowHeight), count());
+    const int wanted = qMin(count(), static_cast<int>(Rows));
+    const bool under = below >= qMin(wanted, 3) * rowHeight || below >= above;
+    const int rows = qBound(1, qMin(wanted, (under ? below : above) / rowHeight), wanted);
     setVerticalScrollBarPolicy(rows < count() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int height = rows * rowHeight + frame;
     const QPoint left = m_window->mapToGlobal(m_field->pos());
@@ -243,7 +260,7 @@ bool FolderMatchList::takeKey(const QKeyEvent& event)
         return false; // Alt+Down opens the recent folders, which closes this list
     switch (event.key()) {
     case Qt::Key_Down:
-        if (current + 1 < count())
+        if (current + 1 < static_cast<int>(m_lines.size()))
             moveTo(current + 1);
         return true;
     case Qt::Key_Up:

@@ -18,12 +18,14 @@ namespace tolm {
 // The folders that match the text of the main window's text field, shown against the window's
 // lower edge while the user types: computed off the main thread once typing pauses, shown in the
 // lookup's order, picked with Down, Up and Enter or a click. The field keeps the focus and its
-// text.
+// text. At most Rows show at once, with a scroll bar over the rest; past Limit matches a last
+// row says that there are more.
 class FolderMatchList : public QListWidget {
     Q_OBJECT
 
 public:
-    static constexpr std::size_t Limit = 12;
+    static constexpr std::size_t Rows = 12;
+    static constexpr std::size_t Limit = 500;
     static constexpr int PauseMs = 150;
 
     // Lives in window, under field. allowed tells whether a list may show now.
@@ -48,6 +50,9 @@ public:
     // The typed text that the shown candidates belong to, and the candidates as list lines.
     const std::string& shownText() const { return m_shownText; }
     const std::vector<std::string>& candidates() const { return m_lines; }
+
+    // The last row's text when more than Limit folders match.
+    static QString moreText();
 
     // The worker, for tests that wait for an answer.
     MatchWorker* worker() const { return m_worker; }
@@ -77,7 +82,7 @@ private:
     MatchWorker* const m_worker;
     bool m_searching = false; // a request is out and its answer not in
     std::string m_shownText;
-    std::vector<std::string> m_lines;
+    std::vector<std::string> m_lines; // the candidates: every row but the one that says more
 };
 
 } // namespace tolm

@@ -130,7 +130,7 @@ TEST_F(TForm1MatchTest, TypingShowsTheMatchesUnderTheFieldAndChangesNothing)
     type("temp");
     ASSERT_TRUE(waitForList());
     EXPECT_EQ(rows(), (QStringList { "C:\\TEMP", "D:\\TEMP" }));
-    EXPECT_EQ(fake->limits().back(), FolderMatchList::Limit);
+    EXPECT_EQ(fake->limits().back(), FolderMatchList::Limit + 1); // one more tells of more
     EXPECT_EQ(matches->currentRow(), -1);
     EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("temp"));
     EXPECT_TRUE(field()->hasFocus());
@@ -291,6 +291,56 @@ TEST_F(TForm1MatchTest, AListTallerThanItsRoomKeepsShowingWithItsScrollBar)
     EXPECT_TRUE(listShown());
     EXPECT_TRUE(matches->verticalScrollBar()->isVisible());
     EXPECT_FALSE(matches->geometry().intersects(form.frameGeometry()));
+}
+
+// Past Rows the list scrolls over all of the matches, and past Limit a last row says there are
+// more; Down goes through every match and stops at the last one, Enter and a click as before.
+TEST_F(TForm1MatchTest, MoreMatchesThanRowsScrollAndALastRowTellsOfMore)
+{
+    struct Case {
+        std::size_t matches;
+        bool more;
+    } cases[] = { { 40, false }, { FolderMatchList::Limit + 1, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matches);
+        std::vector<std::string> many;
+        for (std::size_t i = 0; i < c.matches; ++i)
+            many.push_back("C:\\TEMP" + std::to_string(i));
+        fake->answer("temp", many);
+        const std::size_t candidates = c.more ? FolderMatchList::Limit : c.matches;
+        windir.dir.mkdirs("c/TEMP" + std::to_string(candidates - 1)); // the one that opens
+        field()->clear();
+        type("temp");
+        ASSERT_TRUE(waitForList());
+        EXPECT_EQ(matches->candidates().size(), candidates);
+        ASSERT_EQ(std::size_t(matches->count()), candidates + (c.more ? 1 : 0));
+        EXPECT_EQ(matches->item(matches->count() - 1)->text(),
+            c.more ? FolderMatchList::moreText() : QString("C:\\TEMP39"));
+        const int row = matches->sizeHintForRow(0);
+        EXPECT_EQ(matches->height(), int(FolderMatchList::Rows) * row + 2 * matches->frameWidth());
+        EXPECT_TRUE(matches->verticalScrollBar()->isVisible());
+        EXPECT_EQ(
+            matches->verticalScrollBar()->maximum(), matches->count() - int(FolderMatchList::Rows));
+
+        for (std::size_t i = 0; i < candidates + 3; ++i)
+            key(Qt::Key_Down);
+        EXPECT_EQ(matches->currentRow(), int(candidates) - 1); // never onto the last row's note
+        EXPECT_TRUE(matches->visualItemRect(matches->currentItem())
+                        .intersects(matches->viewport()->rect()));
+        if (c.more) {
+            // A click on the note picks nothing.
+            const QPoint note
+                = matches->visualItemRect(matches->item(matches->count() - 1)).center();
+            QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, note);
+            EXPECT_TRUE(listShown());
+        }
+        const std::size_t opened = commands.commandLines().size();
+        key(Qt::Key_Return);
+        ASSERT_EQ(commands.commandLines().size(), opened + 1);
+        EXPECT_EQ(
+            commands.commandLines().back(), "explorer C:\\TEMP" + std::to_string(candidates - 1));
+    }
+    EXPECT_TRUE(messages.boxes().empty());
 }
 
 TEST_F(TForm1MatchTest, TheRowUnderTheMouseIsTheCurrentOneAndAClickPicksIt)

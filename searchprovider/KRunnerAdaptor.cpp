@@ -8,11 +8,13 @@
 namespace tolm {
 
 namespace {
-// KRunner's kinds of match: an exact one, and one that is only possible.
-constexpr int ExactMatch = 100;
-constexpr int PossibleMatch = 20;
-// The relevance of the first exact match: below the 1 of the applications' runner.
-constexpr double TopRelevance = 0.9;
+// KRunner sorts by the kind of match first, then by relevance, and raises the relevance of
+// what was launched from it before by up to 0.5. The applications' runner gives its matches
+// the kinds PossibleMatch (20) and above: a kind just below keeps every folder under every
+// application, whatever was launched.
+constexpr int FolderKind = 19;
+// Steps of relevance that the raise cannot bridge: launches never reorder the folders.
+constexpr double RelevanceStep = 0.5;
 } // namespace
 
 QDBusArgument& operator<<(QDBusArgument& argument, const RemoteMatch& match)
@@ -74,13 +76,11 @@ RemoteMatches KRunnerAdaptor::Match(const QString& query)
     const std::vector<SearchProvider::Result> results = m_provider->search(query);
     for (size_t i = 0; i < results.size(); ++i) {
         const SearchProvider::Result& result = results[i];
-        // KRunner sorts by kind, then relevance: each pass below the one before, and within a
-        // pass the lookup's order. An application whose name is the text is an exact match of
-        // relevance 1 too; a folder of that name stays below it, since Enter on the name of a
-        // program is meant to start the program.
-        double relevance = TopRelevance - 0.3 * (result.pass - 1) - 0.001 * double(i);
-        matches << RemoteMatch { result.id, result.name, QStringLiteral("folder"),
-            result.pass == 1 ? ExactMatch : PossibleMatch, relevance,
+        // The lookup's order, which has each pass below the one before. Enter on the name of a
+        // program is meant to start the program, even where a folder has that name.
+        const double relevance = RelevanceStep * double(results.size() - i);
+        matches << RemoteMatch { result.id, result.name, QStringLiteral("folder"), FolderKind,
+            relevance,
             { { QStringLiteral("subtext"), result.id },
                 { QStringLiteral("urls"),
                     QStringList { QUrl::fromLocalFile(result.id).toString() } } } };

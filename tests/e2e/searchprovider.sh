@@ -51,7 +51,7 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_DIRS="$prefix/share" TOLMWIN_WI
   call org.kde.krunner1.Match TEMPF' _ "$tmp" 2>"$tmp/bus.log") || fail "gdbus: $(cat "$tmp/bus.log")"
 expected="(['$tmp/c/TEMP', '$tmp/d/TEMP', '$tmp/c/TEMPFILES'],)"
 [ "$(sed -n 1p <<<"$out")" = "$expected" ] || fail "GetInitialResultSet gave: $out"
-grep -qF "('$tmp/c/TEMPFILES', 'TEMPFILES', 'folder', 20," <<<"$out" || fail "Match gave: $out"
+grep -qF "('$tmp/c/TEMPFILES', 'TEMPFILES', 'folder', 19," <<<"$out" || fail "Match gave: $out"
 for _ in $(seq 300); do
   [ -s "$tmp/opened" ] && break
   sleep 0.1

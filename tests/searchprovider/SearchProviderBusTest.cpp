@@ -227,14 +227,17 @@ TEST_F(SearchProviderBus, KRunnerMatchesRankByPassAndRunOpensWithTheChosenView)
         EXPECT_EQ(found[i].text, i == 2 ? "TEMPFILES" : "TEMP");
         EXPECT_EQ(found[i].iconName, "folder");
         EXPECT_EQ(found[i].properties.value("subtext").toString(), ids[i]);
-        if (i > 0) {
-            EXPECT_LT(found[i].relevance, found[i - 1].relevance);
-        }
-        // An application of the same name (an exact match of relevance 1) ranks first.
-        EXPECT_LT(found[i].relevance, 1.0);
-        EXPECT_LE(found[i].categoryRelevance, 100);
+        // Below the kinds of every application's match (PossibleMatch, 20, and above).
+        EXPECT_LT(found[i].categoryRelevance, 20);
+        EXPECT_GT(
+            found[i].categoryRelevance, 10); // above CompletionMatch, which KRunner runs otherwise
     }
-    EXPECT_GT(found[0].categoryRelevance, found[2].categoryRelevance);
+    // KRunner sorts by kind, then by relevance, which its launch history raises by up to 0.5:
+    // however often a later folder was launched, Start's order holds.
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(found[i].categoryRelevance, found[0].categoryRelevance);
+        EXPECT_GE(found[i - 1].relevance, found[i].relevance + 0.5);
+    }
 
     call(KRunner, "Run", { ids[2], QString("explore") });
     EXPECT_EQ(m_opener.waitForCalls(1),

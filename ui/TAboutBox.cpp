@@ -2,6 +2,8 @@
 
 #include "FormSupport.h"
 
+#include "TBevel.h"
+
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -57,10 +59,10 @@ TAboutBox::TAboutBox(QWidget* parent)
     setUpSecondaryWindow(this, QStringLiteral("AboutBox"),
         QStringLiteral("About Tolm for Windows 95"), formFont(QStringLiteral("System"), 13));
 
-    Panel1 = new QFrame(this);
+    // A lowered outer and a raised inner bevel, an etched frame, drawn whatever the style:
+    // Adwaita draws none for a QFrame box.
+    Panel1 = new TBevel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    // A lowered outer and a raised inner bevel: an etched frame.
-    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Panel1->setGeometry(8, 8, 273, 217);
     Panel1->setAccessibleName(QStringLiteral("About"));
     ProductName = makeLabel(Panel1, "ProductName", QStringLiteral("Tolm for  Windows 95"), 80, 16);

@@ -103,13 +103,22 @@ TForm5::~TForm5()
 
 // The group box's title sits on its frame line, whose height the style and the title's font
 // decide: where the line reaches the first option box, the boxes move down by as much, closing
-// up their spacing to stay inside the frame.
+// up their spacing to stay inside the frame. A style whose indicator is taller than the boxes
+// (Adwaita's) gets boxes as tall as it, so that none loses its lower edge.
 void TForm5::clearOptionsFrameLine()
 {
     GroupBox1->ensurePolished();
     const QRect inside = GroupBox1->contentsRect();
     QCheckBox* const boxes[] = { CheckBox1, CheckBox3, CheckBox2 };
-    const int height = CheckBox1->height();
+    int height = 0;
+    for (QCheckBox* box : boxes) {
+        box->ensurePolished();
+        height = qMax(height,
+            qMax(box->height(),
+                box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box)));
+    }
+    for (QCheckBox* box : boxes)
+        box->resize(box->width(), height);
     const int top = qMax(16, inside.top() + 1);
     const int bottom = qMin(64 + height, inside.bottom());
     const int step = qMax(height, qMin(24, (bottom - top - height) / 2));

@@ -1,9 +1,12 @@
 #include "TAboutBox.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,6 +30,25 @@ TEST(TAboutBox, ShowsProductAndVersionAndTheTwoImageGlyph)
     const QImage disabled = glyph.pixmap(16, 16, QIcon::Disabled).toImage();
     EXPECT_FALSE(normal.isNull());
     EXPECT_NE(normal, disabled);
+}
+
+// The etched frame around the two lines shows under every style at hand: Adwaita draws no
+// QFrame box of its own.
+TEST(TAboutBox, ThePanelsFrameIsDrawnUnderEveryStyle)
+{
+    const QString before = QApplication::style()->name();
+    for (const QString& name : QStyleFactory::keys()) {
+        QApplication::setStyle(name);
+        TAboutBox box;
+        const QImage panel = box.Panel1->grab().toImage();
+        const int middle = panel.height() / 2;
+        const QRgb inside = panel.pixel(panel.width() / 2, middle);
+        EXPECT_NE(panel.pixel(0, middle), inside) << name.toStdString();
+        EXPECT_NE(panel.pixel(1, middle), inside) << name.toStdString();
+        EXPECT_NE(panel.pixel(panel.width() / 2, 0), inside) << name.toStdString();
+        EXPECT_NE(panel.pixel(panel.width() - 1, middle), inside) << name.toStdString();
+    }
+    QApplication::setStyle(before);
 }
 
 TEST(TAboutBox, OkEnterEscAndTheCloseBoxHideTheBox)

@@ -165,6 +165,11 @@ TEST_F(TForm5Test, TheOptionBoxesClearTheFrameLineUnderEveryStyle)
                 << name.toStdString() << (large ? " large" : "");
             for (int i = 1; i < 3; ++i)
                 EXPECT_GE(order[i]->y(), order[i - 1]->geometry().bottom() + 1);
+            // Each box whole: at least as tall as the style's indicator.
+            for (const QWidget* box : order)
+                EXPECT_GE(box->height(),
+                    box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box))
+                    << name.toStdString() << (large ? " large" : "");
             EXPECT_LE(order[2]->geometry().bottom(), frame.bottom());
             QApplication::setFont(QApplication::font(), "QGroupBox");
         }

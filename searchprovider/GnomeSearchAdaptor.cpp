@@ -18,10 +18,14 @@ void GnomeSearchAdaptor::registerTypes()
 
 QStringList GnomeSearchAdaptor::resultSet(const QStringList& terms)
 {
-    QStringList ids;
-    for (const SearchProvider::Result& result : m_provider->search(SearchProvider::textOf(terms)))
-        ids << result.id;
-    return ids;
+    m_provider->searchLater(
+        SearchProvider::textOf(terms), [](const std::vector<SearchProvider::Result>& results) {
+            QStringList ids;
+            for (const SearchProvider::Result& result : results)
+                ids << result.id;
+            return QVariantList { ids };
+        });
+    return {}; // the reply comes later
 }
 
 QStringList GnomeSearchAdaptor::GetInitialResultSet(const QStringList& terms)

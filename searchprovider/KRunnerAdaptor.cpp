@@ -70,10 +70,9 @@ RemoteActions KRunnerAdaptor::Actions()
         QStringLiteral("folder-open") } };
 }
 
-RemoteMatches KRunnerAdaptor::Match(const QString& query)
+RemoteMatches KRunnerAdaptor::remoteMatches(const std::vector<SearchProvider::Result>& results)
 {
     RemoteMatches matches;
-    const std::vector<SearchProvider::Result> results = m_provider->search(query);
     for (size_t i = 0; i < results.size(); ++i) {
         const SearchProvider::Result& result = results[i];
         // The lookup's order, which has each pass below the one before. Enter on the name of a
@@ -86,6 +85,14 @@ RemoteMatches KRunnerAdaptor::Match(const QString& query)
                     QStringList { QUrl::fromLocalFile(result.id).toString() } } } };
     }
     return matches;
+}
+
+RemoteMatches KRunnerAdaptor::Match(const QString& query)
+{
+    m_provider->searchLater(query, [](const std::vector<SearchProvider::Result>& results) {
+        return QVariantList { QVariant::fromValue(remoteMatches(results)) };
+    });
+    return {}; // the reply comes later
 }
 
 void KRunnerAdaptor::Run(const QString& matchId, const QString& actionId)

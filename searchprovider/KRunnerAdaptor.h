@@ -7,9 +7,9 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace tolm {
+#include "SearchProvider.h"
 
-class SearchProvider;
+namespace tolm {
 
 // One match as KRunner's D-Bus runners return it: (sssida{sv}).
 struct RemoteMatch {
@@ -58,6 +58,8 @@ public Q_SLOTS:
     void Teardown();
 
 private:
+    static RemoteMatches remoteMatches(const std::vector<SearchProvider::Result>& results);
+
     SearchProvider* m_provider;
 };
 

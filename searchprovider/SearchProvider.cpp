@@ -1,6 +1,11 @@
 #include "SearchProvider.h"
 
 #include "FolderQuery.h"
+#include "QueryWorker.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <memory>
 
 #include <cstdio>
 #include <exception>
@@ -12,6 +17,7 @@ SearchProvider::SearchProvider(FolderSource& source, PresentWindow presentWindow
     : QObject(parent)
     , m_source(source)
     , m_presentWindow(std::move(presentWindow))
+    , m_queries(new QueryWorker(this))
 {
     m_idle.setSingleShot(true);
     m_idle.setInterval(idleTime);
@@ -38,20 +44,47 @@ QString SearchProvider::textOf(const QStringList& terms)
 std::vector<SearchProvider::Result> SearchProvider::search(const QString& text)
 {
     touch();
-    std::vector<Result> results;
-    m_lastText.clear();
     if (text.isEmpty())
-        return results;
-    const std::string typed = FolderQuery::listText(text.toStdString());
-    std::optional<std::vector<FolderSource::Match>> matches;
+        return take(text, std::nullopt);
+    return take(text, lookUp(FolderQuery::listText(text.toStdString())));
+}
+
+void SearchProvider::searchLater(const QString& text, Reply reply)
+{
+    touch();
+    setDelayedReply(true);
+    auto found = std::make_shared<Matches>();
+    std::function<void()> lookup;
+    if (!text.isEmpty())
+        lookup = [this, found, typed = FolderQuery::listText(text.toStdString())] {
+            *found = lookUp(typed);
+        };
+    m_queries->run(std::move(lookup),
+        [this, found, text, call = message(), bus = connection(), reply = std::move(reply)](
+            bool superseded) {
+            const std::vector<Result> results = take(text, superseded ? Matches() : *found);
+            bus.send(call.createReply(reply(results)));
+        });
+}
+
+SearchProvider::Matches SearchProvider::lookUp(const std::string& typed)
+{
     try {
         // A host path that is not UTF-8 cannot travel as a D-Bus string.
-        matches = m_source.matches(typed, ResultLimit, [](const std::string& hostPath) {
+        return m_source.matches(typed, ResultLimit, [](const std::string& hostPath) {
             return QString::fromStdString(hostPath).toStdString() == hostPath;
         });
     } catch (const std::exception& error) {
         report(error);
+        return std::nullopt;
     }
+}
+
+std::vector<SearchProvider::Result> SearchProvider::take(
+    const QString& text, const Matches& matches)
+{
+    std::vector<Result> results;
+    m_lastText.clear();
     if (!matches)
         return results;
     for (const FolderSource::Match& match : *matches) {

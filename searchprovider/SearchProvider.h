@@ -2,6 +2,7 @@
 
 #include "FolderSource.h"
 
+#include <QDBusContext>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -10,9 +11,12 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tolm {
+
+class QueryWorker;
 
 // The bus name and object of the desktop-search provider.
 inline constexpr const char* SearchProviderService = "org.tolm.SearchProvider";
@@ -21,7 +25,7 @@ inline constexpr const char* SearchProviderPath = "/org/tolm/SearchProvider";
 // What both desktop searches get from Tolm, apart from their bus formats: the folders that the
 // lookup would open for a text, and their opening. Every call restarts the idle countdown;
 // when it runs out, idle() is emitted (the process then ends, and the bus starts it again).
-class SearchProvider : public QObject {
+class SearchProvider : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -50,6 +54,13 @@ public:
     // goes to the next match.
     std::vector<Result> search(const QString& text);
 
+    // The arguments of a search's reply, made from its results.
+    using Reply = std::function<QVariantList(const std::vector<Result>& results)>;
+    // search(text) for the bus call being served, answered later: the list is read away from
+    // the bus's thread, which goes on serving. A search that a newer one supersedes (the next
+    // keystroke) is answered with no results. From an adaptor's slot only.
+    void searchLater(const QString& text, Reply reply);
+
     // The name of the folder that a result id names.
     static QString nameOf(const QString& id);
 
@@ -67,6 +78,11 @@ Q_SIGNALS:
     void idle();
 
 private:
+    using Matches = std::optional<std::vector<FolderSource::Match>>;
+    // The source's matches for the lookup text typed; on any thread.
+    Matches lookUp(const std::string& typed);
+    // The results of matches for text, remembered for lastTextFor.
+    std::vector<Result> take(const QString& text, const Matches& matches);
     void touch();
     static void report(const std::exception& error);
 
@@ -74,6 +90,7 @@ private:
     PresentWindow m_presentWindow;
     QTimer m_idle;
     QHash<QString, QString> m_lastText;
+    QueryWorker* m_queries;
 };
 
 } // namespace tolm

@@ -1,9 +1,10 @@
 // The cost of the exclusion rules in the walk: scans one drive on one thread, turn about, without
 // rules (an empty tolmwin.exclude) and with four host paths below the drive's root and ten name
-// patterns that name none of its folders, checks that both lists are the same, and prints the
-// medians of wall and CPU time and their ratios; then the decision alone, the rules tried on
-// every name of the list, in nanoseconds a folder. Not run by ./test.
-//   bench/exclude_bench.sh runs it; bench_exclusions TREE [RUNS]
+// patterns that name none of its folders (or the lines of RULES, a file), checks that both
+// lists are the same, and prints the medians of wall and CPU time and their ratios; then the
+// decision alone, the rules tried on every name of the list, in nanoseconds a folder. Not run by
+// ./test.
+//   bench/exclude_bench.sh runs it; bench_exclusions TREE [RUNS [RULES]]
 
 #include "DriveScanner.h"
 #include "ExclusionRules.h"
@@ -72,7 +73,7 @@ std::string scan(const std::string& tree, const std::string& windir, Timing& tim
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_exclusions TREE [RUNS]\n");
+        std::fprintf(stderr, "usage: bench_exclusions TREE [RUNS [RULES]]\n");
         return 2;
     }
     const std::string tree = argv[1];
@@ -84,6 +85,14 @@ int main(int argc, char** argv)
     std::vector<std::string> lines { tree + "/tmp", tree + "/var/tmp", tree + "/var/cache",
         tree + "/var/spool", "node_modules", "__pycache__", "build", "target", "dist", "CVS",
         ".git", "*.bak", "*~", "cache*" };
+    std::string label = "4 paths and 10 names";
+    if (argc > 3) {
+        std::ifstream in(argv[3]);
+        lines.clear();
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        label = std::to_string(lines.size()) + " rules of " + argv[3];
+    }
     ExclusionRules::write(work + "/rules", lines);
 
     Timing plain, rules;
@@ -106,11 +115,11 @@ int main(int argc, char** argv)
     }
     const double folders = double(std::count(list.begin(), list.end(), '\n'));
     std::printf("%.0f folders on one thread, %d runs each: without rules %.3f s (CPU %.3f s), "
-                "with 4 paths and 10 names %.3f s (CPU %.3f s): wall %.3f, CPU %.3f of without "
-                "(aim at most 1.03); outside the kernel %.3f s and %.3f s\n",
-        folders, runs, median(plain.wall), median(plain.cpu), median(rules.wall), median(rules.cpu),
-        median(rules.wall) / median(plain.wall), median(rules.cpu) / median(plain.cpu),
-        median(plain.user), median(rules.user));
+                "with %s %.3f s (CPU %.3f s): wall %.3f, CPU %.3f of without; outside the "
+                "kernel %.3f s and %.3f s\n",
+        folders, runs, median(plain.wall), median(plain.cpu), label.c_str(), median(rules.wall),
+        median(rules.cpu), median(rules.wall) / median(plain.wall),
+        median(rules.cpu) / median(plain.cpu), median(plain.user), median(rules.user));
 
     // The decision alone, for every folder of the list, against the walk's time a folder.
     const FolderExclusions exclusions(

@@ -2,6 +2,7 @@
 
 #include "WildcardMatch.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tolm {
@@ -23,6 +24,15 @@ NamePattern::NamePattern(std::string_view pattern)
         questions += c == '?';
     }
     m_minLength = m_pattern.size() - stars;
+    for (std::size_t from = first; from < m_pattern.size() - m_suffix;) {
+        const std::size_t begin = m_pattern.find_first_not_of("*?", from);
+        if (begin >= m_pattern.size() - m_suffix)
+            break;
+        const std::size_t end = std::min(m_pattern.find_first_of("*?", begin), m_pattern.size());
+        if (end - begin > m_inner.size())
+            m_inner = m_pattern.substr(begin, end - begin);
+        from = end;
+    }
     // A '?' may stand for a UTF-8 sequence of up to four bytes.
     m_maxLength
         = stars ? std::numeric_limits<std::size_t>::max() : m_pattern.size() + 3 * questions;

@@ -30,6 +30,7 @@ FolderExclusions::FolderExclusions(
         }
     }
     m_wildcards.finish();
+    m_namedFilter.build(m_named);
 }
 
 FolderExclusions::Named& FolderExclusions::named(std::string_view name)
@@ -73,7 +74,7 @@ bool FolderExclusions::decide(std::string_view parentLine, std::size_t, std::str
     Match best {};
     const unsigned char first = static_cast<unsigned char>(name.front());
     if ((m_namedLengths >> std::min<std::size_t>(name.size(), 63) & 1)
-        && (m_namedFirstBytes[first >> 6] >> (first & 63) & 1)) {
+        && (m_namedFirstBytes[first >> 6] >> (first & 63) & 1) && m_namedFilter.mayHold(name)) {
         const auto entry = m_named.find(name);
         if (entry != m_named.end()) {
             if (entry->second.literal) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExclusionRules.h"
+#include "KeyFilter.h"
 #include "StringViewHash.h"
 #include "WildcardRules.h"
 
@@ -61,6 +62,7 @@ private:
     // Most names are none of m_named's: their length or first byte tells so before any hash.
     std::uint64_t m_namedLengths = 0; // bit min(length, 63)
     std::uint64_t m_namedFirstBytes[4] = {};
+    KeyFilter m_namedFilter; // and most of the rest before the map is asked
     WildcardRules m_wildcards;
 };
 

@@ -45,9 +45,11 @@ void WildcardRules::finish()
             return m_patterns[a].match.order > m_patterns[b].match.order;
         });
     };
-    for (Anchors* anchors : { &m_starts, &m_ends })
+    for (Anchors* anchors : { &m_starts, &m_ends }) {
         for (auto& [key, bucket] : anchors->buckets)
             latestFirst(bucket);
+        anchors->filter.build(anchors->buckets);
+    }
     latestFirst(m_floating);
 }
 
@@ -76,8 +78,11 @@ void WildcardRules::tryAnchors(
         const std::size_t length = std::countr_zero(lengths) + 1u;
         if (length > name.size())
             return;
-        const auto bucket = anchors.buckets.find(
-            atStart ? name.substr(0, length) : name.substr(name.size() - length));
+        const std::string_view key
+            = atStart ? name.substr(0, length) : name.substr(name.size() - length);
+        if (!anchors.filter.mayHold(key))
+            continue;
+        const auto bucket = anchors.buckets.find(key);
         if (bucket != anchors.buckets.end())
             tryBucket(bucket->second, name, found, best);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyFilter.h"
 #include "NamePattern.h"
 #include "StringViewHash.h"
 
@@ -51,6 +52,7 @@ private:
         std::unordered_map<std::string, Bucket, StringViewHash, std::equal_to<>> buckets;
         // By the byte at the anchor's outer end: bit k - 1 set when a key of k bytes has it.
         std::array<std::uint8_t, 256> lengths {};
+        KeyFilter filter; // of the buckets' keys
         void add(std::string_view key, char outer, std::uint32_t index);
     };
 

@@ -3,10 +3,12 @@
 #include "FolderExclusions.h"
 #include "IoError.h"
 #include "NamePattern.h"
+#include "WildcardMatch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -50,10 +52,33 @@ TEST(NamePattern, MatchesTheWholeNameAsTheFileSystemSpellsIt)
         { "*tmp*", "my.tmp.dir", true },
         { ".*", ".config", true },
         { ".*", "config", false },
+        { "*ab*", "xaby", true }, // a part between wildcards that the name must hold
+        { "*ab*", "xbay", false },
+        { "a*bc*d", "abcd", true },
+        { "a*bc*d", "abd", false },
+        { "a*bc*d", "abcbcd", true },
+        { "ab*ab", "abab", true },
+        { "ab*ab", "aba", false },
+        { "*?\xc3\xa9?*", "x\xc3\xa9y", true },
     };
     for (const Case& c : cases)
         EXPECT_EQ(NamePattern(c.pattern).matches(c.name), c.matches)
             << c.pattern << " on " << c.name;
+    // What the quick refusals turn away, the full match would have too.
+    std::mt19937 random(7);
+    auto word = [&](const char* letters, std::size_t most) {
+        std::string text;
+        for (std::size_t n = 1 + random() % most; n > 0; --n)
+            text += letters[random() % std::strlen(letters)];
+        return text;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string pattern = word("ab*?", 6);
+        const std::string name = word("ab", 7);
+        EXPECT_EQ(NamePattern(pattern).matches(name),
+            matchesWildcards(pattern, name, [](char p, char c) { return p == c; }))
+            << pattern << " on " << name;
+    }
 }
 
 TEST(ExclusionRules, ReadsEachLineAsAPathANameOrALetIn)

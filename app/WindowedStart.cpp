@@ -60,8 +60,9 @@ int runWindowedStart(int& argc, char** argv)
 
     // Before any window: a second start shows nothing of its own.
     OpenFolderModeService openFolderMode;
+    SingleInstance instance(openFolderMode);
     const bool trayStart = CommandLineScan::parse(arguments).word == StartRequest::Word::Tray;
-    switch (SingleInstance::claim(openFolderMode, trayStart, startupId)) {
+    switch (instance.claim(trayStart, startupId.toStdString())) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
     case SingleInstance::Outcome::Failed:

@@ -5,63 +5,33 @@
 #include "TrayMode.h"
 #include "WindowActivation.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-
 namespace tolm {
 
 OpenFolderModeService::OpenFolderModeService(TForm1* form)
     : m_form(form)
 { }
 
-OpenFolderModeService::~OpenFolderModeService()
-{
-    if (!m_published)
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterService(QString::fromLatin1(ServiceName));
-    bus.unregisterObject(QString::fromLatin1(ObjectPath));
-}
-
 void OpenFolderModeService::setForm(TForm1& form)
 {
     m_form = &form;
     if (m_waitingText) {
-        const std::optional<QString> text = *std::exchange(m_waitingText, std::nullopt);
+        const std::optional<std::string> text = *std::exchange(m_waitingText, std::nullopt);
         bringUp(text, m_waitingStartupId);
     }
 }
 
-OpenFolderModeService::Publication OpenFolderModeService::publish()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()
-        || !bus.registerObject(
-            QString::fromLatin1(ObjectPath), this, QDBusConnection::ExportScriptableSlots))
-        return Publication::NoBus;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
-        = bus.interface()->registerService(QString::fromLatin1(ServiceName),
-            QDBusConnectionInterface::DontQueueService,
-            QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-        bus.unregisterObject(QString::fromLatin1(ObjectPath));
-        return reply.isValid() ? Publication::Taken : Publication::NoBus;
-    }
-    m_published = true;
-    return Publication::Published;
-}
-
-void OpenFolderModeService::Present(const QString& startupId)
+void OpenFolderModeService::present(const std::string& startupId)
 {
     bringUp(std::nullopt, startupId);
 }
 
-void OpenFolderModeService::OpenFolderMode(const QString& text, const QString& startupId)
+void OpenFolderModeService::openFolderMode(const std::string& text, const std::string& startupId)
 {
     bringUp(text, startupId);
 }
 
-void OpenFolderModeService::bringUp(const std::optional<QString>& text, const QString& startupId)
+void OpenFolderModeService::bringUp(
+    const std::optional<std::string>& text, const std::string& startupId)
 {
     if (!m_form) {
         m_waitingText = text;
@@ -75,9 +45,9 @@ void OpenFolderModeService::bringUp(const std::optional<QString>& text, const QS
         // While a find runs the window stays disabled under its results window.
         if (text && form.isEnabled()) {
             form.selectOpenFolder();
-            form.setFolderText(*text);
+            form.setFolderText(QString::fromStdString(*text));
         }
-        WindowActivation::bringForward(&form, startupId);
+        WindowActivation::bringForward(&form, QString::fromStdString(startupId));
     });
 }
 

@@ -1,10 +1,13 @@
 #include "WindowActivation.h"
 
+#include "WaylandActivation.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,31 @@ const QLatin1String TimeMark("_TIME");
 bool onWayland()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// A compositor acts on an activation only for a mapped surface: a window just shown from the
+// tray gets its token once it is on screen.
+void activateWhenExposed(const QPointer<QWidget>& window, const QString& token, int tries = 40)
+{
+    if (!window || !window->isVisible())
+        return;
+    QWindow* handle = window->windowHandle();
+    if (handle && handle->isExposed()) {
+        WaylandActivation::activate(handle, token);
+        return;
+    }
+    if (tries > 0)
+        QTimer::singleShot(
+            50, window, [window, token, tries] { activateWhenExposed(window, token, tries - 1); });
+}
+
+// Where the desktop kept the focus elsewhere: the window asks for attention (urgent).
+void askForAttention(QWidget* window)
+{
+    if (onWayland())
+        WaylandActivation::activate(window->windowHandle(), QString());
+    else
+        QApplication::alert(window);
 }
 
 } // namespace
@@ -55,16 +83,17 @@ void WindowActivation::bringForward(QWidget* window, const QString& startupId)
     window->show();
     window->raise();
     const std::optional<quint32> time = timeOf(startupId);
-    // Qt's Wayland plugin hands the compositor the token it finds here when it activates.
-    if (onWayland() && !startupId.isEmpty() && !time)
-        qputenv(TokenVariable, startupId.toUtf8());
     window->activateWindow();
     if (time && QGuiApplication::platformName() == QLatin1String("xcb"))
         sendActiveWindow(window, *time);
     QPointer<QWidget> asked(window);
+    // On Wayland the launcher's token, not a time, is what lets the window have the focus, and
+    // what brings a minimised one back: a client cannot restore itself there.
+    if (onWayland() && !startupId.isEmpty() && !time)
+        activateWhenExposed(asked, startupId);
     QTimer::singleShot(500, window, [asked] {
         if (asked && asked->isVisible() && !asked->isActiveWindow())
-            QApplication::alert(asked);
+            askForAttention(asked);
     });
 }
 

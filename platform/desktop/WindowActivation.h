@@ -12,7 +12,8 @@ namespace tolm {
 // desktop search's "more results"), with the proof of a user's action that the request
 // carries, so that the desktop lets the window take the focus: an xdg-activation token on
 // Wayland, a startup id with its _TIME stamp on X11. A minimised window is restored; where the
-// desktop still keeps the focus elsewhere, the window asks for attention.
+// desktop still keeps the focus elsewhere, the window asks for attention (urgent on X11, an
+// activation with a token of its own on Wayland, which compositors show as a request for it).
 class WindowActivation {
 public:
     // The startup id this process was started with (XDG_ACTIVATION_TOKEN, else

@@ -48,6 +48,8 @@ apps=$prefix/share/applications/tolmwin.desktop
 tray=$prefix/share/tolmwin/tolmwin-tray.desktop
 quiet desktop-file-validate "$apps"
 quiet desktop-file-validate "$tray"
+# The launcher passes an activation token only to an entry that asks for one.
+grep -qx 'StartupNotify=true' "$apps" || fail "the launcher entry does not say StartupNotify=true"
 grep -qx 'Exec=tolmwin' "$apps" || fail "launcher does not start the window"
 grep -qx 'Exec=tolmwin tray' "$tray" || fail "autostart entry does not start in the tray"
 grep -qx 'Icon=tolmwin' "$apps" || fail "launcher has not the icon"

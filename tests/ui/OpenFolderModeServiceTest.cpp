@@ -3,6 +3,7 @@
 #include "OpenFolderModeService.h"
 #include "MainWindowFixture.h"
 #include "PrivateBus.h"
+#include "SingleInstance.h"
 #include "TrayMode.h"
 #include "WindowActivation.h"
 
@@ -21,10 +22,8 @@ TEST_F(OpenFolderModeServiceTest, BringsTheWindowBackInTheOpenFolderModeWithTheT
     test::PrivateBus bus;
     ASSERT_TRUE(bus.started());
     OpenFolderModeService service(&form);
-    ASSERT_EQ(service.publish(), OpenFolderModeService::Publication::Published);
-    OpenFolderModeService second(&form);
-    // One window answers.
-    EXPECT_NE(second.publish(), OpenFolderModeService::Publication::Published);
+    auto instance = std::make_unique<SingleInstance>(service);
+    ASSERT_EQ(instance->claim(false, ""), SingleInstance::Outcome::First);
 
     ui.RadioButton3->setChecked(true); // the Find Files mode, then off to the tray
     form.hide();
@@ -44,6 +43,16 @@ TEST_F(OpenFolderModeServiceTest, BringsTheWindowBackInTheOpenFolderModeWithTheT
     EXPECT_TRUE(
         QTest::qWaitFor([this] { return ui.ComboBox1->currentText() == "-x $(y)"; }, 30000));
     EXPECT_TRUE(ui.RadioButton1->isChecked());
+
+    // A program that is not Tolm holds the name now: a start runs on its own and asks it
+    // nothing.
+    instance.reset();
+    ASSERT_TRUE(client.registerService("org.tolm.Tolm"));
+    form.hide();
+    for (bool trayStart : { false, true })
+        EXPECT_EQ(SingleInstance(service).claim(trayStart, ""), SingleInstance::Outcome::Alone)
+            << trayStart;
+    EXPECT_FALSE(form.isVisible());
     QDBusConnection::disconnectFromBus("window-client");
 }
 
@@ -53,7 +62,7 @@ TEST_F(OpenFolderModeServiceTest, ARequestBeforeTheWindowWaitsForIt)
 {
     OpenFolderModeService service;
     form.hide();
-    service.OpenFolderMode(QStringLiteral("early"), QString());
+    service.openFolderMode("early", "");
     EXPECT_FALSE(form.isVisible());
     service.setForm(form);
     EXPECT_TRUE(form.isVisible());
@@ -66,7 +75,7 @@ TEST_F(OpenFolderModeServiceTest, PresentRestoresAMinimisedWindow)
     OpenFolderModeService service(&form);
     form.showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([this] { return form.isMinimized(); }));
-    service.Present(WindowActivation::startupIdForTime(77));
+    service.present(WindowActivation::startupIdForTime(77).toStdString());
     EXPECT_FALSE(form.isMinimized());
     EXPECT_TRUE(form.isVisible());
 }

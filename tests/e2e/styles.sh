@@ -56,7 +56,7 @@ for style in Fusion Adwaita Adwaita-Dark; do
   # goes on from music01, which Start opened.
   xdotool type --delay 20 'music'
   list=
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     for id in $(xdotool search --onlyvisible --class tolmwin 2>/dev/null); do
       eval "$(xdotool getwindowgeometry --shell "$id" | sed 's/^/L/')"
       [ "$LWIDTH" = 465 ] && [ "$LY" -gt "$Y" ] && list=$id

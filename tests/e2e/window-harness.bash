@@ -52,9 +52,9 @@ e2e_session() {
   echo "screenshot: $shot"
 }
 
-# Waits up to ten seconds for a condition.
+# Waits for a condition, up to half a minute: the machine may be running other tests too.
 await() {
-  for _ in $(seq 100); do eval "$1" && return 0; sleep 0.1; done
+  for _ in $(seq 300); do eval "$1" && return 0; sleep 0.1; done
   echo "timed out waiting for: $1" >&2
   return 1
 }

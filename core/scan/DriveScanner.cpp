@@ -27,6 +27,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace tolm {
 
@@ -191,7 +192,30 @@ void DriveScanner::abandonRun()
 void DriveScanner::writeBlock(
     ListFile& file, char letter, const std::string& root, const Directory& rootFolder)
 {
+    prepareDrive(letter, root);
     std::string line { letter, ':', '\\' };
+    ListWriter out(file);
+    line.reserve(m_lineLimit + 1);
+    out.appendLine(line);
+    if (rootFolder.isOpen())
+        writeBelowRoot(out, rootFolder, line);
+    finishBlock(out);
+}
+
+std::optional<std::string> DriveScanner::beginDrive(char letter)
+{
+    std::optional<std::string> root = runDrives().root(letter);
+    if (!root)
+        return root;
+    if (!m_rules)
+        readExclusions();
+    prepareDrive(letter, *root);
+    return root;
+}
+
+void DriveScanner::prepareDrive(char letter, const std::string& root)
+{
+    const std::string line { letter, ':', '\\' };
     if (!m_mounts)
         m_mounts = MountTable::read();
     m_mountLines = MountLines(*m_mounts, line, root);
@@ -200,16 +224,12 @@ void DriveScanner::writeBlock(
     if (realRoot != root)
         roots.push_back(realRoot);
     m_exclusions = FolderExclusions(*m_rules, line, roots);
-
     m_lineLimit = lineLimitFor(root);
     m_leftOut->clear();
+}
 
-    ListWriter out(file);
-    DescriptorBatch closer;
-    line.reserve(m_lineLimit + 1);
-    out.appendLine(line);
-    if (!rootFolder.isOpen())
-        return finishBlock(out);
+void DriveScanner::writeBelowRoot(ListWriter& out, const Directory& rootFolder, std::string& line)
+{
     // Decided for each block: the limit of open files may have changed.
     const unsigned threads = m_walkThreads ? m_walkThreads : ParallelFolderWalk::defaultThreads();
     if (threads > 1) {
@@ -228,15 +248,35 @@ void DriveScanner::writeBlock(
         // What does not fit in memory waits beside the temporary list, on the same filesystem.
         ParallelFolderWalk(threads, m_lineLimit, m_exclusions, m_windowsDirectory)
             .run(rootFolder, line, !m_mountLines.empty(), scannerSide);
-    } else if (const int err = listFolder(rootFolder, line, 0)) {
-        listingFailed(err, line,
-            [this](const std::string& folder, int error) { noteUnreadable(folder, error); });
-    } else {
-        const LeafFolderProbe probe(rootFolder);
-        LeafGuess leaves(probe);
-        ScanFolder(out, closer, leaves, rootFolder, line, 0, !m_mountLines.empty());
+        return;
     }
-    finishBlock(out);
+    static const Below none;
+    writeBelow(out, rootFolder, line, 0, none);
+}
+
+void DriveScanner::writeBelow(ListWriter& out, const Directory& folder, std::string& line,
+    std::size_t depth, const Below& below, bool listed)
+{
+    bool nearMount = false;
+    if (depth == 0)
+        nearMount = !m_mountLines.empty();
+    else if (m_mountLines.isMountPoint(line, nearMount))
+        return; // another filesystem: listed, not entered
+    if (const int err = listed ? 0 : listFolder(folder, line, depth)) {
+        listingFailed(
+            err, line, [this](const std::string& path, int error) { noteUnreadable(path, error); });
+        return;
+    }
+    const LeafFolderProbe probe(folder);
+    LeafGuess leaves(probe);
+    DescriptorBatch closer;
+    const Below* outer = std::exchange(m_below, below ? &below : nullptr);
+    struct Restore {
+        const Below*& below;
+        const Below* outer;
+        ~Restore() { below = outer; }
+    } restore { m_below, outer };
+    ScanFolder(out, closer, leaves, folder, line, depth, nearMount);
 }
 
 void DriveScanner::finishBlock(ListWriter& out)
@@ -320,7 +360,8 @@ void DriveScanner::ScanFolder(ListWriter& out, DescriptorBatch& closer, LeafGues
             } else {
                 writeFolderLine(out, line);
                 leaves.listed(!m_listings[depth + 1]->starts.empty());
-                ScanFolder(out, closer, leaves, child, line, depth + 1, childNearMount);
+                if (!m_below || !(*m_below)(child, line, depth + 1))
+                    ScanFolder(out, closer, leaves, child, line, depth + 1, childNearMount);
             }
             closer.add(child.release());
         }

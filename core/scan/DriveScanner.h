@@ -107,6 +107,36 @@ public:
     // when the calling job is being killed.
     void FixTempFileSwap();
 
+    // What a revision of the list does at a subfolder whose line the walk has just written,
+    // before it goes below it: true when it has written the lines below the folder itself.
+    using Below
+        = std::function<bool(const Directory& folder, std::string& line, std::size_t depth)>;
+
+    // The walks that follow go below folders of the drive letter, with its rules (the run's
+    // exclusions, read now if the run has not yet, and the mount points below it). Returns the
+    // drive's directory; nothing when the letter has none.
+    std::optional<std::string> beginDrive(char letter);
+
+    // Writes the lines of every folder below the drive's root, as a scan of the drive does.
+    void writeBelowRoot(ListWriter& out, const Directory& rootFolder, std::string& line);
+
+    // Writes the lines of every folder below folder of the drive begun, whose list line is line
+    // (its own line already written; restored on return), as the scan of the drive writes them
+    // there, on this thread; below is asked at each subfolder on the way. depth counts from the
+    // root (0) and must exceed that of every walk that is on its way here. listed: below was
+    // asked about folder, whose listing the walk has made already.
+    void writeBelow(ListWriter& out, const Directory& folder, std::string& line, std::size_t depth,
+        const Below& below, bool listed = false);
+
+    // The directory of drive letter, as the run's scans map it.
+    std::optional<std::string> driveRoot(char letter) { return runDrives().root(letter); }
+
+    // The rules of the drive begun last (beginDrive).
+    const FolderExclusions& exclusions() const { return m_exclusions; }
+    // The longest list line of the drive begun last.
+    std::size_t lineLimit() const { return m_lineLimit; }
+    const std::string& windowsDirectory() const { return m_windowsDirectory; }
+
     std::string listPath() const;
     std::string tempPath() const;
 
@@ -132,6 +162,7 @@ private:
     void writeIndex();
     void writeBlock(
         ListFile& file, char letter, const std::string& root, const Directory& rootFolder);
+    void prepareDrive(char letter, const std::string& root);
     // The subfolders with a line of one folder, listed before any of them is visited.
     struct Listing {
         std::string names; // each followed by a zero byte
@@ -185,6 +216,7 @@ private:
     std::unique_ptr<char[]> m_buffer; // for the listings, one at a time
     std::vector<std::unique_ptr<Listing>> m_listings; // one per depth, reused
     std::vector<std::pair<std::string, int>> m_unreadable; // list lines and errnos
+    const Below* m_below = nullptr; // during writeBelow
 };
 
 } // namespace tolm

@@ -30,6 +30,14 @@ void ListWriter::appendLines(std::string_view lines)
     m_used += lines.size();
 }
 
+void ListWriter::appendFromSource(std::uint64_t offset, std::uint64_t length)
+{
+    if (length == 0)
+        return;
+    flush();
+    m_file.copyFromSource(offset, length);
+}
+
 void ListWriter::flush()
 {
     if (m_used == 0)

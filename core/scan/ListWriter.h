@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -17,6 +18,9 @@ public:
     void appendLine(std::string_view line);
     // Adds lines that each end in CR LF already.
     void appendLines(std::string_view lines);
+    // A revision of the list: adds the length bytes of the list being revised from offset
+    // (whole lines) without reading them here.
+    void appendFromSource(std::uint64_t offset, std::uint64_t length);
 
     // Writes out what is buffered and closes the block (ListFile::finish). Throws IoError.
     void finish();

@@ -19,4 +19,11 @@ public:
     using IoError::IoError;
 };
 
+// The list was replaced by another writer while it was being revised: the revision was dropped,
+// and may be made again from the list now in place.
+class ListChanged : public ListBusy {
+public:
+    using ListBusy::ListBusy;
+};
+
 } // namespace tolm

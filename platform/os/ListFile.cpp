@@ -7,9 +7,11 @@
 #include "UniqueFd.h"
 #include "WriteAll.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +45,8 @@ UniqueFd openForALook(const std::string& path)
 // content: readers share it, writers hold it alone. Byte 1 is the writing itself: writers and
 // the replacement take it, so a replacement waits for no reader but never swaps a list that is
 // being appended to.
+constexpr loff_t AllOf = std::numeric_limits<loff_t>::max();
+
 constexpr off_t contentByte = 0;
 constexpr off_t writingByte = 1;
 
@@ -111,16 +115,20 @@ void syncDirectoryOf(const std::string& path)
         ::fsync(directory.get());
 }
 
-// Copies the whole of from into to (both at offset 0); returns 0 or the errno.
-int copyAll(int from, int to)
+// Copies length bytes of from, from offset, to the end of what was written to to; returns 0 or
+// the errno (ENODATA when from ends first).
+int copyRange(int from, loff_t offset, std::uint64_t length, int to)
 {
-    loff_t in = 0;
-    for (;;) {
-        ssize_t n = ::copy_file_range(from, &in, to, nullptr, 1 << 30, 0);
+    loff_t in = offset;
+    const bool all = length == AllOf;
+    const loff_t end = all ? AllOf : offset + loff_t(length);
+    auto left = [&] { return std::size_t(std::min<std::uint64_t>(end - in, 1 << 30)); };
+    while (in < end) {
+        ssize_t n = ::copy_file_range(from, &in, to, nullptr, left(), 0);
         if (n > 0)
             continue;
         if (n == 0)
-            return 0;
+            return all ? 0 : ENODATA;
         if (errno == EINTR) {
             killPoint();
             continue;
@@ -130,8 +138,8 @@ int copyAll(int from, int to)
         break; // no kernel copy between these two: copy by hand
     }
     char buffer[65536];
-    for (;;) {
-        ssize_t n = ::pread(from, buffer, sizeof buffer, in);
+    while (in < end) {
+        ssize_t n = ::pread(from, buffer, std::min(sizeof buffer, left()), in);
         if (n < 0 && errno == EINTR) {
             killPoint();
             continue;
@@ -139,11 +147,12 @@ int copyAll(int from, int to)
         if (n < 0)
             return errno;
         if (n == 0)
-            return 0;
+            return all ? 0 : ENODATA;
         if (int err = writeAll(to, std::string_view(buffer, size_t(n))))
             return err;
         in += n;
     }
+    return 0;
 }
 
 // Takes the lock that keeps appends away from listPath for the rename that replaces it. Returns
@@ -151,6 +160,10 @@ int copyAll(int from, int to)
 UniqueFd lockListForReplacement(const std::string& listPath)
 {
     UniqueFd list = openListFile(listPath, O_WRONLY);
+    // A revision holds the lock for one rename only: worth a few short tries.
+    for (int attempt = 0;
+         list.isOpen() && attempt < 10 && !lockNow(list.get(), F_WRLCK, writingByte, 1); ++attempt)
+        ::usleep(2000);
     if (list.isOpen() && !lockNow(list.get(), F_WRLCK, writingByte, 1)) {
         throw ListBusy("Cannot replace " + listPath + ": it is being appended to");
     }
@@ -214,6 +227,9 @@ void ListFile::release() noexcept
         ::unlink(m_path.c_str());
     // An unfinished append: its copy goes, the list was never touched.
     if (m_fd.isOpen() && m_mode == Mode::Appending)
+        ::unlink(m_path.c_str());
+    // An unfinished revision: its new file goes (a file without a name goes by itself).
+    if (m_fd.isOpen() && m_mode == Mode::Revising && !m_path.empty())
         ::unlink(m_path.c_str());
     m_fd.reset();
     m_lockFd.reset();
@@ -288,9 +304,81 @@ ListFile ListFile::openForAppend(const std::string& path)
     if (!file.m_fd.isOpen())
         return failed(Status::Failed, errno);
     file.noteUnfinished();
-    if (int err = copyAll(file.m_lockFd.get(), file.m_fd.get()))
+    if (int err = copyRange(file.m_lockFd.get(), 0, AllOf, file.m_fd.get()))
         return failed(Status::Failed, err);
     return file;
+}
+
+ListFile ListFile::openForRevision(const std::string& path)
+{
+    ListFile source = openForReading(path);
+    if (!source.isOpen())
+        return source;
+    ListFile file = opened(UniqueFd(), Mode::Revising, {});
+    file.m_lockFd = std::move(source.m_fd); // with its reader's lock
+    file.m_target = path;
+    // A file without a name, where the filesystem makes them: a process killed while it writes
+    // leaves nothing behind. Elsewhere a name of this process's own.
+    file.m_fd.reset(::open(directoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    if (!file.m_fd.isOpen() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return failed(Status::Failed, errno);
+    if (!file.m_fd.isOpen()) {
+        file.m_path = path + ".revision." + std::to_string(::getpid());
+        ::unlink(file.m_path.c_str());
+        file.m_fd = openListFile(file.m_path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (!file.m_fd.isOpen())
+            return failed(Status::Failed, errno);
+    }
+    return file;
+}
+
+void ListFile::copyFromSource(std::uint64_t offset, std::uint64_t length)
+{
+    if (!m_fd.isOpen() || m_mode != Mode::Revising)
+        throw IoError("Cannot write the list: no revision is open");
+    if (int err = copyRange(m_lockFd.get(), loff_t(offset), length, m_fd.get()))
+        throw IoError(std::string("Cannot write the directory list: ") + std::strerror(err));
+}
+
+// Puts a finished revision in the list's place, if the list there is still the one it was made
+// from. The list's writing byte is held for the rename alone (the new file is on the disk
+// already), so that a scan's replacement hardly ever has to wait for it.
+void ListFile::installRevision()
+{
+    if (::fsync(m_fd.get()) != 0)
+        fail("Cannot write", m_target, errno);
+    const UniqueFd list = openListFile(m_target, O_WRONLY);
+    struct stat named, read;
+    const bool same = list.isOpen() && lockNow(list.get(), F_WRLCK, writingByte, 1)
+        && ::fstat(list.get(), &named) == 0 && ::fstat(m_lockFd.get(), &read) == 0
+        && named.st_dev == read.st_dev && named.st_ino == read.st_ino;
+    if (!same)
+        throw ListChanged("The directory list " + m_target + " was replaced meanwhile");
+    int err = 0;
+    if (m_path.empty()) {
+        // Under the lock the name is no one else's; one left by a process killed here goes.
+        const std::string name = m_target + ".revision";
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            err = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+                ? 0
+                : errno;
+            if (err != EEXIST)
+                break;
+            ::unlink(name.c_str());
+        }
+        if (!err)
+            m_path = name;
+    }
+    if (!err && ::rename(m_path.c_str(), m_target.c_str()) != 0)
+        err = errno;
+    if (err)
+        fail("Cannot replace " + m_target + " with its revision:", m_path, err);
+    m_path.clear();
+    m_mode = Mode::Reading;
+    m_fd.reset();
+    m_lockFd.reset();
+    syncDirectoryOf(m_target);
 }
 
 void ListFile::replace(const std::string& tempPath, const std::string& listPath)
@@ -343,6 +431,15 @@ void ListFile::write(std::string_view bytes)
 
 void ListFile::finish()
 {
+    if (m_fd.isOpen() && m_mode == Mode::Revising) {
+        try {
+            installRevision();
+        } catch (...) {
+            release();
+            throw;
+        }
+        return;
+    }
     if (!m_fd.isOpen() || m_mode != Mode::Appending)
         return;
     int err = 0;

@@ -43,6 +43,13 @@ public:
     // created); Busy while a reader or another writer holds it.
     static ListFile openForAppend(const std::string& path);
 
+    // Opens the list for a revision: it is read as a reader reads it (Busy while an append holds
+    // it), and the revised list is written into a new file beside it, which finish() puts in the
+    // list's place with one rename. Readers are never refused; finish() throws ListChanged when
+    // another writer replaced the list meanwhile, so that no one's list is lost. The new file
+    // goes with this object unless it was put in place, whatever ends the revision.
+    static ListFile openForRevision(const std::string& path);
+
     // Puts tempPath in the place of listPath with one rename, so the list is at every instant
     // either the old one whole or the new one whole; readers of the old list keep reading it.
     // Throws IoError when a writer holds the list or tempPath, or when the rename fails.
@@ -61,29 +68,40 @@ public:
     // The descriptor, for reading fast; owned by this object.
     int fd() const { return m_fd.get(); }
 
+    // A revision: the list being revised, open for reading; owned by this object.
+    int sourceFd() const { return m_lockFd.get(); }
+
+    // A revision: copies length bytes of the list being revised, from offset, to the end of the
+    // new file. Throws IoError as write() does.
+    void copyFromSource(std::uint64_t offset, std::uint64_t length);
+
     // Writes all of bytes at the end of the file; retries on EINTR and short writes. Throws
     // IoError (with the reason, a full disk included) when the bytes cannot all be written.
     void write(std::string_view bytes);
 
     // Declares the block complete. An append is renamed over the list and closed; a created
-    // file stays held for the next block. Throws IoError when that fails.
+    // file stays held for the next block; a revision is put in place as told above. Throws
+    // IoError when that fails.
     void finish();
 
 private:
-    enum class Mode { Reading, Created, Appending };
+    enum class Mode { Reading, Created, Appending, Revising };
 
     static ListFile opened(UniqueFd fd, Mode mode, const std::string& path);
     static ListFile failed(Status status, int error = 0);
     void release() noexcept;
     void noteUnfinished();
+    void installRevision();
 
     UniqueFd m_fd;
     Status m_status = Status::Failed;
     int m_error = 0;
     Mode m_mode = Mode::Reading;
-    UniqueFd m_lockFd; // an append: the list itself, locked while its copy is written
-    std::string m_path; // a created file: its name; an append: the copy's name
-    std::string m_target; // an append: the list that the copy replaces
+    UniqueFd m_lockFd; // an append: the list, locked while its copy is written; a revision: the
+                       // list read
+    std::string m_path; // a created file: its name; an append: the copy's name; a revision: the
+                        // new file's name, while it has one
+    std::string m_target; // an append, a revision: the list that the new file replaces
     std::uint64_t m_unfinished
         = 0; // a created file or an append's copy: its UnfinishedFiles ticket
 };

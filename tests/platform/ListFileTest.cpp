@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -358,4 +360,42 @@ TEST_F(ListFileTest, ReplacementFailsWhileAnAppendOrAWriterOfTheTemporaryListRun
     tree.remove("tolmwin.tmp");
     EXPECT_THROW(ListFile::replace(temp, list), IoError);
     EXPECT_EQ(fileContent(list), "C:\\\r\n");
+}
+
+TEST_F(ListFileTest, ARevisionRefusesNoReaderAndIsDroppedWhenAnotherWriterReplacedTheList)
+{
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tree.root()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    {
+        ListFile revision = ListFile::openForRevision(list);
+        ASSERT_TRUE(revision.isOpen());
+        EXPECT_TRUE(ListFile::openForReading(list).isOpen()) << "readers go on reading";
+        EXPECT_EQ(ListFile::openForAppend(list).status(), Status::Busy) << "as for any reader";
+        revision.copyFromSource(0, 3);
+        revision.write("\r\nC:\\new\r\n");
+        EXPECT_EQ(fileContent(list), "C:\\\r\n") << "nothing shows before it is finished";
+        revision.finish();
+    }
+    EXPECT_EQ(fileContent(list), "C:\\\r\nC:\\new\r\n");
+    EXPECT_EQ(entries(), (std::vector<std::string> { "tolmwin.dat" }));
+    {
+        ListFile revision = ListFile::openForRevision(list);
+        revision.write("C:\\\r\nC:\\lost\r\n");
+        tree.touch("tolmwin.tmp", "C:\\\r\nC:\\scanned\r\n");
+        ListFile::replace(temp, list);
+        EXPECT_THROW(revision.finish(), ListChanged);
+        EXPECT_THROW(revision.copyFromSource(0, 3), IoError) << "a dropped revision is closed";
+    }
+    EXPECT_EQ(fileContent(list), "C:\\\r\nC:\\scanned\r\n") << "the scan's list stands";
+    EXPECT_EQ(entries(), (std::vector<std::string> { "tolmwin.dat" }));
+    {
+        ListFile append = ListFile::openForAppend(list);
+        EXPECT_EQ(ListFile::openForRevision(list).status(), Status::Busy);
+    }
+    EXPECT_EQ(ListFile::openForRevision(tree.path("none")).status(), Status::Missing);
 }

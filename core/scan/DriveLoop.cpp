@@ -2,6 +2,9 @@
 
 #include "DriveScanner.h"
 #include "ScanJob.h"
+#include "ScanRecord.h"
+
+#include <chrono>
 
 namespace tolm {
 
@@ -19,6 +22,7 @@ DriveLoop::Outcome DriveLoop::run(
 DriveLoop::Outcome DriveLoop::runDrives(
     const ScanRequest& request, DriveScanner& scanner, const Policy& policy)
 {
+    const auto started = std::chrono::steady_clock::now();
     scanner.setScanMode(request.mode);
     scanner.beginRun();
     bool first = request.mode != DriveScanner::ScanModeAppend;
@@ -64,7 +68,13 @@ DriveLoop::Outcome DriveLoop::runDrives(
     const bool replaces = scanner.wroteBlock();
     scanner.FixTempFileSwap();
     scanner.reportUnreadable();
-    return replaces ? Outcome::Replaced : Outcome::Ended;
+    if (!replaces)
+        return Outcome::Ended;
+    ScanRecord { std::chrono::system_clock::now(),
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started) }
+        .write(scanner.windowsDirectory());
+    return Outcome::Replaced;
 }
 
 } // namespace tolm

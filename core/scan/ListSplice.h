@@ -24,6 +24,13 @@ public:
     // parent's entries too; a root line's whole change rescans the drive.
     void add(const std::string& line, Change change);
 
+    // Names every folder that other names, as other names it.
+    void add(const ListSplice& other)
+    {
+        for (const auto& [line, change] : other.m_changes)
+            add(line, change);
+    }
+
     bool empty() const { return m_changes.empty(); }
     std::size_t size() const { return m_changes.size(); }
     void clear() { m_changes.clear(); }

@@ -1,12 +1,8 @@
 #include "ListSplice.h"
-#include "DriveScanner.h"
-#include "ExclusionRules.h"
-#include "FixtureTree.h"
 #include "IoError.h"
 #include "KillPoint.h"
 #include "ListFile.h"
-#include "RandomChanges.h"
-#include "RecordingMessageBox.h"
+#include "OracleFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,39 +17,11 @@ using tolm::test::RandomChanges;
 
 namespace {
 
-// A drive C in a temporary tree, its list kept by splices in one directory of the program's
-// files, and a full scan of the same drive in another: the oracle.
-class ListSpliceTest : public ::testing::Test {
+class ListSpliceTest : public tolm::test::OracleFixture {
 protected:
     ListSpliceTest()
-    {
-        drive = tree.mkdirp("drive");
-        for (const char* dir : { "spliced", "scanned" }) {
-            tree.mkdirp(dir);
-            std::vector<std::string> lines = RandomChanges::exclusionLines();
-            lines.push_back(tree.path("drive/skipped"));
-            ExclusionRules::write(tree.path(dir), lines);
-        }
-    }
-
-    DriveScanner scanner(const char* dir, unsigned threads = 0)
-    {
-        DriveScanner s(DriveMap::fromSpecification("C=" + drive), tree.path(dir), boxes);
-        if (threads)
-            s.setWalkThreads(threads);
-        return s;
-    }
-
-    // A full scan of drive C into dir; returns the list it installed.
-    std::string scan(const char* dir)
-    {
-        DriveScanner s = scanner(dir);
-        s.beginRun();
-        bool first = true;
-        s.ButtonXClick(DriveNumber::C(), first);
-        s.FixTempFileSwap();
-        return fileContent(s.listPath());
-    }
+        : OracleFixture("spliced")
+    { }
 
     std::string line(const std::string& hostPath) const
     {
@@ -69,18 +37,7 @@ protected:
                 line(folder), whole ? ListSplice::Change::Whole : ListSplice::Change::Entries);
         };
     }
-
-    FixtureTree tree;
-    std::string drive;
-    RecordingMessageBox boxes;
 };
-
-unsigned seedOf(unsigned round)
-{
-    static const unsigned base
-        = unsigned(std::chrono::system_clock::now().time_since_epoch().count());
-    return base + round;
-}
 
 } // namespace
 
@@ -102,9 +59,8 @@ TEST_F(ListSpliceTest, RandomChangesSplicedGiveTheListThatAScanWrites)
                 for (int step = 0; step < 8; ++step)
                     changes.step(into(pending));
                 ASSERT_NE(pending.apply(s), ListSplice::Result::Busy);
-                ASSERT_EQ(fileContent(s.listPath()), scan("scanned"))
-                    << threads << " threads, after\n"
-                    << changes.log();
+                ASSERT_EQ(fileContent(s.listPath()), oracle()) << threads << " threads, after\n"
+                                                               << changes.log();
             }
         }
     }
@@ -157,10 +113,10 @@ TEST_F(ListSpliceTest, ChangesOfEveryKindInOneSplice)
         if (std::string(c.what) == "moved within"
             || std::string(c.what) == "a changed folder gone") {
             ASSERT_EQ(splice.apply(s), ListSplice::Result::Replaced) << c.what;
-            EXPECT_EQ(fileContent(s.listPath()), scan("scanned")) << c.what;
+            EXPECT_EQ(fileContent(s.listPath()), oracle()) << c.what;
         }
     }
-    EXPECT_EQ(fileContent(s.listPath()), scan("scanned"));
+    EXPECT_EQ(fileContent(s.listPath()), oracle());
 }
 
 TEST_F(ListSpliceTest, AWholeDriveChangeRescansItAndOtherDrivesStayAsTheyWere)
@@ -179,7 +135,7 @@ TEST_F(ListSpliceTest, AWholeDriveChangeRescansItAndOtherDrivesStayAsTheyWere)
     splice.add("C:\\", ListSplice::Change::Whole);
     splice.add("D:\\stays", ListSplice::Change::Entries); // D has no drive behind it here
     EXPECT_EQ(splice.apply(s), ListSplice::Result::Replaced);
-    EXPECT_EQ(fileContent(s.listPath()), scan("scanned") + other);
+    EXPECT_EQ(fileContent(s.listPath()), oracle() + other);
     EXPECT_TRUE(splice.empty());
 }
 

@@ -1,0 +1,499 @@
+#include "ListWatcher.h"
+
+#include "Directory.h"
+#include "DirectoryReader.h"
+#include "DriveMap.h"
+#include "DriveScanner.h"
+#include "ExclusionRules.h"
+#include "IoError.h"
+#include "KillPoint.h"
+#include "ListFile.h"
+#include "ListLine.h"
+#include "ScanRecord.h"
+#include "SubfolderEntry.h"
+#include "WindowsDirectory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tolm {
+
+namespace {
+
+// The drives that the list holds blocks of (root lines in upper case), and its folder lines.
+std::set<char> listedDrives(const std::string& listPath, std::size_t& folderLines)
+{
+    std::set<char> letters;
+    folderLines = 0;
+    ListFile list = ListFile::openForReading(listPath);
+    if (!list.isOpen())
+        return letters;
+    std::string line;
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(list.fd(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            killPoint();
+            continue;
+        }
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                if (line.size() < 8)
+                    line += buffer[i];
+                continue;
+            }
+            if (line.size() == RootLineLength + 1 && line[1] == ':' && line[0] >= 'A'
+                && line[0] <= 'Z')
+                letters.insert(line[0]);
+            else
+                ++folderLines;
+            line.clear();
+        }
+    }
+    return letters;
+}
+
+// What tells that a file was written anew: its inode, size and time of change.
+std::string fileState(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return "none";
+    return std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " "
+        + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+} // namespace
+
+ListWatcher::ListWatcher(DriveScanner& scanner, Options options)
+    : m_scanner(scanner)
+    , m_options(std::move(options))
+    , m_limit(m_options.watchLimit ? m_options.watchLimit : FolderWatch::fairShare())
+    , m_buffer(new char[DirectoryReader::preferredBufferSize])
+{ }
+
+std::size_t ListWatcher::unwatched() const
+{
+    const std::size_t listedFolders = m_listed + m_tops.size();
+    return listedFolders > m_watch.size() ? listedFolders - m_watch.size() : 0;
+}
+
+void ListWatcher::start()
+{
+    m_exclusionsSeen = fileState(ExclusionRules::pathIn(m_scanner.windowsDirectory()));
+    m_scanning = ::access(m_scanner.tempPath().c_str(), F_OK) == 0;
+    m_scanner.beginRun();
+    watchDrives();
+    // Whatever changed before the watches were set is in no event: the drives are read again.
+    const auto started = Clock::now();
+    rescanDrives();
+    splice();
+    if (m_pending.empty() && !m_tops.empty())
+        ScanRecord { std::chrono::system_clock::now(),
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started) }
+            .write(m_scanner.windowsDirectory());
+}
+
+void ListWatcher::watchDrives()
+{
+    for (const auto& [letter, top] : m_tops)
+        m_watch.forget(top);
+    m_tops.clear();
+    m_topLetters.clear();
+    m_homeWay.clear();
+    m_homeTop = FolderWatch::None;
+    m_full = false;
+    if (m_programFiles == FolderWatch::None)
+        m_watch.watchFiles(m_scanner.windowsDirectory(), m_programFiles);
+    for (char letter : listedDrives(m_scanner.listPath(), m_listed)) {
+        std::optional<std::string> root = m_scanner.driveRoot(letter);
+        Id top;
+        if (root && m_watch.watchTop(*root, top) == FolderWatch::Added::Watched) {
+            m_tops[letter] = top;
+            m_topLetters[top] = letter;
+        }
+    }
+    // The home folder's tree first, by the folders above it; then each drive's rest.
+    const std::string& home = m_options.home;
+    char homeLetter = 0;
+    std::size_t homeRoot = 0;
+    for (const auto& [letter, top] : m_tops) {
+        const std::string& root = m_watch.topPath(top);
+        const bool below
+            = root == "/" ? home.starts_with('/') : home == root || home.starts_with(root + "/");
+        if (below && root.size() >= homeRoot) {
+            homeLetter = letter;
+            homeRoot = root.size();
+        }
+    }
+    if (homeLetter && m_scanner.beginDrive(homeLetter)) {
+        Id at = m_tops[homeLetter];
+        std::string rest = home.substr(std::min(homeRoot, home.size()));
+        bool reached = true;
+        for (std::size_t from = 0; from < rest.size() && reached;) {
+            std::size_t slash = rest.find('/', from);
+            if (slash == std::string::npos)
+                slash = rest.size();
+            const std::string name = rest.substr(from, slash - from);
+            from = slash + 1;
+            if (name.empty())
+                continue;
+            Id child;
+            reached = admits(at, name)
+                && m_watch.watch(at, name, child) != FolderWatch::Added::NoRoom
+                && m_watch.isWatched(child);
+            if (reached) {
+                m_homeWay.insert(at);
+                at = child;
+            }
+        }
+        if (reached) {
+            m_homeTop = at;
+            watchTree({ at });
+        }
+    }
+    for (const auto& [letter, top] : m_tops) {
+        if (m_scanner.beginDrive(letter))
+            watchTree({ top });
+    }
+}
+
+bool ListWatcher::admits(Id parent, const std::string& name)
+{
+    const std::string line = lineOf(parent);
+    if (line.size() < RootLineLength)
+        return false;
+    const std::size_t separator = line.size() == RootLineLength ? 0 : 1;
+    return !name.empty() && line.size() + separator + name.size() <= m_scanner.lineLimit()
+        && m_scanner.exclusions().admits(line, separator, name) && fitsInListLine(name);
+}
+
+// Watches the folders below those queued, breadth first, as long as the budget lasts: those that
+// get a line of their own on the walk of their drive (begun), on its filesystem.
+void ListWatcher::watchTree(std::deque<Id> queue, bool again)
+{
+    while (!queue.empty()) {
+        const Id id = queue.front();
+        queue.pop_front();
+        const std::string line = lineOf(id);
+        if (line.empty())
+            continue;
+        Directory folder = Directory::open(hostPathOf(id));
+        struct stat own;
+        if (!folder.isOpen() || ::fstat(folder.fd(), &own) != 0)
+            continue;
+        const std::size_t separator = line.size() == RootLineLength ? 0 : 1;
+        DirectoryReader reader(folder, m_buffer.get(), DirectoryReader::preferredBufferSize);
+        DirectoryReader::Entry entry;
+        while (reader.next(entry)) {
+            if (!isSubfolderWithLine(
+                    reader, entry, line, separator, m_scanner.lineLimit(), m_scanner.exclusions()))
+                continue;
+            // A mount point is listed, not entered: its changes are another drive's.
+            struct stat st;
+            if (::fstatat(folder.fd(), entry.name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0
+                || st.st_dev != own.st_dev)
+                continue;
+            if (m_watch.size() >= m_limit) {
+                m_full = true;
+                return;
+            }
+            Id child;
+            switch (m_watch.watch(id, std::string(entry.name), child)) {
+            case FolderWatch::Added::Watched:
+                queue.push_back(child);
+                break;
+            case FolderWatch::Added::Known:
+                if (again || m_homeWay.contains(child))
+                    queue.push_back(child);
+                break;
+            case FolderWatch::Added::NoRoom:
+                m_full = true;
+                return;
+            case FolderWatch::Added::Failed:
+                break;
+            }
+        }
+    }
+}
+
+bool ListWatcher::arrived(Id parent, const std::string& name)
+{
+    if (!m_watch.isWatched(parent) || !m_scanner.beginDrive(letterOf(parent))
+        || !admits(parent, name))
+        return true;
+    if (m_watch.size() >= m_limit) {
+        m_full = true;
+        return true;
+    }
+    // Watched before it is read: nothing made in it from now on goes unseen.
+    Id child;
+    const FolderWatch::Added added = m_watch.watch(parent, name, child);
+    if (added == FolderWatch::Added::Watched) {
+        watchTree({ child });
+    } else if (added == FolderWatch::Added::Known) {
+        // Watched already: the same folder, moved out of its place earlier in these events.
+        std::erase_if(m_movedFrom, [child](const auto& moved) { return moved.second == child; });
+        m_watch.move(child, parent, name);
+    } else if (added == FolderWatch::Added::NoRoom) {
+        m_full = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ListWatcher::handle(const FolderWatch::Event& event)
+{
+    using Kind = FolderWatch::Event::Kind;
+    using Change = ListSplice::Change;
+    m_lastEvent = Clock::now();
+    switch (event.kind) {
+    case Kind::Made:
+        mark(lineOf(event.folder), Change::Entries);
+        m_arrivals.emplace_back(event.folder, event.name);
+        break;
+    case Kind::Gone:
+        mark(lineOf(event.folder), Change::Entries);
+        break;
+    case Kind::MovedFrom:
+        mark(lineOf(event.folder), Change::Entries);
+        if (Id moved = m_watch.child(event.folder, event.name); moved != FolderWatch::None)
+            m_movedFrom[event.cookie] = moved;
+        break;
+    case Kind::MovedTo: {
+        mark(lineOf(event.folder), Change::Entries);
+        auto from = m_movedFrom.find(event.cookie);
+        if (from == m_movedFrom.end() || !m_watch.isWatched(from->second)) {
+            m_arrivals.emplace_back(event.folder, event.name); // from outside what is watched
+            break;
+        }
+        const Id moved = from->second;
+        m_movedFrom.erase(from);
+        // The watches below it moved with it; its new place may be one the scan leaves out.
+        if (m_scanner.beginDrive(letterOf(event.folder)) && admits(event.folder, event.name)) {
+            m_watch.move(moved, event.folder, event.name);
+            m_rewalk.push_back(moved); // a walk below it may have missed it on its way
+        } else {
+            m_watch.forget(moved);
+        }
+        break;
+    }
+    case Kind::Attributes: {
+        const std::string line = lineOf(event.folder);
+        mark(line + (line.size() == RootLineLength ? "" : "\\") + event.name, Change::Whole);
+        if (m_watch.child(event.folder, event.name) == FolderWatch::None)
+            m_arrivals.emplace_back(event.folder, event.name); // it may be read now
+        break;
+    }
+    case Kind::FileEvent:
+        if (event.folder == m_programFiles)
+            programFilesChanged();
+        break;
+    case Kind::Lost:
+        if (event.parent != FolderWatch::None) {
+            mark(lineOf(event.parent), Change::Entries);
+        } else if (auto top = m_topLetters.find(event.folder); top != m_topLetters.end()) {
+            mark(std::string { top->second, ':', '\\' }, Change::Whole);
+            m_tops.erase(top->second);
+            m_topLetters.erase(top);
+        }
+        break;
+    case Kind::Overflow:
+        // Events were lost: every drive is read again, and watched again where it grew (once
+        // the queue is read: no watch is taken away, which would flood it again).
+        rescanDrives();
+        m_watchAgain = true;
+        break;
+    }
+}
+
+void ListWatcher::programFilesChanged()
+{
+    const bool scanning = ::access(m_scanner.tempPath().c_str(), F_OK) == 0;
+    if (scanning && !m_scanning)
+        m_duringScan.clear(); // a scan began: what changes from now on may miss its list
+    m_scanning = scanning;
+    const ino_t list = listInode();
+    if (list != 0 && list != m_ownList) {
+        // Someone else's list is in place: the changes that came while it was made go into it.
+        m_ownList = list;
+        m_pending.add(m_duringScan);
+        if (!m_duringScan.empty() && m_firstPending == Clock::time_point {})
+            m_firstPending = Clock::now();
+        if (!m_scanning)
+            m_duringScan.clear();
+        std::size_t lines = 0;
+        std::set<char> letters = listedDrives(m_scanner.listPath(), lines);
+        std::set<char> watchedLetters;
+        for (const auto& [letter, top] : m_tops)
+            watchedLetters.insert(letter);
+        if (letters != watchedLetters) {
+            m_scanner.beginRun();
+            watchDrives();
+        }
+        m_listed = lines;
+    }
+    const std::string exclusions = fileState(ExclusionRules::pathIn(m_scanner.windowsDirectory()));
+    if (exclusions != m_exclusionsSeen) {
+        m_exclusionsSeen = exclusions;
+        m_scanner.beginRun(); // the new rules
+        watchDrives();
+        rescanDrives();
+    }
+}
+
+void ListWatcher::rescanDrives()
+{
+    for (const auto& [letter, top] : m_tops)
+        mark(std::string { letter, ':', '\\' }, ListSplice::Change::Whole);
+}
+
+void ListWatcher::mark(const std::string& line, ListSplice::Change change)
+{
+    if (line.size() < RootLineLength)
+        return;
+    if (m_pending.empty())
+        m_firstPending = Clock::now();
+    m_pending.add(line, change);
+    if (m_scanning)
+        m_duringScan.add(line, change);
+}
+
+std::string ListWatcher::lineOf(Id id) const
+{
+    Id top;
+    std::string relative = m_watch.relativePath(id, '\\', top);
+    auto letter = m_topLetters.find(top);
+    if (letter == m_topLetters.end())
+        return {};
+    return std::string { letter->second, ':', '\\' } + relative;
+}
+
+std::string ListWatcher::hostPathOf(Id id) const
+{
+    Id top;
+    std::string relative = m_watch.relativePath(id, '/', top);
+    const std::string& root = m_watch.topPath(top);
+    if (relative.empty())
+        return root;
+    return (root == "/" ? root : root + "/") + relative;
+}
+
+char ListWatcher::letterOf(Id id) const
+{
+    Id top;
+    m_watch.relativePath(id, '/', top);
+    auto letter = m_topLetters.find(top);
+    return letter == m_topLetters.end() ? 0 : letter->second;
+}
+
+ino_t ListWatcher::listInode() const
+{
+    struct stat st;
+    return ::stat(m_scanner.listPath().c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+void ListWatcher::trouble(const std::string& text)
+{
+    if (text == m_lastTrouble)
+        return;
+    m_lastTrouble = text;
+    if (m_trouble)
+        m_trouble(text);
+}
+
+void ListWatcher::splice()
+{
+    const Clock::time_point now = Clock::now();
+    try {
+        const ListSplice::Result result = m_pending.apply(m_scanner);
+        m_lastSplice = Clock::now();
+        if (result == ListSplice::Result::Replaced) {
+            m_ownList = listInode();
+            m_lastTrouble.clear();
+            if (m_listReplaced)
+                m_listReplaced();
+        } else if (result == ListSplice::Result::Busy) {
+            m_retryAt = now + std::chrono::milliseconds(200);
+        }
+    } catch (const IoError& error) {
+        trouble(error.what());
+        m_lastSplice = Clock::now();
+        m_retryAt = now + std::chrono::seconds(2);
+    }
+    if (m_pending.empty())
+        m_firstPending = {};
+}
+
+int ListWatcher::handleAndSplice()
+{
+    m_watch.read([this](const FolderWatch::Event& event) { handle(event); });
+    // A folder moved out of what is watched: its watches say nothing of the list any more.
+    for (const auto& [cookie, moved] : m_movedFrom)
+        m_watch.forget(moved);
+    m_movedFrom.clear();
+    // Watched once the events are handled: the paths of the folders they came in are then those
+    // of the renames among them. One that still cannot be watched is tried after the next
+    // events, which bring the rename that it missed.
+    std::vector<std::pair<Id, std::string>> retry;
+    for (auto& [parent, name] : m_arrivals) {
+        if (!arrived(parent, name) && !m_retried.contains({ parent, name }))
+            retry.emplace_back(parent, name);
+    }
+    m_retried = { retry.begin(), retry.end() };
+    m_arrivals = std::move(retry);
+    for (const Id moved : std::exchange(m_rewalk, {})) {
+        if (m_watch.isWatched(moved) && m_scanner.beginDrive(letterOf(moved)))
+            watchTree({ moved }, true);
+    }
+    if (std::exchange(m_watchAgain, false)) {
+        if (m_homeTop != FolderWatch::None && m_scanner.beginDrive(letterOf(m_homeTop)))
+            watchTree({ m_homeTop }, true);
+        for (const auto& [letter, top] : m_tops)
+            if (m_scanner.beginDrive(letter))
+                watchTree({ top }, true);
+    }
+    auto due = [this] {
+        const Clock::time_point burstEnd
+            = std::min(m_lastEvent + m_options.quiet, m_firstPending + m_options.gap);
+        return std::max({ m_lastSplice + m_options.gap, burstEnd, m_retryAt });
+    };
+    if (m_pending.empty())
+        return -1;
+    if (Clock::now() >= due())
+        splice();
+    if (m_pending.empty())
+        return -1;
+    const auto wait
+        = std::chrono::duration_cast<std::chrono::milliseconds>(due() - Clock::now()).count();
+    return int(std::max<long long>(wait, 1));
+}
+
+void ListWatcher::run(int stopFd, const sigset_t* waitMask)
+{
+    for (;;) {
+        killPoint();
+        const int wait = handleAndSplice();
+        pollfd fds[2] = { { m_watch.descriptor(), POLLIN, 0 }, { stopFd, POLLIN, 0 } };
+        timespec timeout { wait / 1000, long(wait % 1000) * 1000000 };
+        const int ready
+            = ::ppoll(fds, stopFd >= 0 ? 2 : 1, wait < 0 ? nullptr : &timeout, waitMask);
+        if (ready < 0 && errno != EINTR)
+            throw IoError(
+                std::string("Cannot wait for the folders' changes: ") + std::strerror(errno));
+        if (ready > 0 && stopFd >= 0 && fds[1].revents)
+            return;
+    }
+}
+
+} // namespace tolm

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "FolderWatch.h"
+#include "ListSplice.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/types.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tolm {
+
+class DriveScanner;
+
+// Keeps the directory list fresh: watches the folders of the list's drives (the home folder's
+// tree first, then the rest of each drive, each breadth first, never a folder that the scan
+// leaves out) within a budget of watches, and splices each change into the list. A folder made in
+// a watched folder is watched before it is read. Changes are gathered for a moment and spliced
+// at most a few times a second; lost events, a lost watch or a change of the exclusions rescan the
+// drive, and a scan that replaced the list while changes came has them spliced into its list
+// again. With nothing changing it waits without waking. One thread: everything here runs on the
+// thread that calls run().
+class ListWatcher {
+public:
+    struct Options {
+        std::size_t watchLimit = 0; // 0: FolderWatch::fairShare()
+        std::string home; // host path of the tree watched first; empty for none
+        std::chrono::milliseconds quiet { 20 }; // a burst ends after this long without events
+        std::chrono::milliseconds gap { 300 }; // between two replacements at least
+    };
+
+    // scanner is the watcher's own (its walks and rules splice the list in its directory) and
+    // must outlive it. Throws IoError when inotify cannot be had.
+    ListWatcher(DriveScanner& scanner, Options options);
+
+    // Watches the folders, then rescans the list's drives whole, so that nothing changed since
+    // the last scan is missing. Throws IoError when the list cannot be read or written, and
+    // JobKilled.
+    void start();
+
+    std::size_t watched() const { return m_watch.size(); }
+    // Folders of the list without a watch: past the budget, or refused.
+    std::size_t unwatched() const;
+
+    // Called on the watcher's thread after each revision of the list that it put in place.
+    void setListReplaced(std::function<void()> replaced) { m_listReplaced = std::move(replaced); }
+    // Called with what went wrong, once for each new kind of trouble; the watcher goes on.
+    void setTrouble(std::function<void(const std::string&)> trouble)
+    {
+        m_trouble = std::move(trouble);
+    }
+
+    // Runs until stopFd (if not -1) is readable, or the calling thread's job is killed; signals
+    // that waitMask unblocks reach the thread only while it waits (ppoll), so that a kill never
+    // comes in the middle of a revision. Throws JobKilled and what start() throws.
+    void run(int stopFd, const sigset_t* waitMask);
+
+    // Handles the events that have come and splices what is due; returns how long until the
+    // next splice is due, or -1 for nothing pending. For tests and run().
+    int handleAndSplice();
+
+private:
+    using Id = FolderWatch::Id;
+    using Clock = std::chrono::steady_clock;
+
+    void watchDrives();
+    // again: below folders watched already too, where some may have come unseen.
+    void watchTree(std::deque<Id> queue, bool again = false);
+    bool admits(Id parent, const std::string& name);
+    // Watches a folder made in parent, or moved there; false when it cannot be watched yet.
+    bool arrived(Id parent, const std::string& name);
+    void handle(const FolderWatch::Event& event);
+    void programFilesChanged();
+    void rescanDrives();
+    void mark(const std::string& line, ListSplice::Change change);
+    std::string lineOf(Id id) const;
+    std::string hostPathOf(Id id) const;
+    char letterOf(Id id) const;
+    void splice();
+    void trouble(const std::string& text);
+    ino_t listInode() const;
+
+    DriveScanner& m_scanner;
+    Options m_options;
+    std::size_t m_limit;
+    FolderWatch m_watch;
+    std::map<char, Id> m_tops; // each listed drive's root
+    std::unordered_map<Id, char> m_topLetters;
+    std::unordered_set<Id> m_homeWay; // the folders above home, watched before the rest
+    Id m_homeTop = FolderWatch::None; // home itself
+    bool m_watchAgain = false; // events were lost: watch what came meanwhile
+    Id m_programFiles = FolderWatch::None;
+    std::unordered_map<std::uint32_t, Id> m_movedFrom; // cookie: the watched folder moved
+    std::vector<std::pair<Id, std::string>> m_arrivals; // folders to watch after the events
+    std::set<std::pair<Id, std::string>> m_retried; // those tried once already
+    std::vector<Id> m_rewalk; // folders moved within: watched again below
+    std::size_t m_listed = 0; // folder lines of the list's drives when last read
+    bool m_full = false; // a watch was refused for want of room
+
+    ListSplice m_pending;
+    ListSplice m_duringScan; // changes since a scan began, for its list
+    bool m_scanning = false;
+    ino_t m_ownList = 0; // the list that this watcher put in place last
+    std::string m_exclusionsSeen; // the exclusion file's state when last read
+    Clock::time_point m_firstPending {};
+    Clock::time_point m_lastEvent {};
+    Clock::time_point m_lastSplice {};
+    Clock::time_point m_retryAt {};
+    std::function<void()> m_listReplaced;
+    std::function<void(const std::string&)> m_trouble;
+    std::string m_lastTrouble;
+    std::unique_ptr<char[]> m_buffer;
+};
+
+} // namespace tolm

@@ -1,0 +1,182 @@
+#include "ListWatcher.h"
+#include "OracleFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace tolm;
+using tolm::test::fileContent;
+using tolm::test::FixtureTree;
+using tolm::test::RandomChanges;
+
+namespace {
+
+// The home folder inside the drive, whose list a watcher keeps.
+class ListWatcherTest : public tolm::test::OracleFixture {
+protected:
+    ListWatcherTest()
+        : OracleFixture("watched")
+    {
+        home = tree.mkdirp("drive/home/ann");
+    }
+
+    std::string watchedList() { return keptList(); }
+
+    // Lets the watcher handle what came until nothing is pending and nothing more comes.
+    static void settle(ListWatcher& watcher)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            const int wait = watcher.handleAndSplice();
+            if (wait < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                if (watcher.handleAndSplice() < 0)
+                    return;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        }
+        ADD_FAILURE() << "the watcher never settled";
+    }
+
+    ListWatcher::Options options(std::size_t limit = 0)
+    {
+        ListWatcher::Options o;
+        o.home = home;
+        o.watchLimit = limit;
+        return o;
+    }
+
+    std::string home;
+};
+
+} // namespace
+
+// The oracle: the watcher finds every change by itself, and after quiet its list is the one a
+// scan writes.
+TEST_F(ListWatcherTest, AfterRandomChangesAndQuietTheListIsTheOneAScanWrites)
+{
+    RandomChanges changes(drive, tree.path("outside"), seedOf(0));
+    changes.populate(150);
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher watcher(s, options());
+    int replaced = 0;
+    watcher.setListReplaced([&] { ++replaced; });
+    watcher.start();
+    EXPECT_EQ(watchedList(), oracle()) << "the start reads the drives again";
+    const std::string list = watchedList();
+    EXPECT_EQ(watcher.watched(), std::size_t(std::count(list.begin(), list.end(), '\n')))
+        << "every folder of the list";
+    EXPECT_EQ(watcher.unwatched(), 0u);
+    for (int round = 0; round < 12; ++round) {
+        for (int step = 0; step < 15; ++step)
+            changes.step([](const std::string&, bool) {});
+        settle(watcher);
+        ASSERT_EQ(watchedList(), oracle()) << "after\n" << changes.log();
+    }
+    EXPECT_GT(replaced, 5);
+}
+
+TEST_F(ListWatcherTest, AFolderMadeDeepInAWatchedOneIsWatchedBeforeItIsRead)
+{
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher watcher(s, options());
+    watcher.start();
+    // Made at once, before the watcher reads anything: the watch of "a" comes after b exists.
+    std::filesystem::create_directories(home + "/a/b/c");
+    settle(watcher);
+    std::filesystem::create_directories(home + "/a/b/c/d/e");
+    settle(watcher);
+    EXPECT_EQ(watchedList(), oracle());
+    EXPECT_NE(watchedList().find("C:\\home\\ann\\a\\b\\c\\d\\e\r\n"), std::string::npos);
+}
+
+TEST_F(ListWatcherTest, TheBudgetGoesToTheHomeTreeFirstAndBreadthFirst)
+{
+    tree.mkdirp("drive/aaa/1/2/3");
+    tree.mkdirp("drive/home/ann/x/y/z");
+    tree.mkdirp("drive/home/bob");
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher watcher(s, options(6));
+    watcher.start();
+    EXPECT_EQ(watcher.watched(), 6u);
+    EXPECT_EQ(watcher.unwatched(), 11u - 6u);
+    // C:\, home, ann, x, y, z: the home folder's way and tree, nothing of aaa or bob.
+    std::filesystem::create_directories(home + "/x/y/z/new");
+    std::filesystem::create_directories(drive + "/aaa/1/2/3/unseen");
+    settle(watcher);
+    const std::string list = watchedList();
+    EXPECT_NE(list.find("C:\\home\\ann\\x\\y\\z\\new\r\n"), std::string::npos);
+    EXPECT_EQ(list.find("unseen"), std::string::npos) << "beyond the budget: left to a scan";
+}
+
+TEST_F(ListWatcherTest, AQueueThatOverflowedRescansTheDrive)
+{
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher watcher(s, options());
+    watcher.start();
+    // Nobody reads while more events come than the queue holds (16384 unless set lower): two
+    // folders' permissions in turn, so that the kernel merges none of them.
+    for (const char* name : { "/a", "/b" })
+        std::filesystem::create_directories(home + name);
+    settle(watcher);
+    for (int i = 0; i < 12000; ++i) {
+        for (const char* name : { "/a", "/b" })
+            std::filesystem::permissions(home + name,
+                i % 2 ? std::filesystem::perms::owner_all : std::filesystem::perms::all);
+    }
+    std::filesystem::create_directories(drive + "/elsewhere/deep"); // its events are lost
+    std::filesystem::create_directories(home + "/a/new");
+    settle(watcher);
+    EXPECT_EQ(watchedList(), oracle());
+}
+
+TEST_F(ListWatcherTest, ChangesDuringAScanThatReplacesTheListGoIntoItsList)
+{
+    tree.mkdirp("drive/home/ann/old");
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher watcher(s, options());
+    watcher.start();
+    // Another scan of the same list walks the drive, the folders change, the watcher splices
+    // them into the old list, and then the scan puts its own in place.
+    DriveScanner other = scanner("watched");
+    other.beginRun();
+    bool first = true;
+    other.ButtonXClick(DriveNumber::C(), first);
+    std::filesystem::create_directories(home + "/made-meanwhile");
+    std::filesystem::remove_all(home + "/old");
+    settle(watcher);
+    EXPECT_NE(watchedList().find("made-meanwhile"), std::string::npos);
+    other.FixTempFileSwap();
+    EXPECT_EQ(watchedList().find("made-meanwhile"), std::string::npos) << "the scan's list";
+    settle(watcher);
+    EXPECT_EQ(watchedList(), oracle());
+}
+
+TEST_F(ListWatcherTest, ANewExclusionFileRescansWithItsRules)
+{
+    tree.mkdirp("drive/home/ann/keep");
+    tree.mkdirp("drive/home/ann/drop/below");
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher watcher(s, options());
+    watcher.start();
+    for (const char* dir : { "watched", "scanned" })
+        ExclusionRules::write(tree.path(dir), { "drop" });
+    settle(watcher);
+    EXPECT_EQ(watchedList(), oracle());
+    EXPECT_EQ(watchedList().find("drop"), std::string::npos);
+    std::filesystem::create_directories(home + "/drop/below/new"); // no longer watched
+    std::filesystem::create_directories(home + "/keep/new");
+    settle(watcher);
+    EXPECT_EQ(watchedList(), oracle());
+}

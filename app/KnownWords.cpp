@@ -24,6 +24,7 @@ constexpr KnownWord Table[] = {
     { "init", WordTaker::Terminal, Word::Init },
     { "index", WordTaker::Terminal, Word::Index },
     { "drives", WordTaker::Terminal, Word::Drives },
+    { "watch", WordTaker::Terminal, Word::Watch },
     { "scanall", WordTaker::Scan, Word::Usage, true },
     { "scanexcept", WordTaker::Scan, Word::Usage, true },
     { "tray", WordTaker::Window, Word::Usage, true },

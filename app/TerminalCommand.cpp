@@ -137,6 +137,33 @@ TerminalCommand parseInit(const std::vector<std::string>& args)
     return command;
 }
 
+TerminalCommand parseWatch(const std::vector<std::string>& args)
+{
+    TerminalCommand command;
+    command.word = TerminalCommand::Word::Watch;
+    const std::string option = "--watch-limit";
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string value;
+        if (args[i] == option) {
+            if (++i == args.size())
+                return wrong(option + " needs a number of folders");
+            value = args[i];
+        } else if (args[i].starts_with(option + "=")) {
+            value = args[i].substr(option.size() + 1);
+        } else if (args[i].starts_with('-')) {
+            return wrong(TerminalCommand::unknownOption(args[i]));
+        } else {
+            return wrong("watch takes no text; not \"" + args[i] + "\"");
+        }
+        const bool digits = !value.empty() && value.size() <= 9
+            && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || std::stoul(value) == 0)
+            return wrong(option + " takes a number of folders from 1; not \"" + value + "\"");
+        command.watchLimit = std::stoul(value);
+    }
+    return command;
+}
+
 } // namespace
 
 std::string TerminalCommand::unknownOption(const std::string& option)
@@ -171,6 +198,8 @@ std::optional<TerminalCommand> TerminalCommand::parse(const std::vector<std::str
     }
     if (word == Word::Init)
         return parseInit(args);
+    if (word == Word::Watch)
+        return parseWatch(args);
 
     auto it = args.begin() + 1;
     // "-" alone is a text: the previous directory, as for cd.
@@ -246,6 +275,14 @@ Words for the terminal (no display needed):
   drives                    print the drive letters in force, each with its directory and
                             the filesystem there, and those the directory list was
                             written with; a letter whose filesystem has gone names nothing
+  watch [--watch-limit N]   keep the directory list fresh until stopped (SIGTERM, Ctrl-C):
+                            folders made, removed, renamed or moved go into the list a
+                            moment later. It watches the home folder's tree first, then
+                            the rest of each drive, up to N folders (a quarter of the
+                            user's inotify watches unless given), and says how many it
+                            could not; one at a time for the directory of the files (a
+                            second exits with 75). The timed rescan of the tray and a
+                            lookup that finds nothing keep the rest fresh
   --help, -h                print this help
   --version                 print the version
 
@@ -274,6 +311,7 @@ list stays), 2 a bad command line, 75 another scan is writing the list.
 Files, in $TOLMWIN_WINDIR, else $XDG_DATA_HOME/tolmwin (~/.local/share/tolmwin):
   tolmwin.dat  the directory list     tolmwin.tmp  the list a scan is writing
   tolmwin.idx  the index of the list, believed only for the list it was made from
+  tolmwin.scanned  when the last full scan ended and how long it took
   tolmwin.ini  the settings: the folder opened last, the recent folders, the rescan
   tolmwin.drives  the drive letters the list was written with, and what identified
                each filesystem (its UUID or source, and mount point)

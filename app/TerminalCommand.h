@@ -10,7 +10,7 @@ namespace tolm {
 // init, index), taken apart. Options stand before the text; "--" ends them, and after the first
 // word of the text every word is text.
 struct TerminalCommand {
-    enum class Word { Help, Version, Open, Cd, Query, Find, Init, Index, Drives, Usage };
+    enum class Word { Help, Version, Open, Cd, Query, Find, Init, Index, Drives, Watch, Usage };
     enum class Shell { Bash, Zsh, Fish };
 
     Word word = Word::Usage;
@@ -23,6 +23,7 @@ struct TerminalCommand {
     std::string picked; // cd --picked FOLDER: record a folder picked from query's output
     Shell shell = Shell::Bash; // init
     std::string functionName = "tcd"; // init --cmd
+    std::size_t watchLimit = 0; // watch --watch-limit N; 0 for the default
     std::string problem; // Usage: what is wrong with the command line
 
     // Nothing when there is no argument or the first is a word of the scan or the window

@@ -14,6 +14,7 @@
 #include "TerminalFind.h"
 #include "TerminalLookup.h"
 #include "TerminalOutput.h"
+#include "WatchCommand.h"
 #include "WindowsDirectory.h"
 
 #include <cstdio>
@@ -66,6 +67,8 @@ int runWord(const TerminalCommand& command, TerminalOutput& output)
             stdout);
         return output.finish() ? TerminalOutput::Done : TerminalOutput::Trouble;
     }
+    case Word::Watch:
+        return runWatchCommand(command.watchLimit, output);
     case Word::Open:
     case Word::Cd:
     case Word::Query:

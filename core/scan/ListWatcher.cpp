@@ -81,6 +81,20 @@ ListWatcher::ListWatcher(DriveScanner& scanner, Options options)
     , m_buffer(new char[DirectoryReader::preferredBufferSize])
 { }
 
+std::string ListWatcher::freshness(const std::optional<ScanRecord>& lastScan, bool unwatched) const
+{
+    std::string text = "watching " + std::to_string(watched()) + " folders";
+    if (unwatched && this->unwatched())
+        text += ", " + std::to_string(this->unwatched()) + " more could not be watched ("
+            + (m_full
+                    ? "past the budget of " + std::to_string(m_limit) + " watches, --watch-limit N"
+                    : std::string("refused"))
+            + "; a rescan keeps them fresh)";
+    if (lastScan)
+        text += "; last full scan at " + lastScan->endedText(std::chrono::system_clock::now());
+    return text;
+}
+
 std::size_t ListWatcher::unwatched() const
 {
     const std::size_t listedFolders = m_listed + m_tops.size();

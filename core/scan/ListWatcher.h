@@ -2,6 +2,7 @@
 
 #include "FolderWatch.h"
 #include "ListSplice.h"
+#include "ScanRecord.h"
 
 #include <chrono>
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -47,7 +49,16 @@ public:
     // JobKilled.
     void start();
 
+    // The file beside the list that the one watcher of a directory of files holds locked.
+    static constexpr const char* LockName = "tolmwin.watch";
+
     std::size_t watched() const { return m_watch.size(); }
+    // The most folders watched.
+    std::size_t limit() const { return m_limit; }
+
+    // "watching N folders; last full scan at 14:05", with unwatched also how many could not be
+    // watched and why.
+    std::string freshness(const std::optional<ScanRecord>& lastScan, bool unwatched) const;
     // Folders of the list without a watch: past the budget, or refused.
     std::size_t unwatched() const;
 

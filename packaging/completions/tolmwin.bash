@@ -2,7 +2,7 @@
 _tolmwin() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]} choices= i
     if ((COMP_CWORD == 1)); then
-        choices="open cd query find init index drives scanall scanexcept tray --help --version"
+        choices="open cd query find init index drives watch scanall scanexcept tray --help --version"
     else
         # Options stand before the text; after -- there are none.
         for ((i = 2; i < COMP_CWORD; i++)); do
@@ -20,6 +20,7 @@ _tolmwin() {
                 choices="--cmd"
             fi
             ;;
+        watch) [[ $prev != --watch-limit ]] && choices="--watch-limit" ;;
         scanall | scanexcept)
             # After --exclude comes a pattern; scanexcept's letters are the user's to type.
             [[ $prev == --exclude ]] && return

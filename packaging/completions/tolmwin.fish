@@ -14,6 +14,7 @@ complete -c tolmwin -n __fish_use_subcommand -a find -d 'print the files that ma
 complete -c tolmwin -n __fish_use_subcommand -a init -d 'print shell code for a cd function'
 complete -c tolmwin -n __fish_use_subcommand -a index -d 'make the index of the directory list anew'
 complete -c tolmwin -n __fish_use_subcommand -a drives -d 'print the drive letters'
+complete -c tolmwin -n __fish_use_subcommand -a watch -d 'keep the directory list fresh'
 complete -c tolmwin -n __fish_use_subcommand -a scanall -d 'scan every drive'
 complete -c tolmwin -n __fish_use_subcommand -a scanexcept -d 'scan every drive but some'
 complete -c tolmwin -n __fish_use_subcommand -a tray -d 'start in the system tray'
@@ -27,4 +28,5 @@ complete -c tolmwin -n '__tolmwin_word query' -l count -d 'print how many lines 
 complete -c tolmwin -n '__tolmwin_word cd' -l picked -r -d 'record a folder picked from query'
 complete -c tolmwin -n '__tolmwin_word init; and not __fish_seen_subcommand_from bash zsh fish' -a 'bash zsh fish'
 complete -c tolmwin -n '__tolmwin_word init' -l cmd -x -d 'the name of the function'
+complete -c tolmwin -n '__tolmwin_word watch' -l watch-limit -x -d 'the most folders watched'
 complete -c tolmwin -n '__tolmwin_word scanall scanexcept' -l exclude -x -d 'leave out folders so named'

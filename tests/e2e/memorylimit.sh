@@ -42,8 +42,9 @@ run() { # arenas, limit in KiB
     *) fail "limit $2 KiB (arenas ${1:-default}): exit $status: $(cat "$work/stderr")" ;;
     esac
     [ ! -e "$work/win/tolmwin.tmp" ] || fail "limit $2 KiB: the temporary list was left behind"
-    # The list's index and its drive letters may stand beside it; nothing else may.
-    [ "$(ls "$work/win" | grep -vx -e tolmwin.idx -e tolmwin.drives)" = tolmwin.dat ] \
+    # The list's index, its drive letters and the record of the scan may stand beside it;
+    # nothing else may.
+    [ "$(ls "$work/win" | grep -vx -e tolmwin.idx -e tolmwin.drives -e tolmwin.scanned)" = tolmwin.dat ] \
         || fail "limit $2 KiB: left in the directory: $(ls "$work/win")"
 }
 # Low enough for two threads to fail to start, as for fifteen.

@@ -22,6 +22,7 @@ icons=(scalable/apps/tolmwin.svg 16x16/apps/tolmwin.png 22x22/apps/tolmwin.png
 files=(bin/tolmwin lib/tolmwin/tolmwin-desktop share/applications/tolmwin.desktop share/tolmwin/tolmwin-tray.desktop
        share/man/man1/tolmwin.1.gz share/doc/tolmwin/copyright share/doc/tolmwin/changelog.gz
        share/metainfo/org.tolm.tolmwin.metainfo.xml lib/systemd/user/tolmwin-scan.service
+       lib/systemd/user/tolmwin-watch.service
        share/bash-completion/completions/tolmwin share/zsh/vendor-completions/_tolmwin
        share/fish/vendor_completions.d/tolmwin.fish
        lib/systemd/user/tolmwin-scan.timer "${icons[@]/#/share/icons/hicolor/}")
@@ -62,6 +63,11 @@ grep -qx 'Nice=19' "$units/tolmwin-scan.service" || fail "service is not niced"
 grep -qx 'IOSchedulingClass=idle' "$units/tolmwin-scan.service" || fail "service has not idle I/O"
 grep -qx 'OnCalendar=daily' "$units/tolmwin-scan.timer" || fail "timer is not daily"
 quiet systemd-analyze verify --man=no "$units/tolmwin-scan.service" "$units/tolmwin-scan.timer"
+# The watcher runs in the foreground, and is not turned on by the package.
+grep -qx "ExecStart=$prefix/bin/tolmwin watch" "$units/tolmwin-watch.service" ||
+  fail "the watcher's service does not run $prefix/bin/tolmwin watch"
+grep -qx 'Type=simple' "$units/tolmwin-watch.service" || fail "the watcher's service is no simple one"
+quiet systemd-analyze verify --man=no "$units/tolmwin-watch.service"
 
 man=$prefix/share/man/man1/tolmwin.1.gz
 warnings=$(MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null) || fail "man -l failed: $warnings"

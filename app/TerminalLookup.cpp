@@ -14,6 +14,7 @@
 #include "WindowsDirectory.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tolm {
 
@@ -125,8 +126,16 @@ int TerminalLookup::next(const std::string& typed, Action action)
         examined = result.matches.size();
         limit *= 4;
     }
+    if (lookAgain())
+        return next(typed, action);
     m_output.message(TerminalOutput::noSuchThing(typed));
     return TerminalOutput::NoMatch;
+}
+
+bool TerminalLookup::lookAgain()
+{
+    std::function<bool()> lookAgain = std::exchange(m_lookAgain, nullptr);
+    return lookAgain && lookAgain();
 }
 
 int TerminalLookup::count(const std::string& typed)
@@ -164,6 +173,8 @@ int TerminalLookup::query(const std::string& typed)
     }
     if (!m_output.finish())
         return TerminalOutput::Trouble;
+    if (printed == 0 && lookAgain())
+        return query(typed);
     if (printed == 0) {
         m_output.message(TerminalOutput::noSuchThing(typed));
         return TerminalOutput::NoMatch;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,6 +24,10 @@ public:
         const ShellPath& shellPath, const ProcessOpener& opener);
 
     enum class Action { Cd, Open, Explore };
+
+    // Asked once when next() or query() found nothing, before they say so: true when it put a
+    // fresh list in place, which they then look in again.
+    void setLookAgain(std::function<bool()> lookAgain) { m_lookAgain = std::move(lookAgain); }
 
     // cd and open: a text that names an existing directory (ShellPath) is that directory, with
     // no lookup and nothing recorded. Else the first listed folder that still exists, opened
@@ -55,6 +60,8 @@ public:
     static std::string goneDriveText(char letter, const std::string& gone);
 
 private:
+    // The look-again, at most once: whether it put a fresh list in place.
+    bool lookAgain();
     // The list line of a host path, under the drive that would list it; none off the drives.
     std::optional<std::string> listLine(const std::string& host) const;
     // Gives the host path of line (into host, whose buffer is reused) when presence finds it an
@@ -71,6 +78,7 @@ private:
     const ShellPath& m_shellPath;
     const ProcessOpener& m_opener;
     std::set<char> m_goneDrives; // told so far
+    std::function<bool()> m_lookAgain;
 };
 
 } // namespace tolm

@@ -1,22 +1,28 @@
 #include "TerminalWords.h"
 
 #include "DriveMap.h"
+#include "DriveScanner.h"
 #include "FileSystem.h"
+#include "KillPoint.h"
 #include "ListFile.h"
 #include "ListIndexBuilder.h"
+#include "MissRescan.h"
 #include "MountTable.h"
 #include "ProcessOpener.h"
 #include "ShellInit.h"
 #include "ShellPath.h"
+#include "StderrMessageBox.h"
 #include "StoredDriveMap.h"
 #include "TerminalCommand.h"
 #include "TerminalDrives.h"
 #include "TerminalFind.h"
 #include "TerminalLookup.h"
 #include "TerminalOutput.h"
+#include "TerminationSignals.h"
 #include "WatchCommand.h"
 #include "WindowsDirectory.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -95,6 +101,19 @@ int runWord(const TerminalCommand& command, TerminalOutput& output)
     const ProcessOpener opener([&drives](std::string_view line) { return drives.hostPath(line); },
         variable("TOLMWIN_OPENER"));
     TerminalLookup lookup(drives, output, directory, shellPath, opener);
+    // A folder made since the last scan is found when a rescan is quick.
+    lookup.setLookAgain([&directory] {
+        if (!MissRescan::due(directory, std::chrono::system_clock::now()))
+            return false;
+        StderrMessageBox boxes;
+        TerminationSignals signals; // Ctrl-C ends the rescan cleanly, with the list as it was
+        try {
+            DriveScanner scanner(DriveMap::fromEnvironment(), directory, boxes);
+            return MissRescan::rescan(scanner);
+        } catch (const JobKilled&) {
+            return false;
+        }
+    });
     if (command.word == Word::Query)
         return command.count ? lookup.count(command.text)
             : command.all    ? lookup.queryAll()

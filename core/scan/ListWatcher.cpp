@@ -25,10 +25,9 @@
 
 namespace tolm {
 
-namespace {
+namespace { } // namespace
 
-// The drives that the list holds blocks of (root lines in upper case), and its folder lines.
-std::set<char> listedDrives(const std::string& listPath, std::size_t& folderLines)
+std::set<char> ListWatcher::listedDrives(const std::string& listPath, std::size_t& folderLines)
 {
     std::set<char> letters;
     folderLines = 0;
@@ -61,6 +60,8 @@ std::set<char> listedDrives(const std::string& listPath, std::size_t& folderLine
     }
     return letters;
 }
+
+namespace {
 
 // What tells that a file was written anew: its inode, size and time of change.
 std::string fileState(const std::string& path)

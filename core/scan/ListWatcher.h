@@ -49,6 +49,10 @@ public:
     // JobKilled.
     void start();
 
+    // The drives that the list holds blocks of (root lines in upper case), and in folderLines
+    // how many folder lines it has; nothing without a list.
+    static std::set<char> listedDrives(const std::string& listPath, std::size_t& folderLines);
+
     // The file beside the list that the one watcher of a directory of files holds locked.
     static constexpr const char* LockName = "tolmwin.watch";
 

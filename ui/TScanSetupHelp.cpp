@@ -35,6 +35,11 @@ const char* const noteLines[] = {
     "The drivescan is a low priority process, so on a fast machine ",
     "it will be barely noticable. On slower macines it won't bother you ",
     "much.",
+    "",
+    "Kept fresh:",
+    "tolmwin watch (or tolmwin-watch.service) puts each new folder ",
+    "in the list as it is made; a search that finds nothing rescans ",
+    "first when the last scan took under 2 seconds.",
 };
 
 constexpr int documentMargin = 2;

@@ -18,7 +18,7 @@ TEST(TScanSetupHelp, ShowsTheNoteCentredWholeAndUntouchable)
 
     EXPECT_EQ(help.windowTitle(), "Tolm Win95 - ScanSetup Help");
     QTextDocument* document = help.Memo1->document();
-    ASSERT_EQ(document->blockCount(), 19);
+    ASSERT_EQ(document->blockCount(), 24);
     EXPECT_EQ(document->findBlockByNumber(0).text(), "Drives To Exclude:");
     EXPECT_EQ(document->findBlockByNumber(1).text(),
         "Enter the driveletters of the drives you want to EXCLUDE from the ");
@@ -29,6 +29,7 @@ TEST(TScanSetupHelp, ShowsTheNoteCentredWholeAndUntouchable)
     EXPECT_EQ(document->findBlockByNumber(17).text(),
         "it will be barely noticable. On slower macines it won't bother you ");
     EXPECT_EQ(document->findBlockByNumber(18).text(), "much.");
+    EXPECT_EQ(document->findBlockByNumber(20).text(), "Kept fresh:");
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter)
             << block.text().toStdString();

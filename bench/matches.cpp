@@ -4,6 +4,7 @@
 // list; side by side in one run with one grep -F -i -c of the same text over the same list
 // (a full read, as the search makes). Not run by ./test.
 //   bench/matches.sh [work directory] [lines]
+//   bench_matches WORK LINES WINDIR WORD...: every keystroke of the words on the list in WINDIR
 
 #include "FolderMatchList.h"
 #include "MatchWorker.h"
@@ -20,6 +21,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace tolm;
 using Clock = std::chrono::steady_clock;
@@ -99,6 +101,29 @@ double ask(MatchWorker& worker, const std::string& text, size_t& found)
     return taken;
 }
 
+// Every keystroke of the words, as typed one letter after another, on the list in windir: the
+// best of five answers for each, and the slowest keystroke.
+int keystrokes(const std::string& windir, const std::vector<std::string>& words)
+{
+    const std::string listPath = windir + "/tolmwin.dat";
+    SettingsFile settings(windir + "/tolmwin.ini");
+    MatchWorker worker(FolderMatchList::listQuery(listPath, settings), FolderMatchList::Limit);
+    double slowest = 0;
+    for (const std::string& word : words) {
+        for (size_t length = 1; length <= word.size(); ++length) {
+            const std::string text = word.substr(0, length);
+            double best = 1e9;
+            size_t found = 0;
+            for (int round = 0; round < 5; ++round)
+                best = std::min(best, ask(worker, text, found));
+            slowest = std::max(slowest, best);
+            std::printf("%-14s %8.2f ms (%zu shown)\n", text.c_str(), best, found);
+        }
+    }
+    std::printf("slowest keystroke %.2f ms\n", slowest);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,6 +131,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::string work = argc > 1 ? argv[1] : "/tmp/tolm-bench-matches";
     const long lines = argc > 2 ? std::stol(argv[2]) : 1'000'000;
+    if (argc > 3)
+        return keystrokes(argv[3], std::vector<std::string>(argv + 4, argv + argc));
     std::fprintf(stderr, "writing the list under %s ...\n", work.c_str());
     const std::string middle = writeList(work, lines);
     const std::string listPath = work + "/tolmwin.dat";

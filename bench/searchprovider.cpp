@@ -4,7 +4,7 @@
 // timed in this process, from the call to its reply, fifteen times; the worst of the fifteen is
 // what a user can meet. Side by side, in turns, one grep -F -i -c of the same text over the
 // same list. Run by bench/searchprovider.sh, which starts the provider on a private bus.
-//   bench_searchprovider LIST WORD...
+//   bench_searchprovider LIST WORD...     (LIST "-": no grep beside)
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,13 +14,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int Rounds = 15;
+// BENCH_ROUNDS in the environment sets another number.
+const int Rounds
+    = std::getenv("BENCH_ROUNDS") ? std::max(1, std::atoi(std::getenv("BENCH_ROUNDS"))) : 15;
 
 double milliseconds(Clock::duration d)
 {
@@ -104,7 +107,8 @@ int main(int argc, char** argv)
                 failed = failed || g < 0 || k < 0;
                 key.gnome.push_back(g);
                 key.krunner.push_back(k);
-                key.grep.push_back(grepTime(list, key.text));
+                // A list named "-" is not read by grep (a list too long for its turns).
+                key.grep.push_back(list == QStringLiteral("-") ? 0.0 : grepTime(list, key.text));
             }
         }
         for (const Keystroke& key : keys) {

@@ -9,6 +9,7 @@
 #include "TextCompare.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tolm {
 
@@ -153,42 +154,53 @@ void ListIndexBuilder::endBlock()
 
 void ListIndexBuilder::add(std::string_view bytes)
 {
-    for (char c : bytes) {
-        if (m_ended)
-            return;
-        if (c == CtrlZ) {
-            m_ended = true;
-            if (m_inLine)
-                m_linesEnd = m_offset;
-            return;
-        }
-        const bool lineFeedOfLineEnd = m_afterCr && c == '\n';
-        m_afterCr = false;
-        if (lineFeedOfLineEnd) {
-            m_linesEnd = ++m_offset;
-            continue;
+    if (m_ended)
+        return;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    // Nothing after a Ctrl-Z belongs to the list.
+    if (const void* z = std::memchr(p, CtrlZ, bytes.size())) {
+        end = static_cast<const char*>(z);
+        m_ended = true;
+    }
+    while (p < end) {
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (*p == '\n') {
+                ++p;
+                m_linesEnd = ++m_offset;
+                continue;
+            }
         }
         if (!m_inLine)
             startLine();
-        ++m_offset;
-        if (c == '\r') {
+        // The rest of the line in this piece, a trigram at each byte from its third on.
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+        const char* stop = cr ? cr : end;
+        m_offset += std::uint64_t(stop - p);
+        std::uint32_t window = m_window;
+        std::uint32_t lineBytes = m_lineBytes;
+        for (; p < stop; ++p) {
+            window = ((window << 8) | Folded[static_cast<unsigned char>(*p)]) & TrigramMask;
+            if (++lineBytes < 3)
+                continue;
+            std::uint64_t& word = m_inBlock[window / 64];
+            const std::uint64_t bit = std::uint64_t(1) << (window % 64);
+            if (!(word & bit)) {
+                word |= bit;
+                m_blockTrigrams.push_back(window);
+            }
+        }
+        m_window = window;
+        m_lineBytes = lineBytes;
+        if (cr) {
+            ++p;
+            ++m_offset;
             m_inLine = false;
             m_afterCr = true;
-            m_linesEnd = m_offset;
-            continue;
         }
-        m_window = ((m_window << 8) | Folded[static_cast<unsigned char>(c)]) & TrigramMask;
-        if (++m_lineBytes < 3)
-            continue;
-        std::uint64_t& word = m_inBlock[m_window / 64];
-        const std::uint64_t bit = std::uint64_t(1) << (m_window % 64);
-        if (!(word & bit)) {
-            word |= bit;
-            m_blockTrigrams.push_back(m_window);
-        }
-    }
-    if (m_inLine)
         m_linesEnd = m_offset;
+    }
 }
 
 void ListIndexBuilder::write(const std::string& indexPath, const ListIndex::ListStamp& stamp)

@@ -3,6 +3,7 @@
 #include "DriveMap.h"
 #include "DriveScanner.h"
 #include "KillPoint.h"
+#include "ListIndexKeeper.h"
 #include "ListWatcher.h"
 #include "ProcessLock.h"
 #include "ScanRecord.h"
@@ -63,6 +64,9 @@ int runWatchCommand(std::size_t watchLimit, TerminalOutput& output)
     if (const char* home = std::getenv("HOME"))
         options.home = home;
     ListWatcher watcher(scanner, options);
+    // Each splice leaves the index stale until the keeper has made it anew, a moment later.
+    ListIndexKeeper indexKeeper(scanner.listPath());
+    watcher.setListReplaced([&indexKeeper] { indexKeeper.listChanged(); });
     watcher.setTrouble([&output](const std::string& text) { output.message("tolmwin: " + text); });
     try {
         watcher.start();

@@ -39,10 +39,14 @@ void ListIndexKeeper::run(std::stop_token stop)
 {
     // The builder's reads give up at the stop, as a job's do at its kill.
     setThreadKillToken(stop);
-    while (!stop.stop_requested()) {
+    for (bool first = true; !stop.stop_requested(); first = false) {
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, stop, m_interval, [this] { return m_changed; });
+            const bool told = m_wake.wait_for(lock, stop, m_interval, [this] { return m_changed; });
+            // Changes come in bursts (a watcher splices a few times a second): the rest of a
+            // burst is let in before the list is looked at, so that one index serves them all.
+            if (told && !first)
+                m_wake.wait_for(lock, stop, m_interval / 4, [] { return false; });
             if (stop.stop_requested())
                 break;
             m_changed = false;

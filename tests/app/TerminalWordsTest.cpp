@@ -3,6 +3,8 @@
 
 #include "CrlfText.h"
 #include "FixtureTree.h"
+#include "ListFile.h"
+#include "ListIndex.h"
 #include "ProgramRun.h"
 #include "RecordingProgram.h"
 
@@ -365,6 +367,49 @@ TEST_F(TerminalWordsTest, AKillWhileTheIndexIsWrittenLeavesTheOldPair)
         EXPECT_EQ(tolmwin({ "query", "--count", "number 1999" }).out, expected) << round;
     }
     EXPECT_TRUE(sawOld); // some kill came before the new index was in place
+}
+
+// A watcher's splices leave the index stale for a moment; its keeper makes it anew a few
+// seconds later, so that the lookups read through the index again.
+TEST_F(TerminalWordsTest, AWatchersSplicesGetTheirIndexAMomentLater)
+{
+    m_dir.mkdirp("c/home/ann");
+    m_env["HOME"] = m_dir.path("c/home/ann");
+    ASSERT_EQ(tolmwin({ "scanall" }).status, 0);
+    const std::string listPath = m_dir.path("win/tolmwin.dat");
+    auto indexState = [&] {
+        ListFile list = ListFile::openForReading(listPath);
+        ListIndex::State state = ListIndex::State::Missing;
+        if (list.isOpen())
+            ListIndex::open(ListIndex::pathFor(listPath), list.fd(), &state);
+        return state;
+    };
+    ASSERT_EQ(indexState(), ListIndex::State::Current);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const auto& [name, value] : m_env) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        ::execl(TOLMWIN_BINARY, TOLMWIN_BINARY, "watch", nullptr);
+        ::_exit(127);
+    }
+    m_dir.mkdirp("c/home/ann/kilimanjaro-notes");
+    bool spliced = false;
+    bool current = false;
+    for (int i = 0; i < 200 && !(spliced && current); ++i) {
+        ::usleep(50000);
+        spliced = test::fileContent(listPath).find("kilimanjaro-notes") != std::string::npos;
+        current = spliced && indexState() == ListIndex::State::Current;
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(spliced);
+    EXPECT_TRUE(current);
+    EXPECT_EQ(tolmwin({ "query", "--count", "kilimanjaro-notes" }).out, "1\n");
 }
 
 TEST_F(TerminalWordsTest, AGoneFolderIsPassedOverInOrder)

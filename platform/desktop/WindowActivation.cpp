@@ -27,19 +27,25 @@ bool onWayland()
 }
 
 // A compositor acts on an activation only for a mapped surface: a window just shown from the
-// tray gets its token once it is on screen.
-void activateWhenExposed(const QPointer<QWidget>& window, const QString& token, int tries = 40)
+// tray gets its token once it is on screen (wait). A minimised one gets it at once: the
+// compositor may show it as not exposed until the activation restores it.
+void activateWhenExposed(
+    const QPointer<QWidget>& window, const QString& token, bool wait, int tries = 40)
 {
     if (!window || !window->isVisible())
         return;
     QWindow* handle = window->windowHandle();
+    if (!wait) {
+        WaylandActivation::activate(handle, token);
+        return;
+    }
     if (handle && handle->isExposed()) {
         WaylandActivation::activate(handle, token);
         return;
     }
     if (tries > 0)
-        QTimer::singleShot(
-            50, window, [window, token, tries] { activateWhenExposed(window, token, tries - 1); });
+        QTimer::singleShot(50, window,
+            [window, token, tries] { activateWhenExposed(window, token, true, tries - 1); });
 }
 
 // Where the desktop kept the focus elsewhere: the window asks for attention (urgent).
@@ -78,6 +84,7 @@ std::optional<quint32> WindowActivation::timeOf(const QString& startupId)
 
 void WindowActivation::bringForward(QWidget* window, const QString& startupId)
 {
+    const bool wasShown = window->isVisible();
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
@@ -90,7 +97,7 @@ void WindowActivation::bringForward(QWidget* window, const QString& startupId)
     // On Wayland the launcher's token, not a time, is what lets the window have the focus, and
     // what brings a minimised one back: a client cannot restore itself there.
     if (onWayland() && !startupId.isEmpty() && !time)
-        activateWhenExposed(asked, startupId);
+        activateWhenExposed(asked, startupId, !wasShown);
     QTimer::singleShot(500, window, [asked] {
         if (asked && asked->isVisible() && !asked->isActiveWindow())
             askForAttention(asked);

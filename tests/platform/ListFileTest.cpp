@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -207,10 +208,14 @@ TEST_F(ListFileTest, CreatorsThatMeetNeverTakeAHeldFile)
                 ::_exit(3);
             const std::string mine = std::to_string(::getpid()) + "\r\n";
             int held = 0;
-            for (int i = 0; i < 300; ++i) {
+            // Past its 300 rounds until it has held the file once: on a busy machine the others
+            // may all have tried while one holder waited for a core.
+            for (int i = 0; i < 300 || (!held && i < 1000000); ++i) {
                 ListFile file = ListFile::create(temp);
-                if (!file.isOpen())
+                if (!file.isOpen()) {
+                    ::sched_yield();
                     continue;
+                }
                 ++held;
                 file.write(mine);
                 if (fileContent(temp) != mine)

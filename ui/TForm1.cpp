@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "CommandLineScan.h"
 #include "DriveNumber.h"
+#include "DriveScanner.h"
 #include "FindController.h"
 #include "FindEntryPath.h"
 #include "FolderMatchList.h"
@@ -15,6 +16,7 @@
 #include "MainThreadCommandLine.h"
 #include "MainThreadMessageBox.h"
 #include "MessageBoxService.h"
+#include "MissRescan.h"
 #include "NamedComboBoxAccessible.h"
 #include "OffMainThread.h"
 #include "OpenFolderLookup.h"
@@ -40,6 +42,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <chrono>
 
 namespace tolm {
 
@@ -516,7 +519,15 @@ void TForm1::Button1Click()
             runOffMainThread([&] {
                 MainThreadMessageBox boxes(m_messages);
                 MainThreadCommandLine commands(m_commands);
-                OpenFolderLookup(boxes, commands, m_drives, listPath, settings).run(text, explorer);
+                OpenFolderLookup lookup(boxes, commands, m_drives, listPath, settings);
+                // A folder made since the last scan is found when a rescan is quick.
+                lookup.setLookAgain([&] {
+                    if (!MissRescan::due(m_windowsDirectory, std::chrono::system_clock::now()))
+                        return false;
+                    DriveScanner scanner(m_drives, m_windowsDirectory, boxes);
+                    return MissRescan::rescan(scanner);
+                });
+                lookup.run(text, explorer);
             });
         } catch (...) {
             m_lookupRunning = false;

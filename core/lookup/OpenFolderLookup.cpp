@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace tolm {
 
@@ -270,6 +271,9 @@ OpenFolderLookup::Result OpenFolderLookup::Search::run()
         }
     }
     m_list.close();
+    if (std::function<bool()> lookAgain = std::exchange(m_lookup.m_lookAgain, nullptr);
+        lookAgain && lookAgain())
+        return Search(m_lookup, m_text, m_useExplorer).run();
     inform(m_lookup.m_boxes, "No Such Thing As " + m_text + ".");
     return Done;
 }

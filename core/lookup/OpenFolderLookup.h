@@ -3,6 +3,7 @@
 #include "ListLine.h"
 #include "SettingsFile.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,10 @@ public:
     // the same. On by default; off, every pass reads its halves whole.
     void setSkipReadsThatCannotMatch(bool skip) { m_skipReads = skip; }
 
+    // Asked once when a lookup found nothing, before it says so: true when it put a fresh list
+    // in place, in which the lookup then looks again.
+    void setLookAgain(std::function<bool()> lookAgain) { m_lookAgain = std::move(lookAgain); }
+
 private:
     class Search;
 
@@ -54,6 +59,7 @@ private:
     std::string m_listPath;
     SettingsFile m_settings;
     bool m_skipReads = true;
+    std::function<bool()> m_lookAgain;
 };
 
 } // namespace tolm

@@ -323,3 +323,30 @@ TEST_F(OpenFolderLookupTest, MissingSettingsFileRunsWithoutACursorThenFailsToSto
     EXPECT_THROW(lookup("a"), IoError);
     EXPECT_EQ(m_commands.commandLines(), (Paths { "explorer C:\\A" }));
 }
+
+TEST_F(OpenFolderLookupTest, AMissLooksAgainOnceInTheListThatTheLookAgainPutInPlace)
+{
+    list({ "C:\\", "C:\\old" });
+    int asked = 0;
+    OpenFolderLookup lookup(m_boxes, m_commands, m_drives, listPath(), m_settings);
+    lookup.setLookAgain([&] {
+        ++asked;
+        list({ "C:\\", "C:\\old", "C:\\made-since" });
+        return true;
+    });
+    EXPECT_EQ(lookup.run("made-since", false), OpenFolderLookup::Done);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(m_commands.commandLines(), (Paths { "explorer C:\\made-since" }));
+    EXPECT_TRUE(m_boxes.boxes().empty()) << "no No Such Thing As";
+
+    // Found nothing in the fresh list either: said once, asked no more.
+    EXPECT_EQ(lookup.run("nowhere", false), OpenFolderLookup::Done);
+    EXPECT_EQ(asked, 1) << "at most once";
+    EXPECT_EQ(m_boxes.texts(), (Paths { "No Such Thing As nowhere." }));
+    OpenFolderLookup again(m_boxes, m_commands, m_drives, listPath(), m_settings);
+    again.setLookAgain([&] { return ++asked, false; });
+    m_boxes.clear();
+    EXPECT_EQ(again.run("nowhere", false), OpenFolderLookup::Done);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(m_boxes.texts(), (Paths { "No Such Thing As nowhere." }));
+}

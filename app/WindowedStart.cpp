@@ -27,7 +27,9 @@
 #include "WindowsDirectory.h"
 
 #include <QApplication>
+
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace tolm {
@@ -96,6 +98,9 @@ int runWindowedStart(int& argc, char** argv)
     // The window, the tray and their scans live long: their lookups keep to a current index.
     ListIndexKeeper indexKeeper(listFileIn(directory));
     TForm1 Form1({ messages, commands, *drives, tray, directory });
+    // In the tray the list is kept fresh, as tolmwin watch keeps it (one of them at a time).
+    const char* home = std::getenv("HOME");
+    Form1.Tray->keepListFresh(home ? home : "");
     Form1.FormCreate(arguments);
     TForm2 Form2;
     TForm3 Form3(driveInfo);

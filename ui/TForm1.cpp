@@ -672,7 +672,7 @@ void TForm1::clearNote(const char* text)
 
 void TForm1::setTrayToolTip(const std::string& text)
 {
-    Tray->TrayIcon1->setToolTip(text);
+    Tray->TrayIcon1->setToolTip(Tray->toolTipFor(text));
 }
 
 std::string TForm1::trayToolTip() const

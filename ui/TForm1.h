@@ -118,6 +118,7 @@ public:
     SettingsFile settingsFile() const;
     // The directory of the program's files.
     const std::string& windowsDirectory() const { return m_windowsDirectory; }
+    const DriveMap& drives() const { return m_drives; }
 
     // The file finder: its results window (created after this one; it must outlive the finds)
     // and the Start of the Find Files mode. The find job runs on the controller's WinThread1.

@@ -12,11 +12,14 @@
 #include "TTimer.h"
 #include "TTrayIcon.h"
 #include "TrayShell.h"
+#include "WatcherThread.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QMetaObject>
+#include <chrono>
 
 namespace tolm {
 
@@ -93,8 +96,44 @@ TrayMode::TrayMode(TForm1& form1, TrayShell& shell)
     m_shell.setAvailabilityChanged([this] { m_form1.guarded([this] { trayHostChanged(); }); });
 }
 
+void TrayMode::keepListFresh(std::string home)
+{
+    m_watchHome = std::move(home);
+}
+
+std::string TrayMode::toolTipFor(const std::string& text) const
+{
+    if (text != ScanJob::IdleToolTip || m_freshness.empty())
+        return text;
+    return text + "\n" + m_freshness;
+}
+
+void TrayMode::startWatcher()
+{
+    if (m_watcher || !m_watchHome)
+        return;
+    // Not while another process (tolmwin watch) keeps the same list fresh.
+    m_watcher = WatcherThread::start(m_form1.drives(), m_form1.windowsDirectory(), *m_watchHome,
+        [this](std::size_t watched, const std::optional<ScanRecord>& lastScan) {
+            // Kept within the tool tip's 62 characters.
+            std::string text = "Watching " + std::to_string(watched) + " folders";
+            if (lastScan)
+                text += "; last scan " + lastScan->endedText(std::chrono::system_clock::now());
+            QMetaObject::invokeMethod(
+                this,
+                [this, text] {
+                    const bool idle = TrayIcon1->ToolTip() == toolTipFor(ScanJob::IdleToolTip);
+                    m_freshness = text;
+                    if (idle)
+                        TrayIcon1->setToolTip(toolTipFor(ScanJob::IdleToolTip));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
 TrayMode::~TrayMode()
 {
+    m_watcher.reset();
     m_shell.setAvailabilityChanged({});
     delete PopupMenu1;
 }
@@ -193,6 +232,7 @@ void TrayMode::goToTray()
     }
     setAutoscanInterval(*interval);
     leaveForTray();
+    startWatcher();
 }
 
 void TrayMode::startInTray()
@@ -206,6 +246,7 @@ void TrayMode::startInTray()
         = m_form1.settingsFile().readLine(SettingsFile::DelayLine, SettingsFile::NoLimit);
     setAutoscanInterval(Autoscan::intervalForTrayStart(delay));
     leaveForTray();
+    startWatcher();
 }
 
 bool TrayMode::FormClose()

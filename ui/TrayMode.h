@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 class QAction;
 class QMenu;
@@ -14,6 +17,7 @@ class TForm1;
 class TTimer;
 class TTrayIcon;
 class TrayShell;
+class WatcherThread;
 
 // The program's life in the notification area: the tray icon with its pop-up menu and the
 // autoscan timer, going to the tray and the start there, the icon's click, the menu's items and
@@ -37,6 +41,11 @@ public:
     ~TrayMode() override;
 
     void setWindows(const Windows& windows);
+    // From the start in the tray or going there on, a watcher keeps the list fresh (the home
+    // folder's tree first) and the idle tool tip says how fresh it is; off unless called.
+    void keepListFresh(std::string home);
+    // The tool tip for text: the idle one with how fresh the list is, while it is watched.
+    std::string toolTipFor(const std::string& text) const;
     // Restart and shutdown go there; without one, the two items do nothing. Not owned.
     void setSession(SessionService* session);
 
@@ -104,12 +113,16 @@ private:
     void leaveForTray();
     void showMainWindow();
     void trayHostChanged();
+    void startWatcher();
 
     TForm1& m_form1;
     TrayShell& m_shell;
     Windows m_windows;
     bool m_trayStart = false;
     SessionService* m_session = nullptr;
+    std::optional<std::string> m_watchHome; // set: keep the list fresh
+    std::string m_freshness; // how fresh the list is, from the watcher
+    std::unique_ptr<WatcherThread> m_watcher; // last: stopped before the rest goes
 };
 
 } // namespace tolm

@@ -2,20 +2,21 @@
 
 #include "DriveMap.h"
 #include "DriveScanner.h"
-#include "KillPoint.h"
 #include "ListIndexKeeper.h"
 #include "ListWatcher.h"
 #include "ProcessLock.h"
 #include "ScanRecord.h"
 #include "StderrMessageBox.h"
 #include "TerminalOutput.h"
-#include "TerminationSignals.h"
+#include "UniqueFd.h"
 #include "WindowsDirectory.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace tolm {
@@ -29,18 +30,23 @@ constexpr int ExitAnotherWatcher = 75; // as sysexits' EX_TEMPFAIL, as a busy sc
 int runWatchCommand(std::size_t watchLimit, TerminalOutput& output)
 {
     StderrMessageBox boxes;
-    TerminationSignals signals;
-    // The signals come in only while the watcher waits, so that none cuts a revision short:
-    // each ends whole, and the watcher then ends.
-    sigset_t stopping, waiting;
+    // The signals are read only where the watcher waits (a descriptor of signals among those it
+    // polls), so that none cuts a revision or a rescan short: each ends whole, and the watcher
+    // then ends with 0. Blocked before any thread starts, so that every thread blocks them.
+    sigset_t stopping, before;
     sigemptyset(&stopping);
     for (int signal : { SIGINT, SIGTERM, SIGHUP })
         sigaddset(&stopping, signal);
-    ::pthread_sigmask(SIG_BLOCK, &stopping, &waiting);
+    ::pthread_sigmask(SIG_BLOCK, &stopping, &before);
     struct Unblock {
         sigset_t mask;
         ~Unblock() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
-    } unblock { waiting };
+    } unblock { before };
+    const UniqueFd signals(::signalfd(-1, &stopping, SFD_CLOEXEC));
+    if (!signals.isOpen()) {
+        output.message(std::string("tolmwin: cannot watch for signals: ") + std::strerror(errno));
+        return TerminalOutput::Trouble;
+    }
 
     const std::string directory = windowsDirectory();
     const std::string lockPath = joinPath(directory, ListWatcher::LockName);
@@ -68,11 +74,12 @@ int runWatchCommand(std::size_t watchLimit, TerminalOutput& output)
     ListIndexKeeper indexKeeper(scanner.listPath());
     watcher.setListReplaced([&indexKeeper] { indexKeeper.listChanged(); });
     watcher.setTrouble([&output](const std::string& text) { output.message("tolmwin: " + text); });
-    try {
-        watcher.start();
-        output.message("tolmwin: " + watcher.freshness(ScanRecord::read(directory), true));
-        watcher.run(-1, &waiting);
-    } catch (const JobKilled&) { }
+    watcher.start();
+    output.message("tolmwin: " + watcher.freshness(ScanRecord::read(directory), true));
+    watcher.run(signals.get(), nullptr);
+    // Taken, so that it does not end the process once unblocked.
+    signalfd_siginfo taken;
+    (void)!::read(signals.get(), &taken, sizeof taken);
     return TerminalOutput::Done;
 }
 

@@ -69,8 +69,8 @@ for delay in 0 0.02 0.05 0.1; do
     env --default-signal=INT,TERM,HUP "$tolmwin" watch 2>/dev/null &
     watcher=$!
     (for i in $(seq 200); do mkdir -p "$work/c/home/ann/churn/$i"; done) &
-    # Once it takes SIGINT itself: before that the signal would end it as any process.
-    until (( 0x$(awk '/^SigCgt/ { print $2 }' "/proc/$watcher/status") & 2 )); do :; done
+    # Once it holds SIGINT for itself: before that the signal would end it as any process.
+    until (( 0x$(awk '/^SigBlk/ { print $2 }' "/proc/$watcher/status") & 2 )); do :; done
     sleep "$delay"
     stop_watcher INT
     wait

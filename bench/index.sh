@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
 need_tools /usr/bin/time:time plocate-build:plocate farm-bench:farm-bench
-bench/build-targets tolmwin bench_index_list bench_matches bench_searchprovider
+bench/build-targets tolmwin bench_index_list bench_matches bench_searchprovider bench_index_build
 tolmwin=$PWD/build-bench/tolmwin
 lines=${2:-10000000}
 cpu=${CPU:-2}
@@ -78,7 +78,7 @@ python3 bench/make_tree.py random 1000000 "$work/c/tree"
 s=() i=()
 for _ in 1 2 3 4 5; do
     s+=("$(timed "$tolmwin" scanall)")
-    i+=("$(timed "$tolmwin" index)")
+    i+=("$(timed build-bench/bench/bench_index_build "$list" 4)") # as the scan makes it
 done
 read -r st _ < <(printf '%s\n' "${s[@]}" | best)
 read -r it im _ < <(printf '%s\n' "${i[@]}" | best)

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace tolm {
 
@@ -130,26 +132,48 @@ void ListIndexBuilder::makeBitmap(Posting& p)
     p.gaps = {};
 }
 
+void ListIndexBuilder::addBlock(Posting& p, std::uint32_t block)
+{
+    if (!p.bits.empty()) {
+        p.bits.resize(block / 64 + 1);
+        p.bits[block / 64] |= std::uint64_t(1) << (block % 64);
+        p.last = block;
+    } else {
+        putGap(p.gaps, p.count == 0 ? block + 1 : block - p.last);
+        p.last = block;
+        if (p.gaps.size() > 64 && p.gaps.size() > block / 8 + 8)
+            makeBitmap(p);
+    }
+    ++p.count;
+}
+
 void ListIndexBuilder::endBlock()
 {
     const auto block = std::uint32_t(m_blockStarts.size() - 1);
     for (std::uint32_t trigram : m_blockTrigrams) {
         m_inBlock[trigram / 64] &= ~(std::uint64_t(1) << (trigram % 64));
-        Posting& p = posting(trigram);
-        if (!p.bits.empty()) {
-            p.bits.resize(block / 64 + 1);
-            p.bits[block / 64] |= std::uint64_t(1) << (block % 64);
-            p.last = block;
-        } else {
-            putGap(p.gaps, p.count == 0 ? block + 1 : block - p.last);
-            p.last = block;
-            if (p.gaps.size() > 64 && p.gaps.size() > block / 8 + 8)
-                makeBitmap(p);
-        }
-        ++p.count;
+        addBlock(posting(trigram), block);
     }
     m_blockTrigrams.clear();
     m_linesInBlock = 0;
+}
+
+void ListIndexBuilder::append(ListIndexBuilder& other, std::uint32_t first)
+{
+    if (other.m_linesInBlock > 0)
+        other.endBlock();
+    if (m_linesInBlock > 0)
+        endBlock();
+    for (Posting& theirs : other.m_postings) {
+        Posting& mine = posting(theirs.trigram);
+        forEachBlock(
+            theirs, [&](std::uint64_t block) { addBlock(mine, first + std::uint32_t(block)); });
+        theirs.gaps = {};
+        theirs.bits = {};
+    }
+    for (std::uint64_t start : other.m_blockStarts)
+        m_blockStarts.push_back(start);
+    m_linesEnd = other.m_linesEnd;
 }
 
 void ListIndexBuilder::add(std::string_view bytes)
@@ -313,23 +337,142 @@ void ListIndexBuilder::write(const std::string& indexPath, const ListIndex::List
 
 bool ListIndexBuilder::buildFor(const std::string& listPath)
 {
-    ListFile list = ListFile::openForReading(listPath);
-    if (!list.isOpen())
-        return false;
-    const ListIndex::ListStamp stamp = ListIndex::stampOf(list.fd());
-    ListIndexBuilder builder;
-    std::unique_ptr<char[]> buffer(new char[1 << 20]);
+    return buildFor(listPath, 1);
+}
+
+namespace {
+
+// Where every block of BlockLines lines begins, read as the builder reads lines; the last entry
+// is where the lines end.
+std::vector<std::uint64_t> blockStarts(int fd, char* buffer, size_t size)
+{
+    std::vector<std::uint64_t> starts;
     std::uint64_t offset = 0;
+    std::uint64_t lines = 0;
+    std::uint64_t linesEnd = 0;
+    bool inLine = false;
+    bool afterCr = false;
     for (;;) {
-        const size_t n = readAt(list.fd(), offset, buffer.get(), 1 << 20, "the directory list");
+        size_t n = readAt(fd, offset, buffer, size, "the directory list");
+        if (n == 0)
+            break;
+        bool ended = false;
+        if (const void* z = std::memchr(buffer, CtrlZ, n)) {
+            n = size_t(static_cast<const char*>(z) - buffer);
+            ended = true;
+        }
+        const char* p = buffer;
+        const char* end = buffer + n;
+        while (p < end) {
+            if (afterCr) {
+                afterCr = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            if (!inLine) {
+                if (lines++ % ListIndex::BlockLines == 0)
+                    starts.push_back(offset + std::uint64_t(p - buffer));
+                inLine = true;
+            }
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+            if (!cr) {
+                p = end;
+                break;
+            }
+            p = cr + 1;
+            inLine = false;
+            afterCr = true;
+        }
+        offset += n;
+        linesEnd = offset;
+        if (ended)
+            break;
+        killPoint();
+    }
+    starts.push_back(linesEnd);
+    return starts;
+}
+
+// Feeds the bytes [from, to) of the list to builder.
+void feed(int fd, ListIndexBuilder& builder, std::uint64_t from, std::uint64_t to)
+{
+    constexpr size_t Piece = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[Piece]);
+    while (from < to) {
+        const size_t n = readAt(fd, from, buffer.get(),
+            size_t(std::min<std::uint64_t>(Piece, to - from)), "the directory list");
         if (n == 0)
             break;
         builder.add({ buffer.get(), n });
-        offset += n;
+        from += n;
         killPoint();
     }
+}
+
+} // namespace
+
+bool ListIndexBuilder::buildFor(const std::string& listPath, unsigned threads)
+{
+    ListFile list = ListFile::openForReading(listPath);
+    if (!list.isOpen())
+        return false;
+    const int fd = list.fd();
+    const ListIndex::ListStamp stamp = ListIndex::stampOf(fd);
+    ListIndexBuilder builder;
+    if (threads <= 1) {
+        feed(fd, builder, 0, stamp.size);
+    } else {
+        std::vector<std::uint64_t> starts;
+        {
+            std::unique_ptr<char[]> buffer(new char[1 << 20]);
+            starts = blockStarts(fd, buffer.get(), 1 << 20);
+        }
+        const size_t blocks = starts.size() - 1;
+        threads = unsigned(std::min<size_t>(threads, std::max<size_t>(blocks / 16, 1)));
+        // Whole blocks to each thread: its lines are told as they would be from the top.
+        std::vector<std::unique_ptr<ListIndexBuilder>> parts;
+        std::vector<size_t> firsts;
+        for (unsigned t = 0; t < threads; ++t) {
+            parts.push_back(t == 0 ? nullptr : std::make_unique<ListIndexBuilder>());
+            firsts.push_back(blocks * t / threads);
+            if (parts.back())
+                parts.back()->m_offset = starts[firsts.back()];
+        }
+        firsts.push_back(blocks);
+        std::vector<std::exception_ptr> errors(threads);
+        const std::stop_token kill = threadKillToken();
+        {
+            std::vector<std::jthread> workers;
+            for (unsigned t = 1; t < threads; ++t) {
+                workers.emplace_back([&, t] {
+                    setThreadKillToken(kill);
+                    try {
+                        feed(fd, *parts[t], starts[firsts[t]], starts[firsts[t + 1]]);
+                    } catch (...) {
+                        errors[t] = std::current_exception();
+                    }
+                    setThreadKillToken({});
+                });
+            }
+            try {
+                feed(fd, builder, 0, starts[firsts[1]]);
+            } catch (...) {
+                errors[0] = std::current_exception();
+            }
+        }
+        for (const std::exception_ptr& error : errors) {
+            if (error)
+                std::rethrow_exception(error);
+        }
+        for (unsigned t = 1; t < threads; ++t) {
+            builder.append(*parts[t], std::uint32_t(firsts[t]));
+            parts[t].reset();
+        }
+    }
     // The list is only ever replaced, never changed in place; a list that was is not indexed.
-    if (!(ListIndex::stampOf(list.fd()) == stamp) || offset != stamp.size)
+    if (!(ListIndex::stampOf(fd) == stamp))
         throw IoError("The directory list " + listPath + " changed while it was indexed");
     builder.write(ListIndex::pathFor(listPath), stamp);
     return true;

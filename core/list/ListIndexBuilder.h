@@ -35,6 +35,11 @@ public:
     // write fails.
     static bool buildFor(const std::string& listPath);
 
+    // The same, on threads threads at once (1: the calling thread alone), for a scan that has
+    // all cores: the blocks are shared out after a first read that finds where each begins, and
+    // the index is the same byte for byte. Memory grows with the threads.
+    static bool buildFor(const std::string& listPath, unsigned threads);
+
 private:
     // A trigram's blocks as gaps while they are few, as a bitmap once that is shorter: a
     // trigram of most blocks would take a byte a block as gaps.
@@ -49,6 +54,9 @@ private:
     void startLine();
     void endBlock();
     static void makeBitmap(Posting& p);
+    // Adds the blocks of other, which come after this one's, first is the first of them.
+    void append(ListIndexBuilder& other, std::uint32_t first);
+    void addBlock(Posting& p, std::uint32_t block);
     // Calls f with each block of p, in order.
     template <typename F> static void forEachBlock(const Posting& p, F f);
     Posting& posting(std::uint32_t trigram);

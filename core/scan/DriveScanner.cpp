@@ -148,7 +148,10 @@ void DriveScanner::writeIndex()
     // The list is in place and is the truth: an index that cannot be written leaves the one
     // in place, which no reader believes for the new list.
     try {
-        ListIndexBuilder::buildFor(listPath());
+        // More threads than IndexThreads spend on joining their lists what they gain.
+        const unsigned threads
+            = m_walkThreads ? m_walkThreads : ParallelFolderWalk::defaultThreads();
+        ListIndexBuilder::buildFor(listPath(), std::min(threads, IndexThreads));
     } catch (const std::exception&) { // a full disk, too little memory
     }
 }

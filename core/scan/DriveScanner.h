@@ -158,6 +158,8 @@ public:
     static std::size_t lineLimitFor(std::string_view root);
 
 private:
+    // The threads that make the index after a scan at most.
+    static constexpr unsigned IndexThreads = 4;
     // Writes the index of the list in place (ListIndexBuilder), after each change of the list.
     void writeIndex();
     void writeBlock(

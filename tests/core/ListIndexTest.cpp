@@ -123,6 +123,11 @@ TEST_F(ListIndexTest, TellsLinesAsTheReadersDo)
     EXPECT_EQ(index->block(3).end, bytes.find('\x1A'));
 
     const std::string whole = test::fileContent(m_index);
+    // Made on several threads, the index is the same byte for byte.
+    for (unsigned threads : { 2, 3, 8 }) {
+        ASSERT_TRUE(ListIndexBuilder::buildFor(m_list, threads));
+        EXPECT_EQ(test::fileContent(m_index), whole) << threads;
+    }
     for (size_t piece : { 1, 2, 3, 5, 64 }) {
         ListIndexBuilder builder;
         for (size_t at = 0; at < bytes.size(); at += piece)
@@ -130,6 +135,25 @@ TEST_F(ListIndexTest, TellsLinesAsTheReadersDo)
         ListFile list = ListFile::openForReading(m_list);
         builder.write(m_dir.path("pieces.idx"), ListIndex::stampOf(list.fd()));
         EXPECT_EQ(test::fileContent(m_dir.path("pieces.idx")), whole) << piece;
+    }
+}
+
+// Shared among threads, the blocks give the same index as on one thread, whatever the lines.
+TEST_F(ListIndexTest, ThreadsMakeTheSameIndex)
+{
+    for (unsigned seed = 0; seed < 6; ++seed) {
+        std::string bytes = test::crlfText(lines(3000 + seed * 1111, 10 + seed), seed != 2);
+        if (seed == 3) // a lone CR, LF only lines, a Ctrl-Z halfway
+            bytes.replace(bytes.size() / 3, 4, "\r\n\n\r");
+        if (seed == 4)
+            bytes.insert(bytes.size() / 2, "\x1A");
+        m_dir.touch("tolmwin.dat", bytes);
+        ASSERT_TRUE(ListIndexBuilder::buildFor(m_list, 1));
+        const std::string one = test::fileContent(m_index);
+        for (unsigned threads : { 2, 5, 15 }) {
+            ASSERT_TRUE(ListIndexBuilder::buildFor(m_list, threads));
+            ASSERT_EQ(test::fileContent(m_index), one) << seed << " " << threads;
+        }
     }
 }
 

@@ -44,9 +44,10 @@ void ListIndexKeeper::run(std::stop_token stop)
             std::unique_lock lock(m_mutex);
             const bool told = m_wake.wait_for(lock, stop, m_interval, [this] { return m_changed; });
             // Changes come in bursts (a watcher splices a few times a second): the rest of a
-            // burst is let in before the list is looked at, so that one index serves them all.
+            // burst is let in (one interval) before the list is looked at, so that one index serves
+            // them all and a watcher that splices often is not slowed by a new index each time.
             if (told && !first)
-                m_wake.wait_for(lock, stop, m_interval / 4, [] { return false; });
+                m_wake.wait_for(lock, stop, m_interval, [] { return false; });
             if (stop.stop_requested())
                 break;
             m_changed = false;

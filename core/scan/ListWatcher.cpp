@@ -126,6 +126,8 @@ void ListWatcher::watchDrives()
     m_topLetters.clear();
     m_homeWay.clear();
     m_homeTop = FolderWatch::None;
+    m_homeLine.clear();
+    m_rest.clear();
     m_full = false;
     if (m_programFiles == FolderWatch::None)
         m_watch.watchFiles(m_scanner.windowsDirectory(), m_programFiles);
@@ -173,6 +175,7 @@ void ListWatcher::watchDrives()
         }
         if (reached) {
             m_homeTop = at;
+            m_homeLine = lineOf(at);
             watchTree({ at });
         }
     }
@@ -218,7 +221,7 @@ void ListWatcher::watchTree(std::deque<Id> queue, bool again)
             if (::fstatat(folder.fd(), entry.name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0
                 || st.st_dev != own.st_dev)
                 continue;
-            if (m_watch.size() >= m_limit) {
+            if (m_watch.size() >= m_limit && !makeRoomBelow(id)) {
                 m_full = true;
                 return;
             }
@@ -226,6 +229,8 @@ void ListWatcher::watchTree(std::deque<Id> queue, bool again)
             switch (m_watch.watch(id, std::string(entry.name), child)) {
             case FolderWatch::Added::Watched:
                 queue.push_back(child);
+                if (!belowHome(child))
+                    m_rest.push_back(child);
                 break;
             case FolderWatch::Added::Known:
                 if (again || m_homeWay.contains(child))
@@ -241,12 +246,37 @@ void ListWatcher::watchTree(std::deque<Id> queue, bool again)
     }
 }
 
+bool ListWatcher::belowHome(Id id) const
+{
+    if (m_homeLine.empty())
+        return false;
+    const std::string line = lineOf(id);
+    return line == m_homeLine || line.starts_with(m_homeLine + "\\");
+}
+
+// The home folder's tree comes first, also as it grows: a folder there takes the watch of the
+// deepest folder watched in the rest of the drives, the last one the walk gave one to.
+bool ListWatcher::makeRoomBelow(Id parent)
+{
+    if (!belowHome(parent))
+        return false;
+    while (!m_rest.empty()) {
+        const Id last = m_rest.back();
+        m_rest.pop_back();
+        if (m_watch.isWatched(last)) {
+            m_watch.forget(last);
+            return m_watch.size() < m_limit;
+        }
+    }
+    return false;
+}
+
 bool ListWatcher::arrived(Id parent, const std::string& name)
 {
     if (!m_watch.isWatched(parent) || !m_scanner.beginDrive(letterOf(parent))
         || !admits(parent, name))
         return true;
-    if (m_watch.size() >= m_limit) {
+    if (m_watch.size() >= m_limit && !makeRoomBelow(parent)) {
         m_full = true;
         return true;
     }

@@ -93,6 +93,10 @@ private:
     bool admits(Id parent, const std::string& name);
     // Watches a folder made in parent, or moved there; false when it cannot be watched yet.
     bool arrived(Id parent, const std::string& name);
+    bool belowHome(Id id) const;
+    // Takes a watch from the rest of the drives for a folder below parent in home's tree; false
+    // when parent is elsewhere, or none is left to take.
+    bool makeRoomBelow(Id parent);
     void handle(const FolderWatch::Event& event);
     void programFilesChanged();
     void rescanDrives();
@@ -112,6 +116,8 @@ private:
     std::unordered_map<Id, char> m_topLetters;
     std::unordered_set<Id> m_homeWay; // the folders above home, watched before the rest
     Id m_homeTop = FolderWatch::None; // home itself
+    std::string m_homeLine; // its list line
+    std::vector<Id> m_rest; // watched outside home's tree, in the order of the walks
     bool m_watchAgain = false; // events were lost: watch what came meanwhile
     Id m_programFiles = FolderWatch::None;
     std::unordered_map<std::uint32_t, Id> m_movedFrom; // cookie: the watched folder moved

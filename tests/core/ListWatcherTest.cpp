@@ -119,6 +119,26 @@ TEST_F(ListWatcherTest, TheBudgetGoesToTheHomeTreeFirstAndBreadthFirst)
     EXPECT_EQ(list.find("unseen"), std::string::npos) << "beyond the budget: left to a scan";
 }
 
+TEST_F(ListWatcherTest, AFolderMadeInHomeTakesTheWatchOfTheDeepestOneElsewhere)
+{
+    tree.mkdirp("drive/aaa/1/2");
+    tree.mkdirp("drive/home/ann/x");
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher watcher(s, options(7));
+    watcher.start();
+    EXPECT_EQ(watcher.watched(), 7u) << "C:\\, home, ann, x, then aaa, 1, 2";
+    std::filesystem::create_directories(home + "/x/new");
+    settle(watcher);
+    std::filesystem::create_directories(home + "/x/new/made-later");
+    settle(watcher);
+    EXPECT_NE(watchedList().find("C:\\home\\ann\\x\\new\\made-later\r\n"), std::string::npos);
+    EXPECT_EQ(watcher.watched(), 7u);
+    std::filesystem::create_directories(drive + "/aaa/1/2/unseen");
+    settle(watcher);
+    EXPECT_EQ(watchedList().find("unseen"), std::string::npos) << "2 gave its watch";
+}
+
 TEST_F(ListWatcherTest, AQueueThatOverflowedRescansTheDrive)
 {
     scan("watched");

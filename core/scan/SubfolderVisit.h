@@ -50,7 +50,7 @@ SubfolderVisit visitSubfolder(bool mountPoint, Probe probe, Open open,
     // A folder that may be read but not searched opens all the same; a user could not change
     // into it.
     const Directory::Standing standing = child.standing();
-    if (!standing.ownerMaySearch && !canEnter()) {
+    if (!standing.maySearch && !canEnter()) {
         child = Directory();
         return SubfolderVisit::Leave;
     }

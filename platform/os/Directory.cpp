@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/openat2.h>
 #include <string>
 #include <sys/stat.h>
@@ -49,6 +50,22 @@ template <typename Open> int openWithoutAtime(Open open, int flags)
 int openWithoutAtime(int dirFd, const char* path, int flags)
 {
     return openWithoutAtime([&](int withFlags) { return ::openat(dirFd, path, withFlags); }, flags);
+}
+
+// Whether the process may search every folder whatever its mode: CAP_DAC_READ_SEARCH or
+// CAP_DAC_OVERRIDE in its effective set, as root has them outside a restricted container. Asked
+// once: a walk spares a look at each folder.
+bool searchesEveryFolder()
+{
+    static const bool every = [] {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return false;
+        const std::uint32_t wanted = (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_DAC_OVERRIDE);
+        return (data[0].effective & wanted) != 0;
+    }();
+    return every;
 }
 
 enum class OpenBelowState { Unknown, Works, Refused };
@@ -154,11 +171,16 @@ Directory Directory::openAt(const Directory& parent, const char* name)
 Directory::Standing Directory::standing() const
 {
     Standing standing;
+    if (searchesEveryFolder()) {
+        standing.maySearch = true;
+        return standing;
+    }
+    static const uid_t user = ::geteuid();
     struct statx st { };
     if (::statx(fd(), "", AT_EMPTY_PATH, STATX_MODE | STATX_UID, &st) != 0)
         return standing;
-    standing.ownerMaySearch = (st.stx_mask & (STATX_MODE | STATX_UID)) == (STATX_MODE | STATX_UID)
-        && st.stx_uid == ::geteuid() && (st.stx_mode & S_IXUSR) != 0;
+    standing.maySearch = (st.stx_mask & (STATX_MODE | STATX_UID)) == (STATX_MODE | STATX_UID)
+        && st.stx_uid == user && (st.stx_mode & S_IXUSR) != 0;
     standing.mountRoot = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0
         && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     return standing;

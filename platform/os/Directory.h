@@ -58,12 +58,14 @@ public:
 
     // What the system tells of an open directory, for a walk that is to change into it.
     struct Standing {
-        // The process owns it and its owner's execute bit is set: it may be searched. False
-        // says nothing: an access list or a privilege may still let the process in.
-        bool ownerMaySearch = false;
-        // Another filesystem is mounted there.
+        // It may be searched: the process holds the privilege to search any folder (as root
+        // does), or owns it and its owner's execute bit is set. False says nothing: an access
+        // list may still let the process in.
+        bool maySearch = false;
+        // Another filesystem is mounted there (told where a look is made at all).
         bool mountRoot = false;
     };
+    // No system call for a process with that privilege, one statx for any other.
     Standing standing() const;
 
     // The errno of the failed open, 0 when open.

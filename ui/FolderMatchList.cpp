@@ -85,6 +85,9 @@ MatchQuery FolderMatchList::listQuery(std::string listPath, SettingsFile setting
         answer.noList = result.status == FolderQuery::Status::NoList;
         for (FolderQuery::Match& match : result.matches)
             answer.lines.push_back(std::move(match.line));
+        // Past the limit the list's index counts the rest for little.
+        if (answer.lines.size() >= limit && !stop.stop_requested())
+            answer.total = query.count(text);
         return answer;
     };
 }
@@ -165,7 +168,7 @@ void FolderMatchList::answered(const std::string& text, const MatchAnswer& answe
     }
     if (more) {
         // Neither current nor picked: the keys and clicks pass it by.
-        auto* item = new QListWidgetItem(moreText(), this);
+        auto* item = new QListWidgetItem(moreText(answer.total), this);
         item->setFlags(Qt::NoItemFlags);
     }
     moveTo(-1);
@@ -174,9 +177,15 @@ void FolderMatchList::answered(const std::string& text, const MatchAnswer& answe
     raise();
 }
 
-QString FolderMatchList::moreText()
+QString FolderMatchList::moreText(std::optional<std::size_t> total)
 {
-    return QStringLiteral("More than %1 folders match: type more of the name").arg(Limit);
+    // A count below the rows shown belongs to a list that changed between the two reads.
+    if (!total || *total <= Limit)
+        return QStringLiteral("More than %1 folders match: type more of the name").arg(Limit);
+    const std::size_t further = *total - Limit;
+    return further == 1
+        ? QStringLiteral("1 more folder matches: type more of the name")
+        : QStringLiteral("%1 more folders match: type more of the name").arg(qulonglong(further));
 }
 
 // Against the main window's lower edge, in line with the field, as many rows as there are

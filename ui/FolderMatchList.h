@@ -6,6 +6,7 @@
 #include <QListWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace tolm {
 // lower edge while the user types: computed off the main thread once typing pauses, shown in the
 // lookup's order, picked with Down, Up and Enter or a click. The field keeps the focus and its
 // text. At most Rows show at once, with a scroll bar over the rest; past Limit matches a last
-// row says that there are more.
+// row says how many more there are.
 class FolderMatchList : public QListWidget {
     Q_OBJECT
 
@@ -51,8 +52,9 @@ public:
     const std::string& shownText() const { return m_shownText; }
     const std::vector<std::string>& candidates() const { return m_lines; }
 
-    // The last row's text when more than Limit folders match.
-    static QString moreText();
+    // The last row's text when more than Limit folders match: how many more, from total (all
+    // the matches) when that is known.
+    static QString moreText(std::optional<std::size_t> total);
 
     // The worker, for tests that wait for an answer.
     MatchWorker* worker() const { return m_worker; }

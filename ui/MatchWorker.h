@@ -19,6 +19,7 @@ namespace tolm {
 struct MatchAnswer {
     bool noList = false; // the directory list could not be opened
     std::vector<std::string> lines; // list lines in the lookup's order
+    std::optional<std::size_t> total; // all the matches, when the query counted them
 };
 
 // Finds at most limit folders for text. Runs on the worker's thread and should return early

@@ -49,10 +49,11 @@ public:
         return found == m_answers.end() ? MatchAnswer {} : found->second;
     }
 
-    void answer(const std::string& text, std::vector<std::string> lines)
+    void answer(const std::string& text, std::vector<std::string> lines,
+        std::optional<std::size_t> total = {})
     {
         std::lock_guard lock(m_mutex);
-        m_answers[text] = MatchAnswer { false, std::move(lines) };
+        m_answers[text] = MatchAnswer { false, std::move(lines), total };
     }
     void gate(const std::string& text)
     {
@@ -293,20 +294,29 @@ TEST_F(TForm1MatchTest, AListTallerThanItsRoomKeepsShowingWithItsScrollBar)
     EXPECT_FALSE(matches->geometry().intersects(form.frameGeometry()));
 }
 
-// Past Rows the list scrolls over all of the matches, and past Limit a last row says there are
-// more; Down goes through every match and stops at the last one, Enter and a click as before.
+// Past Rows the list scrolls over all of the matches, and past Limit a last row says how many
+// more there are (or only that there are more, when they were not counted); Down goes through
+// every match and stops at the last one, Enter and a click as before.
 TEST_F(TForm1MatchTest, MoreMatchesThanRowsScrollAndALastRowTellsOfMore)
 {
+    const QString uncounted = "More than 500 folders match: type more of the name";
     struct Case {
         std::size_t matches;
         bool more;
-    } cases[] = { { 40, false }, { FolderMatchList::Limit + 1, true } };
+        std::optional<std::size_t> total;
+        QString last;
+    } cases[] = {
+        { 40, false, {}, "C:\\TEMP39" }, { FolderMatchList::Limit + 1, true, {}, uncounted },
+        { FolderMatchList::Limit + 1, true, 1234, "734 more folders match: type more of the name" },
+        { FolderMatchList::Limit + 1, true, 501, "1 more folder matches: type more of the name" },
+        { FolderMatchList::Limit + 1, true, 480, uncounted }, // the list changed meanwhile
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.matches);
+        SCOPED_TRACE(c.last.toStdString());
         std::vector<std::string> many;
         for (std::size_t i = 0; i < c.matches; ++i)
             many.push_back("C:\\TEMP" + std::to_string(i));
-        fake->answer("temp", many);
+        fake->answer("temp", many, c.total);
         const std::size_t candidates = c.more ? FolderMatchList::Limit : c.matches;
         windir.dir.mkdirs("c/TEMP" + std::to_string(candidates - 1)); // the one that opens
         field()->clear();
@@ -314,8 +324,7 @@ TEST_F(TForm1MatchTest, MoreMatchesThanRowsScrollAndALastRowTellsOfMore)
         ASSERT_TRUE(waitForList());
         EXPECT_EQ(matches->candidates().size(), candidates);
         ASSERT_EQ(std::size_t(matches->count()), candidates + (c.more ? 1 : 0));
-        EXPECT_EQ(matches->item(matches->count() - 1)->text(),
-            c.more ? FolderMatchList::moreText() : QString("C:\\TEMP39"));
+        EXPECT_EQ(matches->item(matches->count() - 1)->text(), c.last);
         const int row = matches->sizeHintForRow(0);
         EXPECT_EQ(matches->height(), int(FolderMatchList::Rows) * row + 2 * matches->frameWidth());
         EXPECT_TRUE(matches->verticalScrollBar()->isVisible());
@@ -503,6 +512,19 @@ TEST_F(TForm1ListMatchTest, NoListWithoutADirectoryListOrAMatch)
     EXPECT_TRUE(shown().empty());
     start();
     EXPECT_EQ(messages.texts(), std::vector<std::string> { "You must scan your drives first " });
+}
+
+// The last row's number is the list's count of the lines that match, less the rows shown.
+TEST_F(TForm1ListMatchTest, TheLastRowSaysHowManyMoreOfTheListMatch)
+{
+    std::string list = "C:\\\r\nC:\\OTHER\r\n";
+    for (int i = 0; i < 537; ++i)
+        list += "C:\\TEMP" + std::to_string(i) + "\r\nC:\\X" + std::to_string(i) + "\r\n";
+    windir.write("tolmwin.dat", list);
+    typeAndWait("temp");
+    ASSERT_EQ(shown().size(), FolderMatchList::Limit);
+    EXPECT_EQ(matches()->item(matches()->count() - 1)->text(),
+        QStringLiteral("37 more folders match: type more of the name"));
 }
 
 } // namespace

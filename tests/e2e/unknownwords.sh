@@ -26,6 +26,7 @@ if xdotool search --class tolmwin >/dev/null 2>&1; then
 fi
 echo ok
 SESSION
-out=$(xvfb-run -a -s '-screen 0 640x480x24' bash "$work/session.sh" "$tolmwin" "$work" 2>&1) || true
+out=$("$(dirname "$0")/with-display" -s 640x480x24 bash "$work/session.sh" "$tolmwin" "$work" 2>&1) ||
+  true
 [ "$(tail -n 1 <<<"$out")" = ok ] || { echo "$out" >&2; exit 1; }
 echo "unknownwords: ok"

@@ -48,6 +48,18 @@ await() {
     fail "$2: the terminal never showed: $1"
 }
 keys() { tmux -L "$socket" send-keys -t shell "$@"; }
+# Empties the line being edited (C-u, not C-c: an interrupt would flush what is typed next) and
+# waits until the shell shows it empty: a key that comes while a shell still draws a list of
+# matches can be taken by the list, so it is sent again until the line is seen empty.
+clear_line() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        ((i % 10 == 0)) && keys C-u
+        pane | sed '/^ *$/d' | tail -n 1 | grep -qF -- "$1" || return 0
+        sleep 0.05
+    done
+    fail "$shell: the line still holds $1"
+}
 # Types a command, Enter, and waits for the line it makes the shell print.
 run() {
     keys -l "$1"
@@ -109,8 +121,7 @@ for shell in bash zsh zsh-early fish; do
             pane | grep -qE "[#%>] tcd mus\$" || fail "$shell: the typed word changed"
             pane | grep -qF "$work/c/Music " || fail "$shell: Music is not offered"
             pane | grep -qE "/c/Music .*/d/Musicals" || fail "$shell: not in the lookup's order"
-            # C-u, not C-c: an interrupt would flush what is typed next.
-            keys C-u
+            clear_line 'tcd mus'
             # One match becomes that folder, quoted for the shell.
             keys -l 'tcd musica'
             keys Tab
@@ -133,11 +144,11 @@ for shell in bash zsh zsh-early fish; do
             keys -l 'tolmwin find --u'
             keys Tab
             await 'tolmwin find --unsorted' "$shell: find's options"
-            keys C-u
+            clear_line 'tolmwin find'
             keys -l 'tolmwin SCANALL --ex'
             keys Tab
             await 'tolmwin SCANALL --exclude' "$shell: scanall's options"
-            keys C-u
+            clear_line 'tolmwin SCANALL'
             # Paths as the shell types them, and home.
             run 'tcd src/tolm' "tcd src/tolm" "$shell: tcd src/tolm"
             at "$work/c/src/tolm" "$shell: tcd src/tolm"

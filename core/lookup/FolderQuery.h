@@ -18,8 +18,8 @@ namespace tolm {
 // cursor line itself, or the whole list from the top when the cursor is none or not in the list.
 // Each line is listed once, under the strictest pass that it matches; a line that the list holds
 // twice is listed where its first copy in search order stands. The matching is OpenFolderLookup's
-// (A to Z folded, lines cut to LineReadLimit bytes), so the first entry is what the lookup opens when
-// that folder exists. DriveMap::hostPath gives a match's host path, as the opener receives it.
+// (A to Z folded, lines cut to LineReadLimit bytes), so the first entry is what the lookup opens
+// when that folder exists. DriveMap::hostPath gives a match's host path, as the opener receives it.
 //
 // Cost: one sequential read of the list at most (a run with a limit ends early once the rest
 // cannot change its result), with the same fast search of whole runs of lines as the lookup;
@@ -63,9 +63,9 @@ public:
     // Calls visit for every matching line in the same order, pass by pass, with memory that does
     // not grow with the number of matches: the list is read again for each pass (one that the
     // first read showed to hold no line of its own is left out), and a line that the list holds
-    // twice is visited twice. visit gets the line (cut to LineReadLimit bytes) and its pass, and returns
-    // false to end the run there (Done). The accept filter is not used. Throws IoError when a
-    // read of the list fails.
+    // twice is visited twice. visit gets the line (cut to LineReadLimit bytes) and its pass, and
+    // returns false to end the run there (Done). The accept filter is not used. Throws IoError when
+    // a read of the list fails.
     using Visit = std::function<bool(std::string_view line, int pass)>;
     Status each(std::string_view text, const std::optional<std::string>& cursor, const Visit& visit,
         std::stop_token stop = {}) const;

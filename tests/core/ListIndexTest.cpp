@@ -242,6 +242,9 @@ TEST_F(ListIndexTest, IsNeverTrustedCutShortOrDamaged)
 
     const std::vector<std::string> texts
         = { "music1", "src3\\lib", "PHOTOS 20", "Caf\xC3\xA9", "qqq", "node_modules7" };
+    std::vector<std::vector<std::uint32_t>> truths;
+    for (const std::string& text : texts)
+        truths.push_back(truth(list, text));
     std::mt19937 random(9);
     for (int round = 0; round < 3000; ++round) {
         std::string bad = good;
@@ -251,10 +254,9 @@ TEST_F(ListIndexTest, IsNeverTrustedCutShortOrDamaged)
         std::optional<ListIndex> index = open();
         if (!index)
             continue;
-        for (const std::string& text : texts) {
-            if (std::optional<std::vector<std::uint32_t>> blocks = index->blocksFor(text)) {
-                ASSERT_TRUE(includes(*blocks, truth(list, text)))
-                    << "byte " << at << ", text " << text;
+        for (size_t t = 0; t < texts.size(); ++t) {
+            if (std::optional<std::vector<std::uint32_t>> blocks = index->blocksFor(texts[t])) {
+                ASSERT_TRUE(includes(*blocks, truths[t])) << "byte " << at << ", text " << texts[t];
             }
         }
     }

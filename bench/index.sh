@@ -72,15 +72,5 @@ dbus-run-session -- bash -c '
 ' _ "$cpu"
 
 echo "== a scan of a million folders, all cores, with its index and without"
-rm -rf "$work/c" "$work/win"/* && mkdir -p "$work/c" "$work/paths.d"
-python3 bench/make_tree.py random 1000000 "$work/c/tree"
-"$tolmwin" scanall
-s=() i=()
-for _ in 1 2 3 4 5; do
-    s+=("$(timed "$tolmwin" scanall)")
-    i+=("$(timed build-bench/bench/bench_index_build "$list" 4)") # as the scan makes it
-done
-read -r st _ < <(printf '%s\n' "${s[@]}" | best)
-read -r it im _ < <(printf '%s\n' "${i[@]}" | best)
-printf 'scanall with its index %s s; the index alone %s s (peak %s MiB); ratio to the scan without it %.3f (aim: at most 1.1)\n' \
-    "$st" "$it" "$((im / 1024))" "$(awk -v s="$st" -v i="$it" 'BEGIN { print s / (s - i) }')"
+rm -rf "$work/c" "$work/win"/*
+bench/scan_index.sh "$work/scan"

@@ -229,6 +229,12 @@ void ListIndexBuilder::add(std::string_view bytes)
 
 void ListIndexBuilder::write(const std::string& indexPath, const ListIndex::ListStamp& stamp)
 {
+    writeUncommitted(indexPath, stamp).commit();
+}
+
+ReplacementFile ListIndexBuilder::writeUncommitted(
+    const std::string& indexPath, const ListIndex::ListStamp& stamp)
+{
     if (m_linesInBlock > 0)
         endBlock();
     const std::uint64_t blocks = m_blockStarts.size();
@@ -332,7 +338,7 @@ void ListIndexBuilder::write(const std::string& indexPath, const ListIndex::List
         p.bits = {};
     }
     out.flush();
-    file.commit();
+    return file;
 }
 
 bool ListIndexBuilder::buildFor(const std::string& listPath)

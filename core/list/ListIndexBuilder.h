@@ -11,6 +11,8 @@
 
 namespace tolm {
 
+class ReplacementFile;
+
 // Makes the index of a directory list (ListIndex) from the list's bytes, given in order and in
 // pieces of any size, and writes it beside the list in one replacement: the index in place is
 // the old one whole until the new one is. Lines are told as every reader of the list tells them
@@ -29,6 +31,10 @@ public:
     // Writes the index of the bytes added, for the list that stamp describes, to indexPath.
     // Throws IoError when it cannot be written; the index in place is then untouched.
     void write(const std::string& indexPath, const ListIndex::ListStamp& stamp);
+    // The same but for the last step: the index is not yet in indexPath's place until the
+    // caller commits what this returns.
+    ReplacementFile writeUncommitted(
+        const std::string& indexPath, const ListIndex::ListStamp& stamp);
 
     // Reads the list at listPath and writes its index beside it (ListIndex::pathFor). False
     // when there is no list to read, or an append holds it; throws IoError when a read or the

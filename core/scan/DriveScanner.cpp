@@ -10,7 +10,9 @@
 #include "LeafFolderProbe.h"
 #include "LeafGuess.h"
 #include "ListFile.h"
+#include "ListIndex.h"
 #include "ListIndexBuilder.h"
+#include "ListIndexFeed.h"
 #include "ListLine.h"
 #include "ListWriter.h"
 #include "MessageBoxService.h"
@@ -112,6 +114,7 @@ bool DriveScanner::ButtonXClick(DriveNumber drive, bool& first)
     } else if (first) {
         abandonRun();
         m_temp = ListFile::create(tempPath());
+        startFeed();
     }
     first = false;
     if (!file->isOpen()) {
@@ -143,8 +146,20 @@ bool DriveScanner::ButtonXClick(DriveNumber drive, bool& first)
     return false;
 }
 
+void DriveScanner::startFeed()
+{
+    if (!m_writesIndex || !m_temp.isOpen())
+        return;
+    try {
+        m_feed = std::make_unique<ListIndexFeed>(m_temp.fd());
+    } catch (const std::exception&) { // no thread to be had: made after the scan instead
+    }
+}
+
 void DriveScanner::writeIndex()
 {
+    if (!m_writesIndex)
+        return;
     // The list is in place and is the truth: an index that cannot be written leaves the one
     // in place, which no reader believes for the new list.
     try {
@@ -188,6 +203,7 @@ void DriveScanner::storeAppendedDrive(char letter)
 
 void DriveScanner::abandonRun()
 {
+    m_feed.reset(); // the index of the temporary list goes with it
     m_temp = ListFile();
     m_wroteBlock = false;
 }
@@ -198,6 +214,9 @@ void DriveScanner::writeBlock(
     prepareDrive(letter, root);
     std::string line { letter, ':', '\\' };
     ListWriter out(file);
+    if (m_feed && &file == &m_temp)
+        out.setWritten(
+            [feed = m_feed.get()](std::string_view bytes) { feed->written(bytes.size()); });
     line.reserve(m_lineLimit + 1);
     out.appendLine(line);
     if (rootFolder.isOpen())
@@ -404,6 +423,12 @@ void DriveScanner::FixTempFileSwap()
     m_wroteBlock = false;
     // Taken out of the run first: a replacement that fails removes the new list with it.
     ListFile temp = std::move(m_temp);
+    const std::unique_ptr<ListIndexFeed> feed = std::move(m_feed);
+    // The feed finishes the index of the file it read while the list goes in place, and the
+    // index follows it there: an index of a list that another scan has replaced meanwhile is
+    // never believed.
+    if (feed)
+        feed->end(ListIndex::pathFor(listPath()));
     if (temp.isOpen())
         temp.install(listPath());
     else
@@ -413,6 +438,13 @@ void DriveScanner::FixTempFileSwap()
     // old list with letters given to other filesystems since.
     if (m_runDrives && m_mounts)
         StoredDriveMap::of(*m_runDrives, *m_mounts).write(m_windowsDirectory);
+    if (feed) {
+        try {
+            feed->commit();
+            return;
+        } catch (const std::exception&) { // made from the list in place instead
+        }
+    }
     writeIndex();
 }
 

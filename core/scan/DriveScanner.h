@@ -27,6 +27,7 @@ namespace tolm {
 class DescriptorBatch;
 class Directory;
 class LeafGuess;
+class ListIndexFeed;
 class ListWriter;
 class MessageBoxService;
 
@@ -65,6 +66,10 @@ public:
     // The threads that walk each drive (ParallelFolderWalk::defaultThreads(), at each drive,
     // unless set); 1 walks on the calling thread alone. The list is the same byte for byte.
     void setWalkThreads(unsigned threads) { m_walkThreads = std::max(1u, threads); }
+
+    // Whether runs write the list's index (they do unless told otherwise, which only serves to
+    // time the scan without it).
+    void setWritesIndex(bool writes) { m_writesIndex = writes; }
 
     // The text of the box that a busy target file brings (BusyMessage unless set).
     void setBusyMessage(std::string text) { m_busyMessage = std::move(text); }
@@ -162,6 +167,8 @@ private:
     static constexpr unsigned IndexThreads = 4;
     // Writes the index of the list in place (ListIndexBuilder), after each change of the list.
     void writeIndex();
+    // Starts making the index of the run's temporary list as it is written, when it can.
+    void startFeed();
     void writeBlock(
         ListFile& file, char letter, const std::string& root, const Directory& rootFolder);
     void prepareDrive(char letter, const std::string& root);
@@ -201,7 +208,10 @@ private:
     bool m_wroteBlock = false;
     std::string m_busyMessage;
     unsigned m_walkThreads = 0; // 0: the default
+    bool m_writesIndex = true;
     ListFile m_temp; // the run's temporary list, held from its creation to the replacement
+    // The index of m_temp, made as it is written.
+    std::unique_ptr<ListIndexFeed> m_feed;
 
     std::optional<MountTable> m_mounts; // read once per run
     std::optional<DriveMap> m_runDrives; // the map the run writes with

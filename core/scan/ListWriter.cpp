@@ -22,7 +22,7 @@ void ListWriter::appendLines(std::string_view lines)
     if (lines.size() > bufferSize - m_used) {
         flush();
         if (lines.size() > bufferSize) {
-            m_file.write(lines);
+            write(lines);
             return;
         }
     }
@@ -44,7 +44,14 @@ void ListWriter::flush()
         return;
     std::size_t used = m_used;
     m_used = 0;
-    m_file.write(std::string_view(m_buffer.get(), used));
+    write(std::string_view(m_buffer.get(), used));
+}
+
+void ListWriter::write(std::string_view bytes)
+{
+    m_file.write(bytes);
+    if (m_written)
+        m_written(bytes);
 }
 
 void ListWriter::finish()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -13,6 +14,13 @@ class ListFile;
 class ListWriter {
 public:
     explicit ListWriter(ListFile& file);
+
+    // Told of each run of bytes once it is in the file, in order (the list's index is made
+    // from them as they come); not of those that appendFromSource copies.
+    void setWritten(std::function<void(std::string_view bytes)> written)
+    {
+        m_written = std::move(written);
+    }
 
     // Adds line and its CR LF; throws IoError when a full buffer cannot be written out.
     void appendLine(std::string_view line);
@@ -29,10 +37,12 @@ public:
 
 private:
     void flush();
+    void write(std::string_view bytes);
 
     ListFile& m_file;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_used = 0;
+    std::function<void(std::string_view)> m_written;
 };
 
 } // namespace tolm

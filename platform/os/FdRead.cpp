@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,15 @@ size_t readAt(int fd, std::uint64_t offset, char* buffer, size_t size, const cha
         killPoint();
     }
     return done;
+}
+
+UniqueFd reopenForReading(int fd)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    UniqueFd again(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!again.isOpen())
+        throw IoError("Cannot open the file again: " + std::string(std::strerror(errno)));
+    return again;
 }
 
 } // namespace tolm

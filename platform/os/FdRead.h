@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,5 +30,9 @@ FileIdentity fileIdentity(int fd);
 // its position. Retries on EINTR and short reads. Throws IoError as readSome() does.
 size_t readAt(
     int fd, std::uint64_t offset, char* buffer, size_t size, const char* what = "the file");
+
+// A descriptor of its own for reading the file open as fd: the file opened anew, so that it
+// shares neither position nor locks with fd. Throws IoError when it cannot be had.
+UniqueFd reopenForReading(int fd);
 
 } // namespace tolm

@@ -301,6 +301,8 @@ Words of the scan and the tray:
                             tolmwin.exclude, below) for this scan; may be repeated;
                             any other word or option after either is an error (exit 2)
   tray                      start hidden in the system tray, rescanning at an interval
+                            and keeping the list fresh between, as watch does (unless
+                            a tolmwin watch keeps it already)
 
 Exit status of the terminal words: 0 done, 1 nothing matched, 2 no directory list yet
 (run tolmwin scanall), a bad command line, an opener that failed or another error.

@@ -100,7 +100,7 @@ int runWindowedStart(int& argc, char** argv)
     TForm1 Form1({ messages, commands, *drives, tray, directory });
     // In the tray the list is kept fresh, as tolmwin watch keeps it (one of them at a time).
     const char* home = std::getenv("HOME");
-    Form1.Tray->keepListFresh(home ? home : "");
+    Form1.Tray->keepListFresh(home ? home : "", [&indexKeeper] { indexKeeper.listChanged(); });
     Form1.FormCreate(arguments);
     TForm2 Form2;
     TForm3 Form3(driveInfo);

@@ -37,9 +37,9 @@ const char* const noteLines[] = {
     "much.",
     "",
     "Kept fresh:",
-    "tolmwin watch (or tolmwin-watch.service) puts each new folder ",
-    "in the list as it is made; a search that finds nothing rescans ",
-    "first when the last scan took under 2 seconds.",
+    "The tray, or tolmwin watch (tolmwin-watch.service), puts each ",
+    "new folder in the list as it is made; a search that finds nothing ",
+    "rescans first when the last scan took under 2 seconds.",
 };
 
 constexpr int documentMargin = 2;

@@ -96,9 +96,10 @@ TrayMode::TrayMode(TForm1& form1, TrayShell& shell)
     m_shell.setAvailabilityChanged([this] { m_form1.guarded([this] { trayHostChanged(); }); });
 }
 
-void TrayMode::keepListFresh(std::string home)
+void TrayMode::keepListFresh(std::string home, std::function<void()> listReplaced)
 {
     m_watchHome = std::move(home);
+    m_listReplaced = std::move(listReplaced);
 }
 
 std::string TrayMode::toolTipFor(const std::string& text) const
@@ -112,23 +113,26 @@ void TrayMode::startWatcher()
 {
     if (m_watcher || !m_watchHome)
         return;
-    // Not while another process (tolmwin watch) keeps the same list fresh.
-    m_watcher = WatcherThread::start(m_form1.drives(), m_form1.windowsDirectory(), *m_watchHome,
-        [this](std::size_t watched, const std::optional<ScanRecord>& lastScan) {
-            // Kept within the tool tip's 62 characters.
-            std::string text = "Watching " + std::to_string(watched) + " folders";
-            if (lastScan)
-                text += "; last scan " + lastScan->endedText(std::chrono::system_clock::now());
-            QMetaObject::invokeMethod(
-                this,
-                [this, text] {
-                    const bool idle = TrayIcon1->ToolTip() == toolTipFor(ScanJob::IdleToolTip);
-                    m_freshness = text;
-                    if (idle)
-                        TrayIcon1->setToolTip(toolTipFor(ScanJob::IdleToolTip));
-                },
-                Qt::QueuedConnection);
-        });
+    // It waits while there is no list yet or another process (tolmwin watch) keeps it fresh.
+    WatcherThread::Hooks hooks;
+    hooks.listReplaced = m_listReplaced;
+    hooks.freshness = [this](std::size_t watched, const std::optional<ScanRecord>& lastScan) {
+        // Kept within the tool tip's 62 characters.
+        std::string text = "Watching " + std::to_string(watched) + " folders";
+        if (lastScan)
+            text += "; last scan " + lastScan->endedText(std::chrono::system_clock::now());
+        QMetaObject::invokeMethod(
+            this,
+            [this, text] {
+                const bool idle = TrayIcon1->ToolTip() == toolTipFor(ScanJob::IdleToolTip);
+                m_freshness = text;
+                if (idle)
+                    TrayIcon1->setToolTip(toolTipFor(ScanJob::IdleToolTip));
+            },
+            Qt::QueuedConnection);
+    };
+    m_watcher = WatcherThread::start(
+        m_form1.drives(), m_form1.windowsDirectory(), *m_watchHome, std::move(hooks));
 }
 
 TrayMode::~TrayMode()

@@ -43,7 +43,8 @@ public:
     void setWindows(const Windows& windows);
     // From the start in the tray or going there on, a watcher keeps the list fresh (the home
     // folder's tree first) and the idle tool tip says how fresh it is; off unless called.
-    void keepListFresh(std::string home);
+    // listReplaced is called on the watcher's thread after each revision it put in place.
+    void keepListFresh(std::string home, std::function<void()> listReplaced = {});
     // The tool tip for text: the idle one with how fresh the list is, while it is watched.
     std::string toolTipFor(const std::string& text) const;
     // Restart and shutdown go there; without one, the two items do nothing. Not owned.
@@ -121,6 +122,7 @@ private:
     bool m_trayStart = false;
     SessionService* m_session = nullptr;
     std::optional<std::string> m_watchHome; // set: keep the list fresh
+    std::function<void()> m_listReplaced;
     std::string m_freshness; // how fresh the list is, from the watcher
     std::unique_ptr<WatcherThread> m_watcher; // last: stopped before the rest goes
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DriveMap.h"
-#include "ProcessLock.h"
 #include "ScanRecord.h"
 #include "UniqueFd.h"
 
@@ -14,7 +13,9 @@
 namespace tolm {
 
 // The watcher of the list (ListWatcher) on a thread of its own, for a process that does other
-// things meanwhile (the tray): the one watcher of its directory of files while it lives.
+// things meanwhile (the tray): the one watcher of its directory of files while it lives. Until
+// it can watch (no list yet, or another process watches it) it waits for the files of the
+// directory to change, without waking otherwise, and then takes over.
 class WatcherThread {
 public:
     // Called on the watcher's thread with how fresh the list is, once the watches are set and
@@ -22,10 +23,18 @@ public:
     using Freshness
         = std::function<void(std::size_t watched, const std::optional<ScanRecord>& lastScan)>;
 
-    // Starts watching the list in windowsDirectory with the drives, the home folder's tree
-    // first; nothing when there is no list yet or another process watches it already.
+    struct Hooks {
+        Freshness freshness;
+        // Called on the watcher's thread after each revision it put in place (the list's index
+        // is to be made anew).
+        std::function<void()> listReplaced;
+    };
+
+    // Keeps the list in windowsDirectory fresh with the drives, the home folder's tree first,
+    // from the moment there is a list and no other process watches it. Nothing when the wait
+    // itself cannot be had.
     static std::unique_ptr<WatcherThread> start(
-        DriveMap drives, std::string windowsDirectory, std::string home, Freshness freshness);
+        DriveMap drives, std::string windowsDirectory, std::string home, Hooks hooks);
 
     // Stops the watcher, a revision or rescan under way included, and waits for its thread.
     ~WatcherThread();
@@ -35,9 +44,8 @@ public:
 private:
     WatcherThread() = default;
     void run(std::stop_token stop, DriveMap drives, std::string windowsDirectory, std::string home,
-        Freshness freshness);
+        Hooks hooks);
 
-    ProcessLock m_lock;
     UniqueFd m_stopRead;
     UniqueFd m_stopWrite;
     std::jthread m_thread;

@@ -1,13 +1,11 @@
 #include "ListWatcher.h"
 #include "OracleFixture.h"
-#include "WatcherThread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 using namespace tolm;
@@ -201,49 +199,4 @@ TEST_F(ListWatcherTest, ANewExclusionFileRescansWithItsRules)
     std::filesystem::create_directories(home + "/keep/new");
     settle(watcher);
     EXPECT_EQ(watchedList(), oracle());
-}
-
-TEST_F(ListWatcherTest, OnAThreadOfItsOwnItIsTheOneWatcherOfItsFilesUntilItGoes)
-{
-    std::mutex mutex;
-    std::size_t watched = 0;
-    bool scanned = false;
-    auto freshness = [&](std::size_t folders, const std::optional<ScanRecord>& lastScan) {
-        std::lock_guard lock(mutex);
-        watched = folders;
-        scanned = lastScan.has_value();
-    };
-    auto start = [&] {
-        return WatcherThread::start(
-            DriveMap::fromSpecification("C=" + drive), tree.path("watched"), home, freshness);
-    };
-    EXPECT_EQ(start(), nullptr) << "no list yet";
-    scan("watched");
-    std::unique_ptr<WatcherThread> watcher = start();
-    ASSERT_NE(watcher, nullptr);
-    EXPECT_EQ(start(), nullptr) << "one watcher of a directory of files at a time";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    auto told = [&] {
-        std::lock_guard lock(mutex);
-        return scanned;
-    };
-    while (!told() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::filesystem::create_directories(home + "/made-while-watched");
-    auto watching = [&] {
-        std::lock_guard lock(mutex);
-        return watched;
-    };
-    // Told after the revision is in place.
-    while ((watchedList().find("made-while-watched") == std::string::npos || watching() != 4)
-        && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(watchedList().find("made-while-watched"), std::string::npos);
-    {
-        std::lock_guard lock(mutex);
-        EXPECT_EQ(watched, 4u) << "C:\\, home, ann and the new folder";
-        EXPECT_TRUE(scanned) << "its first rescan is a full scan";
-    }
-    watcher.reset();
-    EXPECT_NE(start(), nullptr) << "the lock went with it";
 }

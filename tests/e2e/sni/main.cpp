@@ -3,7 +3,9 @@
 // as a host does on a right click (and says whether it was answered), clicks "Disable Autoscan" and
 // prints the menu again, then clicks the exit entry. Exit status 0 when all of that could be
 // done; what the menu holds is for the test to judge. With --host-after-ms N the watcher has no
-// host for N milliseconds, then one registers.
+// host for N milliseconds, then one registers. With --hold it only takes the items that register
+// and runs until it is ended; tolm_sni_host --click SERVICE LABEL clicks an entry of an item's
+// menu and exits, 0 when it could.
 #include "StatusNotifierHost.h"
 
 #include <QCoreApplication>
@@ -29,11 +31,19 @@ void print(const char* heading, const QStringList& lines)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--click")
+        return StatusNotifierHost::clickEntry(
+                   QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]))
+            ? 0
+            : 1;
+    const bool hold = argc == 2 && QByteArray(argv[1]) == "--hold";
     int hostAfter = 0;
     if (argc == 3 && QByteArray(argv[1]) == "--host-after-ms")
         hostAfter = QByteArray(argv[2]).toInt();
     QDBusConnection bus = QDBusConnection::sessionBus();
     StatusNotifierHost host([&](const QString& service) {
+        if (hold)
+            return;
         // Let the item finish its own registration before it is called.
         QTimer::singleShot(500, [service] {
             QDBusMessage get = QDBusMessage::createMethodCall(
@@ -80,6 +90,8 @@ int main(int argc, char** argv)
     }
     std::printf("ready\n");
     std::fflush(stdout);
+    if (hold)
+        return app.exec();
     QTimer::singleShot(60000, [] {
         std::fprintf(stderr, "host: no item registered\n");
         QCoreApplication::exit(3);

@@ -280,9 +280,10 @@ Words for the terminal (no display needed):
                             moment later. It watches the home folder's tree first, then
                             the rest of each drive, up to N folders (a quarter of the
                             user's inotify watches unless given), and says how many it
-                            could not; one at a time for the directory of the files (a
-                            second exits with 75). The timed rescan of the tray and a
-                            lookup that finds nothing keep the rest fresh
+                            could not; where they ran out, what changed is read again
+                            once the changes pause. One at a time for the directory of
+                            the files (a second exits with 75). The timed rescan of the
+                            tray and a lookup that finds nothing keep the rest fresh
   --help, -h                print this help
   --version                 print the version
 

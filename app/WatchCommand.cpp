@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
@@ -75,7 +76,10 @@ int runWatchCommand(std::size_t watchLimit, TerminalOutput& output)
     watcher.setListReplaced([&indexKeeper] { indexKeeper.listChanged(); });
     watcher.setTrouble([&output](const std::string& text) { output.message("tolmwin: " + text); });
     watcher.start();
-    output.message("tolmwin: " + watcher.freshness(ScanRecord::read(directory), true));
+    char took[32];
+    std::snprintf(
+        took, sizeof took, "; watches set in %.2f s", watcher.watchesTook().count() / 1000.0);
+    output.message("tolmwin: " + watcher.freshness(ScanRecord::read(directory), true) + took);
     watcher.run(signals.get(), nullptr);
     // Taken, so that it does not end the process once unblocked.
     signalfd_siginfo taken;

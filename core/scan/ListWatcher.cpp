@@ -34,28 +34,35 @@ std::set<char> ListWatcher::listedDrives(const std::string& listPath, std::size_
     ListFile list = ListFile::openForReading(listPath);
     if (!list.isOpen())
         return letters;
-    std::string line;
-    char buffer[1 << 16];
+    // Only the first bytes of a line tell a root line; the rest is skipped to the next LF.
+    char head[RootLineLength + 1];
+    std::size_t headSize = 0;
+    std::size_t lineSize = 0;
+    std::vector<char> buffer(1 << 20);
     for (;;) {
-        ssize_t n = ::read(list.fd(), buffer, sizeof buffer);
+        ssize_t n = ::read(list.fd(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) {
             killPoint();
             continue;
         }
         if (n <= 0)
             break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] != '\n') {
-                if (line.size() < 8)
-                    line += buffer[i];
-                continue;
-            }
-            if (line.size() == RootLineLength + 1 && line[1] == ':' && line[0] >= 'A'
-                && line[0] <= 'Z')
-                letters.insert(line[0]);
+        for (const char *at = buffer.data(), *end = at + n; at < end;) {
+            const char* lf = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+            const char* stop = lf ? lf : end;
+            const std::size_t take = std::min(std::size_t(stop - at), sizeof head - headSize);
+            std::memcpy(head + headSize, at, take);
+            headSize += take;
+            lineSize += std::size_t(stop - at);
+            if (!lf)
+                break;
+            if (lineSize == RootLineLength + 1 && head[1] == ':' && head[0] >= 'A'
+                && head[0] <= 'Z')
+                letters.insert(head[0]);
             else
                 ++folderLines;
-            line.clear();
+            headSize = lineSize = 0;
+            at = lf + 1;
         }
     }
     return letters;
@@ -72,6 +79,19 @@ std::string fileState(const std::string& path)
     return std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " "
         + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
+
+// The list line and the host path of the subfolder name of a folder.
+std::string lineBelow(const std::string& line, const std::string& name)
+{
+    return line + (line.size() == RootLineLength ? "" : "\\") + name;
+}
+
+std::string pathBelow(const std::string& path, const std::string& name)
+{
+    return (path == "/" ? path : path + "/") + name;
+}
+
+constexpr std::size_t MostBlind = 16; // blind subtrees looked at, each walked apart
 
 } // namespace
 
@@ -107,7 +127,9 @@ void ListWatcher::start()
     m_exclusionsSeen = fileState(ExclusionRules::pathIn(m_scanner.windowsDirectory()));
     m_scanning = ::access(m_scanner.tempPath().c_str(), F_OK) == 0;
     m_scanner.beginRun();
+    const auto watching = Clock::now();
     watchDrives();
+    m_watchesTook = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - watching);
     // Whatever changed before the watches were set is in no event: the drives are read again.
     const auto started = Clock::now();
     rescanDrives();
@@ -195,55 +217,72 @@ bool ListWatcher::admits(Id parent, const std::string& name)
         && m_scanner.exclusions().admits(line, separator, name) && fitsInListLine(name);
 }
 
+bool ListWatcher::readSubfolders(const std::string& path, const std::string& line,
+    const std::function<bool(const std::string&)>& each)
+{
+    Directory folder = Directory::open(path);
+    struct stat own;
+    if (!folder.isOpen() || ::fstat(folder.fd(), &own) != 0)
+        return false;
+    const std::size_t separator = line.size() == RootLineLength ? 0 : 1;
+    DirectoryReader reader(folder, m_buffer.get(), DirectoryReader::preferredBufferSize);
+    DirectoryReader::Entry entry;
+    while (reader.next(entry)) {
+        if (!isSubfolderWithLine(
+                reader, entry, line, separator, m_scanner.lineLimit(), m_scanner.exclusions()))
+            continue;
+        // A mount point is listed, not entered: its changes are another drive's.
+        struct stat st;
+        if (::fstatat(folder.fd(), entry.name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0
+            || st.st_dev != own.st_dev)
+            continue;
+        if (!each(std::string(entry.name)))
+            break;
+    }
+    return true;
+}
+
 // Watches the folders below those queued, breadth first, as long as the budget lasts: those that
 // get a line of their own on the walk of their drive (begun), on its filesystem.
-void ListWatcher::watchTree(std::deque<Id> queue, bool again)
+std::vector<ListWatcher::Id> ListWatcher::watchTree(std::deque<Id> queue, bool again)
 {
     while (!queue.empty()) {
         const Id id = queue.front();
-        queue.pop_front();
         const std::string line = lineOf(id);
-        if (line.empty())
-            continue;
-        Directory folder = Directory::open(hostPathOf(id));
-        struct stat own;
-        if (!folder.isOpen() || ::fstat(folder.fd(), &own) != 0)
-            continue;
-        const std::size_t separator = line.size() == RootLineLength ? 0 : 1;
-        DirectoryReader reader(folder, m_buffer.get(), DirectoryReader::preferredBufferSize);
-        DirectoryReader::Entry entry;
-        while (reader.next(entry)) {
-            if (!isSubfolderWithLine(
-                    reader, entry, line, separator, m_scanner.lineLimit(), m_scanner.exclusions()))
-                continue;
-            // A mount point is listed, not entered: its changes are another drive's.
-            struct stat st;
-            if (::fstatat(folder.fd(), entry.name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0
-                || st.st_dev != own.st_dev)
-                continue;
-            if (m_watch.size() >= m_limit && !makeRoomBelow(id)) {
-                m_full = true;
-                return;
-            }
-            Id child;
-            switch (m_watch.watch(id, std::string(entry.name), child)) {
-            case FolderWatch::Added::Watched:
-                queue.push_back(child);
-                if (!belowHome(child))
-                    m_rest.push_back(child);
-                break;
-            case FolderWatch::Added::Known:
-                if (again || m_homeWay.contains(child))
+        bool full = false;
+        if (!line.empty()) {
+            readSubfolders(hostPathOf(id), line, [&](const std::string& name) {
+                if (m_watch.size() >= m_limit && !makeRoomBelow(id)) {
+                    full = true;
+                    return false;
+                }
+                Id child;
+                switch (m_watch.watch(id, name, child)) {
+                case FolderWatch::Added::Watched:
                     queue.push_back(child);
-                break;
-            case FolderWatch::Added::NoRoom:
-                m_full = true;
-                return;
-            case FolderWatch::Added::Failed:
-                break;
-            }
+                    if (!belowHome(child))
+                        m_rest.push_back(child);
+                    break;
+                case FolderWatch::Added::Known:
+                    if (again || m_homeWay.contains(child))
+                        queue.push_back(child);
+                    break;
+                case FolderWatch::Added::NoRoom:
+                    full = true;
+                    return false;
+                case FolderWatch::Added::Failed:
+                    break;
+                }
+                return true;
+            });
         }
+        if (full) {
+            m_full = true;
+            return { queue.begin(), queue.end() };
+        }
+        queue.pop_front();
     }
+    return {};
 }
 
 bool ListWatcher::belowHome(Id id) const
@@ -263,7 +302,8 @@ bool ListWatcher::makeRoomBelow(Id parent)
     while (!m_rest.empty()) {
         const Id last = m_rest.back();
         m_rest.pop_back();
-        if (m_watch.isWatched(last)) {
+        // One moved into home's tree since is home's now.
+        if (m_watch.isWatched(last) && !belowHome(last)) {
             m_watch.forget(last);
             return m_watch.size() < m_limit;
         }
@@ -278,19 +318,24 @@ bool ListWatcher::arrived(Id parent, const std::string& name)
         return true;
     if (m_watch.size() >= m_limit && !makeRoomBelow(parent)) {
         m_full = true;
+        blind(parent, name);
         return true;
     }
     // Watched before it is read: nothing made in it from now on goes unseen.
     Id child;
     const FolderWatch::Added added = m_watch.watch(parent, name, child);
     if (added == FolderWatch::Added::Watched) {
-        watchTree({ child });
+        if (!belowHome(child))
+            m_rest.push_back(child);
+        for (const Id unfinished : watchTree({ child }))
+            blind(unfinished, {});
     } else if (added == FolderWatch::Added::Known) {
         // Watched already: the same folder, moved out of its place earlier in these events.
         std::erase_if(m_movedFrom, [child](const auto& moved) { return moved.second == child; });
         m_watch.move(child, parent, name);
     } else if (added == FolderWatch::Added::NoRoom) {
         m_full = true;
+        blind(parent, name);
     } else {
         return false;
     }
@@ -312,11 +357,14 @@ void ListWatcher::handle(const FolderWatch::Event& event)
         break;
     case Kind::MovedFrom:
         mark(lineOf(event.folder), Change::Entries);
+        m_movesOut.insert(event.cookie);
         if (Id moved = m_watch.child(event.folder, event.name); moved != FolderWatch::None)
             m_movedFrom[event.cookie] = moved;
         break;
     case Kind::MovedTo: {
         mark(lineOf(event.folder), Change::Entries);
+        if (!m_movesOut.erase(event.cookie))
+            m_rearm = true; // from a folder not watched
         auto from = m_movedFrom.find(event.cookie);
         if (from == m_movedFrom.end() || !m_watch.isWatched(from->second)) {
             m_arrivals.emplace_back(event.folder, event.name); // from outside what is watched
@@ -335,7 +383,7 @@ void ListWatcher::handle(const FolderWatch::Event& event)
     }
     case Kind::Attributes: {
         const std::string line = lineOf(event.folder);
-        mark(line + (line.size() == RootLineLength ? "" : "\\") + event.name, Change::Whole);
+        mark(lineBelow(line, event.name), Change::Whole);
         if (m_watch.child(event.folder, event.name) == FolderWatch::None)
             m_arrivals.emplace_back(event.folder, event.name); // it may be read now
         break;
@@ -483,6 +531,9 @@ void ListWatcher::splice()
 int ListWatcher::handleAndSplice()
 {
     m_watch.read([this](const FolderWatch::Event& event) { handle(event); });
+    if (!m_movesOut.empty())
+        m_rearm = true; // to a folder not watched
+    m_movesOut.clear();
     // A folder moved out of what is watched: its watches say nothing of the list any more.
     for (const auto& [cookie, moved] : m_movedFrom)
         m_watch.forget(moved);
@@ -497,31 +548,150 @@ int ListWatcher::handleAndSplice()
     }
     m_retried = { retry.begin(), retry.end() };
     m_arrivals = std::move(retry);
+    std::vector<Id> unfinished;
     for (const Id moved : std::exchange(m_rewalk, {})) {
         if (m_watch.isWatched(moved) && m_scanner.beginDrive(letterOf(moved)))
-            watchTree({ moved }, true);
+            std::ranges::copy(watchTree({ moved }, true), std::back_inserter(unfinished));
     }
     if (std::exchange(m_watchAgain, false)) {
         if (m_homeTop != FolderWatch::None && m_scanner.beginDrive(letterOf(m_homeTop)))
-            watchTree({ m_homeTop }, true);
+            std::ranges::copy(watchTree({ m_homeTop }, true), std::back_inserter(unfinished));
         for (const auto& [letter, top] : m_tops)
             if (m_scanner.beginDrive(letter))
-                watchTree({ top }, true);
+                std::ranges::copy(watchTree({ top }, true), std::back_inserter(unfinished));
     }
+    for (const Id id : unfinished)
+        blind(id, {});
+    if (std::exchange(m_rearm, false))
+        for (Blind& spot : m_blind)
+            spot.armed = true;
+    const bool looking = std::ranges::any_of(m_blind, &Blind::armed);
+    if (looking && Clock::now() >= blindDue())
+        lookAtBlind();
+
     auto due = [this] {
         const Clock::time_point burstEnd
             = std::min(m_lastEvent + m_options.quiet, m_firstPending + m_options.gap);
         return std::max({ m_lastSplice + m_options.gap, burstEnd, m_retryAt });
     };
-    if (m_pending.empty())
-        return -1;
-    if (Clock::now() >= due())
+    if (!m_pending.empty() && Clock::now() >= due())
         splice();
-    if (m_pending.empty())
+    std::optional<Clock::time_point> next;
+    if (!m_pending.empty())
+        next = due();
+    if (std::ranges::any_of(m_blind, &Blind::armed))
+        next = std::min(next.value_or(Clock::time_point::max()), blindDue());
+    if (!next)
         return -1;
     const auto wait
-        = std::chrono::duration_cast<std::chrono::milliseconds>(due() - Clock::now()).count();
+        = std::chrono::duration_cast<std::chrono::milliseconds>(*next - Clock::now()).count();
     return int(std::max<long long>(wait, 1));
+}
+
+void ListWatcher::blind(Id anchor, std::string name)
+{
+    m_blind.push_back({ anchor, std::move(name) });
+    keepBlindFew();
+}
+
+void ListWatcher::keepBlindFew()
+{
+    for (;;) {
+        std::vector<std::pair<std::string, Blind>> spots;
+        for (Blind& spot : m_blind) {
+            const std::string line = m_watch.isWatched(spot.anchor) ? lineOf(spot.anchor) : "";
+            if (!line.empty())
+                spots.emplace_back(
+                    spot.name.empty() ? line : lineBelow(line, spot.name), std::move(spot));
+        }
+        std::ranges::sort(spots, {}, &std::pair<std::string, Blind>::first);
+        m_blind.clear();
+        std::vector<std::string> kept;
+        for (auto& [line, spot] : spots) {
+            auto within = std::ranges::find_if(kept, [&line](const std::string& upper) {
+                return line == upper || line.starts_with(lineBelow(upper, ""));
+            });
+            if (within != kept.end()) {
+                m_blind[std::size_t(within - kept.begin())].armed |= spot.armed;
+                continue;
+            }
+            kept.push_back(line);
+            m_blind.push_back(std::move(spot));
+        }
+        if (m_blind.size() <= MostBlind)
+            return;
+        // The deepest gives way to its parent's subtree, which has not been looked at yet.
+        std::size_t deepest = m_blind.size();
+        std::size_t depth = 0;
+        for (std::size_t i = 0; i < m_blind.size(); ++i) {
+            const std::size_t d = std::size_t(std::ranges::count(kept[i], '\\'))
+                + (m_blind[i].name.empty() ? 0 : 1);
+            const bool liftable = !m_blind[i].name.empty()
+                || m_watch.parentOf(m_blind[i].anchor) != FolderWatch::None;
+            if (liftable && (deepest == m_blind.size() || d > depth)) {
+                deepest = i;
+                depth = d;
+            }
+        }
+        if (deepest == m_blind.size())
+            return;
+        Blind& spot = m_blind[deepest];
+        if (spot.name.empty())
+            spot.anchor = m_watch.parentOf(spot.anchor);
+        spot.name.clear();
+        spot.printed = false;
+    }
+}
+
+ListWatcher::Clock::time_point ListWatcher::blindDue() const
+{
+    // After the burst, or while it goes on, as often as the list is replaced.
+    const Clock::time_point looked = std::max(m_blindLooked, m_lastSplice);
+    return std::max(looked + m_options.gap,
+        std::min(m_lastEvent + m_options.quiet, looked + 2 * m_options.gap));
+}
+
+void ListWatcher::lookAtBlind()
+{
+    keepBlindFew();
+    for (Blind& spot : m_blind) {
+        if (!spot.armed || !m_scanner.beginDrive(letterOf(spot.anchor)))
+            continue;
+        std::string line = lineOf(spot.anchor);
+        std::string path = hostPathOf(spot.anchor);
+        if (!spot.name.empty()) {
+            line = lineBelow(line, spot.name);
+            path = pathBelow(path, spot.name);
+        }
+        const std::size_t print = printOf(path, line);
+        if (spot.printed && print == spot.print) {
+            spot.armed = false; // unchanged since it was last read
+            continue;
+        }
+        spot.print = print;
+        spot.printed = true;
+        mark(line, ListSplice::Change::Whole);
+    }
+    m_blindLooked = Clock::now();
+}
+
+std::size_t ListWatcher::printOf(const std::string& path, const std::string& line)
+{
+    // Each folder's line, and whether it could be read, added up in no order: the order of a
+    // folder's entries says nothing.
+    std::size_t print = 0;
+    std::vector<std::pair<std::string, std::string>> folders { { path, line } };
+    while (!folders.empty()) {
+        killPoint();
+        const auto [at, atLine] = std::move(folders.back());
+        folders.pop_back();
+        const bool read = readSubfolders(at, atLine, [&](const std::string& name) {
+            folders.emplace_back(pathBelow(at, name), lineBelow(atLine, name));
+            return true;
+        });
+        print += std::hash<std::string> {}(atLine + (read ? "\n" : "\r"));
+    }
+    return print;
 }
 
 void ListWatcher::run(int stopFd, const sigset_t* waitMask)

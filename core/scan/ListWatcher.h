@@ -27,10 +27,11 @@ class DriveScanner;
 // tree first, then the rest of each drive, each breadth first, never a folder that the scan
 // leaves out) within a budget of watches, and splices each change into the list. A folder made in
 // a watched folder is watched before it is read. Changes are gathered for a moment and spliced
-// at most a few times a second; lost events, a lost watch or a change of the exclusions rescan the
-// drive, and a scan that replaced the list while changes came has them spliced into its list
-// again. With nothing changing it waits without waking. One thread: everything here runs on the
-// thread that calls run().
+// at most a few times a second; a subtree that changed where some folders have no watch (the
+// budget ran out) is read again after the burst, and again while it keeps changing. Lost events,
+// a lost watch or a change of the exclusions rescan the drive, and a scan that replaced the list
+// while changes came has them spliced into its list again. With nothing changing it waits
+// without waking. One thread: everything here runs on the thread that calls run().
 class ListWatcher {
 public:
     struct Options {
@@ -57,6 +58,8 @@ public:
     static constexpr const char* LockName = "tolmwin.watch";
 
     std::size_t watched() const { return m_watch.size(); }
+    // How long start() took to set the watches, the list's drives read from it included.
+    std::chrono::milliseconds watchesTook() const { return m_watchesTook; }
     // The most folders watched.
     std::size_t limit() const { return m_limit; }
 
@@ -88,8 +91,14 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void watchDrives();
-    // again: below folders watched already too, where some may have come unseen.
-    void watchTree(std::deque<Id> queue, bool again = false);
+    // again: below folders watched already too, where some may have come unseen. Returns the
+    // folders whose subfolders it could not all watch for want of room.
+    std::vector<Id> watchTree(std::deque<Id> queue, bool again = false);
+    // Hands each the name of every subfolder of the folder at path (list line line) that gets a
+    // line of its own and lies on the folder's filesystem, until each returns false; false when
+    // the folder cannot be read.
+    bool readSubfolders(const std::string& path, const std::string& line,
+        const std::function<bool(const std::string&)>& each);
     bool admits(Id parent, const std::string& name);
     // Watches a folder made in parent, or moved there; false when it cannot be watched yet.
     bool arrived(Id parent, const std::string& name);
@@ -97,6 +106,17 @@ private:
     // Takes a watch from the rest of the drives for a folder below parent in home's tree; false
     // when parent is elsewhere, or none is left to take.
     bool makeRoomBelow(Id parent);
+    // Remembers that the subfolder name of anchor (anchor itself when name is empty) changed
+    // where not all of it is watched.
+    void blind(Id anchor, std::string name);
+    // Drops the blind subtrees that are gone and those within others, and joins the deepest
+    // into their parents while there are too many.
+    void keepBlindFew();
+    void lookAtBlind();
+    Clock::time_point blindDue() const;
+    // What a scan of the folder at path would say of its subtree, as a number that changes
+    // with it.
+    std::size_t printOf(const std::string& path, const std::string& line);
     void handle(const FolderWatch::Event& event);
     void programFilesChanged();
     void rescanDrives();
@@ -124,6 +144,21 @@ private:
     std::vector<std::pair<Id, std::string>> m_arrivals; // folders to watch after the events
     std::set<std::pair<Id, std::string>> m_retried; // those tried once already
     std::vector<Id> m_rewalk; // folders moved within: watched again below
+    // Subtrees with folders that have no watch, where a change raises no event: read again after
+    // a burst, and again while they keep changing. An armed one is due for a look; a move whose
+    // other end was not seen arms them all (it may have gone into one, or come from one).
+    struct Blind {
+        Id anchor; // watched
+        std::string name; // the unwatched subfolder of anchor, or empty for anchor's subtree
+        std::size_t print = 0;
+        bool printed = false;
+        bool armed = true;
+    };
+    std::vector<Blind> m_blind;
+    std::unordered_set<std::uint32_t> m_movesOut; // cookies of moves from a watched folder
+    bool m_rearm = false;
+    Clock::time_point m_blindLooked {};
+    std::chrono::milliseconds m_watchesTook {};
     std::size_t m_listed = 0; // folder lines of the list's drives when last read
     bool m_full = false; // a watch was refused for want of room
 

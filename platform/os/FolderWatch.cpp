@@ -120,6 +120,12 @@ FolderWatch::Id FolderWatch::child(Id parent, std::string_view name) const
     return None;
 }
 
+FolderWatch::Id FolderWatch::parentOf(Id id) const
+{
+    auto it = m_folders.find(id);
+    return it == m_folders.end() ? None : it->second.parent;
+}
+
 void FolderWatch::move(Id id, Id parent, const std::string& name)
 {
     detach(id);

@@ -46,6 +46,8 @@ public:
 
     // The watched subfolder name of parent, or None.
     Id child(Id parent, std::string_view name) const;
+    // The watched folder that id is a subfolder of; None for a top or a folder not watched.
+    Id parentOf(Id id) const;
     // Gives a watched folder a new place (where it was moved to).
     void move(Id id, Id parent, const std::string& name);
 

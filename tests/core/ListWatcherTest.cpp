@@ -43,6 +43,22 @@ protected:
         ADD_FAILURE() << "the watcher never settled";
     }
 
+    // Copies the folders of from into to as cp -a does, each before its subfolders, with the
+    // watcher splicing what came after every few, as it would while a long copy runs.
+    static void copyWhileWatching(
+        const std::string& from, const std::string& to, ListWatcher& watcher)
+    {
+        int made = 0;
+        auto copy = [&](auto& self, const std::string& source, const std::string& target) -> void {
+            std::filesystem::create_directory(target);
+            if (++made % 4 == 0)
+                watcher.handleAndSplice();
+            for (const auto& entry : std::filesystem::directory_iterator(source))
+                self(self, entry.path().string(), target + "/" + entry.path().filename().string());
+        };
+        copy(copy, from, to);
+    }
+
     ListWatcher::Options options(std::size_t limit = 0)
     {
         ListWatcher::Options o;
@@ -135,6 +151,70 @@ TEST_F(ListWatcherTest, AFolderMadeInHomeTakesTheWatchOfTheDeepestOneElsewhere)
     std::filesystem::create_directories(drive + "/aaa/1/2/unseen");
     settle(watcher);
     EXPECT_EQ(watchedList().find("unseen"), std::string::npos) << "2 gave its watch";
+}
+
+TEST_F(ListWatcherTest, AFolderMovedIntoHomeFromTheRestKeepsItsWatchesWhenHomeGrows)
+{
+    tree.mkdirp("drive/aaa/1/2");
+    tree.mkdirp("drive/home/ann/x");
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher watcher(s, options(7));
+    watcher.start();
+    std::filesystem::rename(drive + "/aaa/1", home + "/x/1"); // 1 and 2 are home's now
+    settle(watcher);
+    std::filesystem::create_directories(home + "/new");
+    settle(watcher);
+    std::filesystem::create_directories(home + "/x/1/2/made-later");
+    settle(watcher);
+    EXPECT_EQ(watchedList(), oracle()) << "aaa gave its watch, not 2";
+}
+
+// With the budget used up, a copy into home leaves folders without a watch, in which the copy
+// goes on making folders that no event tells of: they are read again after it.
+TEST_F(ListWatcherTest, ACopyLargerThanTheBudgetIntoHomeIsReadAgainWhereItHasNoWatches)
+{
+    tree.mkdirp("drive/home/ann/docs");
+    tree.mkdirp("drive/data/1/2/3");
+    for (const char* top : { "a", "b", "c", "d" })
+        for (const char* mid : { "e", "f", "g" })
+            for (const char* low : { "h", "i", "j" })
+                tree.mkdirp(std::string("source/") + top + "/" + mid + "/" + low + "/k");
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher::Options quick = options(12); // C:\, home, ann, docs, data, 1, 2, 3 and 4 more
+    quick.quiet = quick.gap = std::chrono::milliseconds(0); // each handling splices
+    ListWatcher watcher(s, quick);
+    watcher.start();
+    copyWhileWatching(tree.path("source"), home + "/copied", watcher);
+    settle(watcher);
+    EXPECT_EQ(watcher.watched(), 12u);
+    EXPECT_EQ(watchedList(), oracle());
+    EXPECT_NE(watchedList().find("C:\\home\\ann\\copied\\d\\g\\j\\k\r\n"), std::string::npos);
+}
+
+// A folder moved between a watched folder and one without a watch raises an event at one end
+// only: what it left or reached is looked at again.
+TEST_F(ListWatcherTest, AFolderMovedToOrFromWhereNothingIsWatchedIsFoundThere)
+{
+    tree.mkdirp("drive/home/ann/x/below");
+    tree.mkdirp("drive/home/ann/y");
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher watcher(s, options(6)); // no room for what comes outside home
+    watcher.start();
+    std::filesystem::create_directories(drive + "/outside/box");
+    settle(watcher);
+    EXPECT_EQ(watchedList(), oracle());
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {
+             { home + "/x", drive + "/outside/box/x" },
+             { drive + "/outside/box/x/below", home + "/y/below" },
+             { drive + "/outside/box", home + "/y/box" },
+         }) {
+        std::filesystem::rename(from, to);
+        settle(watcher);
+        EXPECT_EQ(watchedList(), oracle()) << from << " -> " << to;
+    }
 }
 
 TEST_F(ListWatcherTest, AQueueThatOverflowedRescansTheDrive)

@@ -3,11 +3,10 @@
 # folder of 40,000 inside it, real-length names, on its default budget, side by side with what a
 # user has without it: a new folder found by `tolmwin cd` after `mkdir -p` (median and worst of
 # ROUNDS) against the time of one `tolmwin scanall` and of `find -xdev -type d -name` for it; the
-# CPU of the watcher's splice of one new folder against that of a scan; the list against a fresh
-# scanall after random changes and quiet, one thread and all; a `cp -a` of a tree into home; the
-# watcher's CPU and wake-ups over an idle minute; its memory; the time to set its watches; and a
-# folder made outside what is watched (--watch-limit 1000) found by cd's look-again. Prints each
-# figure with its aim. Not run by ./test; takes several minutes (building the tree most of all).
+# CPU of the watcher's splice of one new folder against that of a scan; the watcher's CPU and
+# wake-ups over an idle minute; and its memory (bench/watch_churn.sh has the rows where its
+# watches run out). Prints each figure with its aim. Not run by ./test; takes several minutes
+# (building the tree most of all).
 #   bench/watch.sh [work directory] [folders] [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +19,7 @@ fresh_work "${1:-/tmp/tolm-bench-watch}"
 home=$work/c/home/ann
 export HOME=$home
 out=$work/out
-mkdir -p "$out" "$work/oracle"
+mkdir -p "$out"
 list=$work/win/tolmwin.dat
 watcher=""
 stop() { [ -z "$watcher" ] || { kill -TERM "$watcher"; wait "$watcher" || true; watcher=""; }; }
@@ -30,7 +29,6 @@ echo "Building $folders folders (home: 40000)..."
 python3 bench/make_tree.py random 40000 "$home"
 python3 bench/make_tree.py random $((folders - 40000)) "$work/c/data"
 printf 'node_modules\n' > "$work/win/tolmwin.exclude"
-cp "$work/win/tolmwin.exclude" "$work/oracle/"
 "$tolmwin" scanall 2>/dev/null
 printf 'List: %s lines, %s MB\n' "$(grep -c $'\r' "$list")" "$(($(stat -c %s "$list") / 1000000))"
 read -r scan_wall _ scan_cpu <<<"$(timed "$tolmwin" scanall)"
@@ -46,10 +44,6 @@ start_watcher() {
     echo "  $(cat "$out/said") [$(ms "$began") ms from start, its first rescan included]"
 }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$watcher/stat"; }
-oracle_equal() {
-    TOLMWIN_WINDIR=$work/oracle "$tolmwin" scanall 2>/dev/null
-    cmp -s "$list" "$work/oracle/tolmwin.dat" && echo equal || echo DIFFERENT
-}
 hz=$(getconf CLK_TCK)
 
 echo "Watcher on its default budget:"
@@ -85,62 +79,4 @@ switches=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$watcher/status"
 sleep 60
 echo "  idle 60 s: $(( ($(cpu_ticks) - before) * 1000 / hz )) ms of CPU, $(( $(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$watcher/status") - switches )) wake-ups (aims <= 60 ms, 0)"
 
-# Random changes in home, then 2 s of quiet: the list against a fresh scan (the splices' walks
-# on one thread and on several are compared so by ListSpliceTest).
-rm -rf "$work/c/home/outside"
-python3 - "$home" "$work/c/home/outside" <<'PY'
-import os, random, shutil, sys
-home, outside = sys.argv[1], sys.argv[2]
-os.makedirs(outside, exist_ok=True)
-rng = random.Random(35)
-dirs = [d for d, _, _ in os.walk(home)]
-for i in range(1000):
-    k = rng.randrange(8)
-    d = rng.choice(dirs)
-    try:
-        if k < 3:
-            os.makedirs(os.path.join(d, rng.choice(["new", ".hidden", "node_modules", "Proj"]) + str(i), "x"))
-        elif k == 3 and d != home:
-            shutil.rmtree(d, ignore_errors=True)
-        elif k == 4 and d != home:
-            os.rename(d, os.path.join(os.path.dirname(d), "renamed" + str(i)))
-        elif k == 5 and d != home:
-            os.rename(d, os.path.join(outside, "out" + str(i)))
-        elif k == 6:
-            outs = os.listdir(outside)
-            if outs:
-                os.rename(os.path.join(outside, rng.choice(outs)), os.path.join(d, "in" + str(i)))
-        elif d != home:
-            os.chmod(d, rng.choice([0o000, 0o755, 0o111]))
-    except OSError:
-        pass
-    if i % 50 == 0:
-        dirs = [d for d, _, _ in os.walk(home)]
-PY
-sleep 2
-echo "  after 1000 random changes and 2 s of quiet: $(oracle_equal) (aim: equal)"
-
-# cp -a of a tree of 100,000 folders into home.
-python3 bench/make_tree.py random 100000 "$work/copied" 
-cp -a "$work/copied" "$home/copied"
-ended=$(date +%s%N)
-while [ "$(oracle_equal)" != equal ]; do
-    [ "$(ms "$ended")" -lt 30000 ] || { echo "  cp -a: not equal 30 s after"; break; }
-    sleep 0.2
-done
-echo "  cp -a of 100000 folders: the list equals a fresh scan $(ms "$ended") ms after the copy's end (aim <= 5000, a scan included)"
-stop
-
-# The watches alone, for a budget of 50,000.
-start_watcher --watch-limit 50000
-stop
-
-# Outside what is watched: cd's look-again (the list older than 10 s, a quick last scan).
-start_watcher --watch-limit 1000
-mkdir -p "$work/c/data/unwatched-new-folder"
-touch -d '20 seconds ago' "$list"
-echo "$(($(date +%s) - 20)) 400" > "$work/win/tolmwin.scanned"
-read -r cd_wall _ _ <<<"$(timed "$tolmwin" cd unwatched-new-folder)"
-"$tolmwin" cd unwatched-new-folder >/dev/null 2>&1 && verdict=found || verdict="NOT found"
-echo "  outside the budget: cd $verdict in $cd_wall s, a scan $scan_wall s: ratio $(awk -v a="$cd_wall" -v b="$scan_wall" 'BEGIN { printf "%.2f", a / b }') (aim <= 1.5)"
 stop

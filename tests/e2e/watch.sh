@@ -70,7 +70,9 @@ for delay in 0 0.02 0.05 0.1; do
     watcher=$!
     (for i in $(seq 200); do mkdir -p "$work/c/home/ann/churn/$i"; done) &
     # Once it holds SIGINT for itself: before that the signal would end it as any process.
-    until (( 0x$(awk '/^SigBlk/ { print $2 }' "/proc/$watcher/status") & 2 )); do :; done
+    # The shell's child blocks SIGINT for a moment too, before it runs env: tolmwin's own.
+    until [ "$(readlink "/proc/$watcher/exe")" = "$(readlink -f "$tolmwin")" ] &&
+        (( 0x$(awk '/^SigBlk/ { print $2 }' "/proc/$watcher/status") & 2 )); do :; done
     sleep "$delay"
     stop_watcher INT
     wait

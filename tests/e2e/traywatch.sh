@@ -96,6 +96,12 @@ watching() {
     tool_tip | sed -n 's/^Watching \([0-9]*\) folders; last scan [0-2][0-9]:[0-5][0-9]$/\1/p'
 }
 is_watching() { [ -n "$(watching)" ]; }
+# The tool tip's time is that of the last full scan's end, as tolmwin.scanned keeps it.
+names_last_scan() {
+    local ended
+    ended=$(cut -d' ' -f1 "$work/win/tolmwin.scanned") &&
+        tool_tip | grep -qx "Watching [0-9]* folders; last scan $(date -d "@$ended" +%H:%M)"
+}
 folder_lines() { grep -c '^C:' "$list"; }
 listed() { grep -qF "$1" "$list" 2>/dev/null; }
 scan_equal() {
@@ -113,6 +119,7 @@ await "the idle tool tip" eval '[ "$(tool_tip | head -1)" = "Tolm for Windows 95
 await "the watcher after the tray's scan" is_watching
 await "the tool tip to count the list's folders" eval '[ "$(watching)" = "$(folder_lines)" ]'
 [ "$(folder_lines)" = 605 ] || fail "the scan listed $(folder_lines) folders"
+await "the tool tip to name the last scan's time" names_last_scan
 
 status=0
 "$tolmwin" watch 2>"$work/second" || status=$?

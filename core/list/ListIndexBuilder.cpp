@@ -74,6 +74,12 @@ ListIndexBuilder::ListIndexBuilder()
     : m_inBlock(new std::uint64_t[TrigramSpace / 64]())
 { }
 
+ListIndexBuilder::ListIndexBuilder(std::uint64_t offset)
+    : ListIndexBuilder()
+{
+    m_offset = m_linesEnd = offset;
+}
+
 ListIndexBuilder::~ListIndexBuilder() = default;
 
 ListIndexBuilder::Posting& ListIndexBuilder::posting(std::uint32_t trigram)
@@ -174,6 +180,13 @@ void ListIndexBuilder::append(ListIndexBuilder& other, std::uint32_t first)
     for (std::uint64_t start : other.m_blockStarts)
         m_blockStarts.push_back(start);
     m_linesEnd = other.m_linesEnd;
+}
+
+void ListIndexBuilder::appendPart(ListIndexBuilder& part)
+{
+    if (m_linesInBlock > 0)
+        endBlock();
+    append(part, std::uint32_t(m_blockStarts.size()));
 }
 
 void ListIndexBuilder::add(std::string_view bytes)

@@ -21,12 +21,16 @@ class ReplacementFile;
 class ListIndexBuilder {
 public:
     ListIndexBuilder();
+    // A part of the list: its bytes from offset on, which must be where a block begins.
+    explicit ListIndexBuilder(std::uint64_t offset);
     ~ListIndexBuilder();
     ListIndexBuilder(const ListIndexBuilder&) = delete;
     ListIndexBuilder& operator=(const ListIndexBuilder&) = delete;
 
     // The next bytes of the list.
     void add(std::string_view bytes);
+    // The next part of the list, whose bytes follow those added here: its blocks after these.
+    void appendPart(ListIndexBuilder& part);
 
     // Writes the index of the bytes added, for the list that stamp describes, to indexPath.
     // Throws IoError when it cannot be written; the index in place is then untouched.

@@ -146,12 +146,20 @@ bool DriveScanner::ButtonXClick(DriveNumber drive, bool& first)
     return false;
 }
 
+unsigned DriveScanner::indexThreads() const
+{
+    // More threads than IndexThreads spend on joining their lists what they gain.
+    const unsigned threads = m_walkThreads ? m_walkThreads : ParallelFolderWalk::defaultThreads();
+    return std::min(threads, IndexThreads);
+}
+
 void DriveScanner::startFeed()
 {
     if (!m_writesIndex || !m_temp.isOpen())
         return;
     try {
-        m_feed = std::make_unique<ListIndexFeed>(m_temp.fd());
+        m_feed
+            = std::make_unique<ListIndexFeed>(m_temp.fd(), std::min(indexThreads(), FeedWorkers));
     } catch (const std::exception&) { // no thread to be had: made after the scan instead
     }
 }
@@ -163,10 +171,7 @@ void DriveScanner::writeIndex()
     // The list is in place and is the truth: an index that cannot be written leaves the one
     // in place, which no reader believes for the new list.
     try {
-        // More threads than IndexThreads spend on joining their lists what they gain.
-        const unsigned threads
-            = m_walkThreads ? m_walkThreads : ParallelFolderWalk::defaultThreads();
-        ListIndexBuilder::buildFor(listPath(), std::min(threads, IndexThreads));
+        ListIndexBuilder::buildFor(listPath(), indexThreads());
     } catch (const std::exception&) { // a full disk, too little memory
     }
 }

@@ -165,8 +165,13 @@ public:
 private:
     // The threads that make the index after a scan at most.
     static constexpr unsigned IndexThreads = 4;
+    // The threads that index the parts of the list as it is written: each holds some 13 MiB
+    // of its part, and the joining thread keeps up with two of them while the walk runs.
+    static constexpr unsigned FeedWorkers = 2;
     // Writes the index of the list in place (ListIndexBuilder), after each change of the list.
     void writeIndex();
+    // Those of a scan with the threads it walks with.
+    unsigned indexThreads() const;
     // Starts making the index of the run's temporary list as it is written, when it can.
     void startFeed();
     void writeBlock(

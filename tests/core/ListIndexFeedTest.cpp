@@ -59,36 +59,44 @@ TEST_F(ListIndexFeedTest, MakesTheIndexThatTheFinishedListGets)
             ListWriter::bufferSize * 3 },
         { "nothing", "" },
     };
+    struct Threads {
+        unsigned workers;
+        std::uint64_t partBytes;
+    };
+    // One part; parts of one block each; parts of some blocks.
+    const Threads threads[] = { { 1, ListIndexFeed::DefaultPartBytes }, { 3, 1 }, { 2, 5000 } };
     std::mt19937 random(7);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ListFile file = ListFile::create(m_dir.path("tolmwin.tmp"));
-        ASSERT_TRUE(file.isOpen());
-        ListIndexFeed feed(file.fd());
-        {
-            ListWriter out(file);
-            out.setWritten([&](std::string_view bytes) { feed.written(bytes.size()); });
-            // In pieces of any size, some splitting a CR from its LF.
-            for (size_t at = 0; at < c.bytes.size();) {
-                const size_t n = std::min<size_t>(c.bytes.size() - at, 1 + random() % c.piece);
-                out.appendLines(std::string_view(c.bytes).substr(at, n));
-                at += n;
+        for (const Threads& t : threads) {
+            SCOPED_TRACE(std::string(c.what) + ", parts of " + std::to_string(t.partBytes));
+            ListFile file = ListFile::create(m_dir.path("tolmwin.tmp"));
+            ASSERT_TRUE(file.isOpen());
+            ListIndexFeed feed(file.fd(), t.workers, t.partBytes);
+            {
+                ListWriter out(file);
+                out.setWritten([&](std::string_view bytes) { feed.written(bytes.size()); });
+                // In pieces of any size, some splitting a CR from its LF.
+                for (size_t at = 0; at < c.bytes.size();) {
+                    const size_t n = std::min<size_t>(c.bytes.size() - at, 1 + random() % c.piece);
+                    out.appendLines(std::string_view(c.bytes).substr(at, n));
+                    at += n;
+                }
+                out.finish();
             }
-            out.finish();
+            // As the scan does it: the index finished while the list goes in place.
+            feed.end(m_dir.path("fed.idx"));
+            file.install(m_list);
+            feed.commit();
+            {
+                ListFile list = ListFile::openForReading(m_list);
+                ListIndex::State state = ListIndex::State::Missing;
+                ListIndex::open(m_dir.path("fed.idx"), list.fd(), &state);
+                EXPECT_EQ(state, ListIndex::State::Current);
+            }
+            ASSERT_TRUE(ListIndexBuilder::buildFor(m_list));
+            EXPECT_EQ(test::fileContent(m_dir.path("fed.idx")),
+                test::fileContent(m_dir.path("tolmwin.idx")));
         }
-        // As the scan does it: the index finished while the list goes in place.
-        feed.end(m_dir.path("fed.idx"));
-        file.install(m_list);
-        feed.commit();
-        {
-            ListFile list = ListFile::openForReading(m_list);
-            ListIndex::State state = ListIndex::State::Missing;
-            ListIndex::open(m_dir.path("fed.idx"), list.fd(), &state);
-            EXPECT_EQ(state, ListIndex::State::Current);
-        }
-        ASSERT_TRUE(ListIndexBuilder::buildFor(m_list));
-        EXPECT_EQ(
-            test::fileContent(m_dir.path("fed.idx")), test::fileContent(m_dir.path("tolmwin.idx")));
     }
 }
 
@@ -102,7 +110,7 @@ TEST_F(ListIndexFeedTest, MakesNoIndexOfBytesItWasNotToldOf)
         { Case { "bytes written past it", -100 }, Case { "bytes never written", 100 } }) {
         SCOPED_TRACE(c.what);
         ListFile file = ListFile::create(m_dir.path("tolmwin.tmp"));
-        ListIndexFeed feed(file.fd());
+        ListIndexFeed feed(file.fd(), 2, 1000);
         const std::string bytes = someLines(300);
         file.write(bytes);
         feed.written(std::uint64_t(std::int64_t(bytes.size()) + c.told));

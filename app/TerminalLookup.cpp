@@ -33,15 +33,6 @@ std::string TerminalLookup::listText(std::string text)
     return FolderQuery::listText(std::move(text));
 }
 
-bool TerminalLookup::existing(std::string_view line, std::string& host, FolderPresence& presence)
-{
-    const bool mapped = m_drives.hostPathInto(line, host);
-    if (mapped && presence.exists(host))
-        return true;
-    passOver(line, mapped ? &host : nullptr);
-    return false;
-}
-
 void TerminalLookup::passOver(std::string_view line, const std::string* host)
 {
     // The folders of a drive whose filesystem has gone are told once for the drive.
@@ -156,17 +147,32 @@ int TerminalLookup::query(const std::string& typed)
     const std::string text = listText(typed);
     const std::optional<std::string> cursor = SettingsFile(m_settingsPath).readCursor();
     size_t printed = 0;
-    std::string host;
-    // Matches come in the list's order, pass after pass: folders are best checked in runs.
+    // Matches come in the list's order, pass after pass: folders are best checked in runs, each
+    // one once the next is known, so that a folder that holds the next is opened for it.
     FolderPresence presence;
+    std::string line, host, nextHost;
+    bool waiting = false, mapped = false;
+    auto settle = [&](std::string_view next) {
+        if (mapped && presence.exists(host, next)) {
+            m_output.result(host);
+            ++printed;
+        } else {
+            passOver(line, mapped ? &host : nullptr);
+        }
+    };
     FolderQuery::Status status
-        = KeywordFolderQuery(m_listPath).each(text, cursor, [&](std::string_view line, int) {
-              if (existing(line, host, presence)) {
-                  m_output.result(host);
-                  ++printed;
-              }
+        = KeywordFolderQuery(m_listPath).each(text, cursor, [&](std::string_view found, int) {
+              const bool nextMapped = m_drives.hostPathInto(found, nextHost);
+              if (waiting)
+                  settle(nextMapped ? std::string_view(nextHost) : std::string_view());
+              line.assign(found);
+              host.swap(nextHost);
+              mapped = nextMapped;
+              waiting = true;
               return true;
           });
+    if (waiting && status == FolderQuery::Status::Done)
+        settle({});
     if (status == FolderQuery::Status::NoList) {
         m_output.notScanned();
         return TerminalOutput::Trouble;

@@ -8,7 +8,6 @@
 namespace tolm {
 
 class DriveMap;
-class FolderPresence;
 class ProcessOpener;
 class ShellPath;
 class TerminalOutput;
@@ -64,9 +63,6 @@ private:
     bool lookAgain();
     // The list line of a host path, under the drive that would list it; none off the drives.
     std::optional<std::string> listLine(const std::string& host) const;
-    // Gives the host path of line (into host, whose buffer is reused) when presence finds it an
-    // existing folder; else passes it over.
-    bool existing(std::string_view line, std::string& host, FolderPresence& presence);
     // The line on standard error for a listed folder that is gone (host: none when the line
     // names no folder of its drive).
     void passOver(std::string_view line, const std::string* host);

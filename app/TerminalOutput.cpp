@@ -4,13 +4,23 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 namespace tolm {
 
 TerminalOutput::TerminalOutput(bool nulTerminated, std::FILE* out, std::FILE* err)
     : m_nul(nulTerminated)
     , m_out(out)
     , m_err(err)
-{ }
+{
+    // Results for a file or a pipe go in large writes: a query may print millions of them. Once,
+    // before anything is written, and to a buffer that lives as long as the stream.
+    static bool buffered = false;
+    if (out == stdout && !buffered && ::isatty(::fileno(out)) != 1) {
+        static char buffer[1 << 20];
+        buffered = std::setvbuf(out, buffer, _IOFBF, sizeof buffer) == 0;
+    }
+}
 
 void TerminalOutput::result(std::string_view path)
 {

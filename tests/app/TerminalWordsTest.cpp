@@ -428,6 +428,31 @@ TEST_F(TerminalWordsTest, AGoneFolderIsPassedOverInOrder)
     EXPECT_NE(run.err.find("passed over C:\\..\\d\\TEMP"), std::string::npos) << run.err;
 }
 
+TEST_F(TerminalWordsTest, QueryPassesOverWhatIsGoneInAListInTreeOrder)
+{
+    // Under one folder: a gone folder with a folder of its own listed, a file, links to a
+    // folder and to nothing; then the folders after it, and the last line of the list.
+    m_dir.touch("c/TEMP/file");
+    m_dir.symlink(c("WINDOWS"), "c/TEMP/link");
+    m_dir.symlink(c("none"), "c/TEMP/dangling");
+    m_dir.mkdirp("c/TEMP/kept/in");
+    list({ "C:\\", "C:\\TEMP", "C:\\TEMP\\gone", "C:\\TEMP\\gone\\in", "C:\\TEMP\\file",
+        "C:\\TEMP\\file\\in", "C:\\TEMP\\link", "C:\\TEMP\\link\\SYSTEM", "C:\\TEMP\\dangling",
+        "C:\\TEMP\\kept", "C:\\TEMP\\kept\\in", "C:\\TEMPFILES", "C:\\WINDOWS\\SYSTEM" });
+    ProgramRun run = tolmwin({ "query", "--all" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+        lines({ m_dir.path("c"), c("TEMP"), c("TEMP/link"), c("TEMP/link/SYSTEM"), c("TEMP/kept"),
+            c("TEMP/kept/in"), c("TEMPFILES"), c("WINDOWS/SYSTEM") }));
+    Lines passed;
+    for (const char* gone :
+        { "TEMP/gone", "TEMP/gone/in", "TEMP/file", "TEMP/file/in", "TEMP/dangling" })
+        passed.push_back("tolmwin: passed over " + c(gone)
+            + ", which the directory list holds but is no longer a folder; rescan your drives "
+              "(tolmwin scanall)");
+    EXPECT_EQ(run.err, lines(passed));
+}
+
 TEST_F(TerminalWordsTest, TheInitFunctionChangesIntoTheFolderInARealShell)
 {
     // Each shell evaluates the code of init, changes into two folders (one whose name a shell

@@ -1,13 +1,39 @@
 // Whether folders exist, asked in runs as the terminal's query asks: the answers must be those
-// of a stat of each path, before a folder is listed and after, whatever the entry is.
+// of a stat of each path, before a folder is listed and after, whatever the entry is, with the
+// next path told or not, and while the tree changes between one question and the next.
 
 #include "FolderPresence.h"
 #include "FileSystem.h"
 #include "FixtureTree.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tolm;
+
+namespace {
+
+// Asks every path, the one after it told as next when tellNext, and compares with a stat of
+// each path at that moment; before is run just before the question of that index.
+void expectAsStat(const std::vector<std::string>& paths, bool tellNext,
+    const std::function<void(size_t)>& before = {})
+{
+    FolderPresence presence;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (before)
+            before(i);
+        const std::string next = tellNext && i + 1 < paths.size() ? paths[i + 1] : std::string();
+        EXPECT_EQ(presence.exists(paths[i], next), isExistingFolder(paths[i]))
+            << paths[i] << (tellNext ? " (next told)" : "");
+    }
+}
+
+} // namespace
 
 TEST(FolderPresence, AnswersAsAStatOfEachPathWould)
 {
@@ -25,15 +51,140 @@ TEST(FolderPresence, AnswersAsAStatOfEachPathWould)
     dir.symlink(dir.path("top/sub0"), "top/link-to-folder");
     dir.symlink(dir.path("top/file"), "top/link-to-file");
     dir.symlink(dir.path("none"), "top/dangling");
+    dir.symlink("loop", "top/loop");
+    dir.mkdirp("top/link-to-folder-inside/x");
     for (const char* name : { "top/file", "top/link-to-folder", "top/link-to-file", "top/dangling",
-             "top/sub1/deep", "top/sub1/none", "top", "none/sub", "top/file/x" })
+             "top/sub1/deep", "top/sub1/none", "top", "none/sub", "top/file/x", "top/loop",
+             "top/loop/x", "top/link-to-folder/../sub1", "top/./sub0", "top//sub0", "top/sub0/",
+             "top/link-to-file/x" })
         paths.push_back(dir.path(name));
+    // Odd names: blanks, a leading dash, a line end, bytes that are no UTF-8, the longest name.
+    for (const std::string& name :
+        { std::string(" lead and trail "), std::string("-n"), std::string("line\nend"),
+            std::string("\xff\xfe"), std::string(255, 'n'), std::string("...") }) {
+        dir.mkdirp("odd/" + name + "/in");
+        paths.push_back(dir.path("odd/" + name));
+        paths.push_back(dir.path("odd/" + name + "/in"));
+    }
     paths.push_back("/");
     paths.push_back("relative/path");
-    // The same paths again, in another order, the second time against the listings kept.
+    paths.push_back("");
+    // The same paths again, in another order, the second time against the listings made.
     std::vector<std::string> asked = paths;
     asked.insert(asked.end(), paths.rbegin(), paths.rend());
+    expectAsStat(asked, false);
+    expectAsStat(asked, true);
+}
+
+TEST(FolderPresence, DeepAndLongPathsAreAnsweredAsAStatWould)
+{
+    test::FixtureTree dir;
+    // Deeper than the folders held, and longer than a path that one walk takes (made a folder
+    // at a time, relative to the last).
+    std::vector<std::string> paths;
+    std::string deep = dir.root();
+    for (size_t depth = 0; depth < FolderPresence::MaxHeld + 8; ++depth) {
+        deep += "/d" + std::to_string(depth);
+        paths.push_back(deep);
+    }
+    dir.mkdirp(deep.substr(dir.root().size() + 1));
+    const std::string name(200, 'l');
+    int fd = ::open(dir.root().c_str(), O_PATH | O_DIRECTORY);
+    std::string longPath = dir.root();
+    while (longPath.size() < PATH_MAX + 400) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int inner = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY);
+        ::close(fd);
+        fd = inner;
+        longPath += "/" + name;
+        paths.push_back(longPath);
+    }
+    ::close(fd);
+    expectAsStat(paths, true);
+    expectAsStat(paths, false);
+}
+
+// Folders of the list that have gone, or changed, in the time between one line and the next:
+// each change is made just before its path (or one inside it) is asked.
+TEST(FolderPresence, SeesChangesBetweenOneQuestionAndTheNext)
+{
+    test::FixtureTree dir;
+    dir.mkdirp("elsewhere/x");
+    std::vector<std::string> paths;
+    struct Change {
+        std::string folder; // relative; made with subfolders a and b before the run
+        std::function<void(const std::string& path)> make; // the change, given the full path
+    };
+    const std::vector<Change> changes = {
+        { "gone", [](const std::string& p) { ::rmdir((p + "/b").c_str()); } },
+        { "tree-gone",
+            [&](const std::string&) {
+                // Its own folder and the rest of it, once the first subfolder was answered.
+                dir.remove("tree-gone");
+            } },
+        { "to-file",
+            [&](const std::string& p) {
+                ::rmdir((p + "/b").c_str());
+                dir.touch("to-file/b");
+            } },
+        { "to-link",
+            [&](const std::string& p) {
+                ::rmdir((p + "/b").c_str());
+                dir.symlink(dir.path("elsewhere"), "to-link/b");
+            } },
+        { "to-dangling",
+            [&](const std::string& p) {
+                ::rmdir((p + "/b").c_str());
+                dir.symlink(dir.path("none"), "to-dangling/b");
+            } },
+        { "made", [](const std::string& p) { ::mkdir((p + "/c").c_str(), 0755); } },
+        { "unsearchable", [](const std::string& p) { ::chmod(p.c_str(), 0); } },
+    };
+    std::vector<std::pair<size_t, size_t>> at; // the change's index, made before this question
+    for (size_t i = 0; i < changes.size(); ++i) {
+        dir.mkdirp(changes[i].folder + "/a");
+        dir.mkdirp(changes[i].folder + "/b");
+        paths.push_back(dir.path(changes[i].folder));
+        paths.push_back(dir.path(changes[i].folder + "/a"));
+        at.emplace_back(i, paths.size());
+        paths.push_back(dir.path(changes[i].folder + "/b"));
+        paths.push_back(dir.path(changes[i].folder + "/b/x"));
+        paths.push_back(dir.path(changes[i].folder + "/c"));
+    }
+    for (bool tellNext : { false, true }) {
+        expectAsStat(paths, tellNext, [&](size_t question) {
+            for (auto [change, before] : at)
+                if (before == question)
+                    changes[change].make(dir.path(changes[change].folder));
+        });
+        // Back as it was for the second run.
+        for (const Change& change : changes) {
+            ::chmod(dir.path(change.folder).c_str(), 0755);
+            dir.remove(change.folder);
+            dir.mkdirp(change.folder + "/a");
+            dir.mkdirp(change.folder + "/b");
+        }
+    }
+}
+
+TEST(FolderPresence, AFolderReplacedAboveThePathIsSeenOnceTheFoldersAreOpenedAnew)
+{
+    test::FixtureTree dir;
+    dir.mkdirp("top/old/kept");
     FolderPresence presence;
-    for (const std::string& path : asked)
-        EXPECT_EQ(presence.exists(path), isExistingFolder(path)) << path;
+    const std::string kept = dir.path("top/old/kept");
+    ASSERT_TRUE(presence.exists(kept));
+    // Moved away and replaced by a link to a folder without it: a stat says gone at once; the
+    // folder held still holds the name, until it is opened anew.
+    ASSERT_EQ(::rename(dir.path("top/old").c_str(), dir.path("moved").c_str()), 0);
+    dir.mkdirp("other");
+    dir.symlink(dir.path("other"), "top/old");
+    ASSERT_FALSE(isExistingFolder(kept));
+    int asked = 1;
+    while (presence.exists(kept) && asked <= FolderPresence::ReopenAfter)
+        ++asked;
+    EXPECT_LE(asked, FolderPresence::ReopenAfter);
+    EXPECT_FALSE(presence.exists(kept));
+    dir.mkdirp("other/kept");
+    EXPECT_TRUE(presence.exists(kept));
 }

@@ -149,6 +149,25 @@ std::string ListIndex::pathFor(const std::string& listPath)
 
 std::optional<ListIndex> ListIndex::open(const std::string& indexPath, int listFd, State* state)
 {
+    return open(
+        indexPath, [listFd](const ListStamp& made) { return made == stampOf(listFd); }, state);
+}
+
+std::optional<ListIndex> ListIndex::open(const std::string& indexPath,
+    const std::vector<ListStamp>& stamps, std::size_t& which, State* state)
+{
+    return open(
+        indexPath,
+        [&](const ListStamp& made) {
+            which = std::size_t(std::find(stamps.begin(), stamps.end(), made) - stamps.begin());
+            return which < stamps.size();
+        },
+        state);
+}
+
+std::optional<ListIndex> ListIndex::open(const std::string& indexPath,
+    const std::function<bool(const ListStamp&)>& madeFrom, State* state)
+{
     State ignored;
     State& why = state ? *state : ignored;
     ListIndex index;
@@ -184,7 +203,7 @@ std::optional<ListIndex> ListIndex::open(const std::string& indexPath, int listF
     recorded.device = load<std::uint64_t>(h + ListDeviceAt);
     recorded.headHash = load<std::uint64_t>(h + HeadHashAt);
     recorded.tailHash = load<std::uint64_t>(h + TailHashAt);
-    if (!(recorded == stampOf(listFd))) {
+    if (!madeFrom(recorded)) {
         why = State::Stale;
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "MappedFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ public:
     // state (when given) says why. Throws IoError when the list cannot be read.
     static std::optional<ListIndex> open(
         const std::string& indexPath, int listFd, State* state = nullptr);
+    // The index at indexPath when it was made from one of the lists stamped stamps (which then
+    // says which); else nothing, as open() above.
+    static std::optional<ListIndex> open(const std::string& indexPath,
+        const std::vector<ListStamp>& stamps, std::size_t& which, State* state = nullptr);
 
     // The blocks that can hold a line that contains text (A to Z folded), in order; nothing
     // when the index cannot tell: a text of fewer than three bytes, one with a CR or an LF, or
@@ -80,6 +85,8 @@ public:
 private:
     struct Entry;
     ListIndex() = default;
+    static std::optional<ListIndex> open(const std::string& indexPath,
+        const std::function<bool(const ListStamp&)>& madeFrom, State* state);
     bool findEntry(std::uint32_t trigram, Entry& entry, bool& damaged) const;
     std::uint64_t offset(std::uint64_t block) const;
 

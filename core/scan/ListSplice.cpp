@@ -4,6 +4,7 @@
 #include "DriveScanner.h"
 #include "IoError.h"
 #include "ListFile.h"
+#include "ListIndex.h"
 #include "ListLine.h"
 #include "ListWriter.h"
 
@@ -14,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tolm {
@@ -69,20 +71,6 @@ public:
     MappedList& operator=(const MappedList&) = delete;
 
     std::string_view bytes() const { return { m_data, m_size }; }
-
-    // Where each line equal to line begins.
-    std::vector<std::uint64_t> find(std::string_view line) const
-    {
-        std::vector<std::uint64_t> found;
-        const std::string_view all = bytes();
-        std::string needle = "\n" + std::string(line) + "\r\n";
-        if (all.starts_with(std::string_view(needle).substr(1)))
-            found.push_back(0);
-        for (std::size_t at = all.find(needle); at != std::string_view::npos;
-             at = all.find(needle, at + needle.size() - 1))
-            found.push_back(at + 1);
-        return found;
-    }
 
     // The end of the subtree of the folder whose line is line and begins at begin.
     std::uint64_t subtreeEnd(std::string_view line, std::uint64_t begin) const
@@ -146,12 +134,19 @@ private:
 // One revision of the list: the changed folders found in it, and the new list written from it.
 class ListSplice::Revision {
 public:
-    Revision(const std::map<std::string, Change>& changes, DriveScanner& scanner, ListFile& file)
+    Revision(const std::map<std::string, Change>& changes, DriveScanner& scanner, ListFile& file,
+        ListLineage& lineage)
         : m_changes(changes)
         , m_scanner(scanner)
         , m_list(file.sourceFd())
+        , m_file(file)
         , m_out(file)
-    { }
+        , m_lineage(lineage)
+    {
+        m_lineage.open(m_list.bytes(), ListIndex::stampOf(file.sourceFd()),
+            ListIndex::pathFor(scanner.listPath()));
+    }
+    ~Revision() { m_lineage.close(); }
 
     // Finds the folders to write anew: those with no changed folder above them, every place
     // where they stand. Returns the line of one that is not listed (its parent is then to be
@@ -162,7 +157,7 @@ public:
         for (const auto& [line, change] : m_changes) {
             if (below(line))
                 continue;
-            std::vector<std::uint64_t> found = m_list.find(line);
+            std::vector<std::uint64_t> found = m_lineage.find(line);
             if (found.empty()) {
                 if (isRootLine(line))
                     continue; // a drive that the list does not hold
@@ -185,12 +180,15 @@ public:
         for (const Top& top : m_tops) {
             if (top.span.begin < done)
                 continue; // inside another one's block (a drive rescanned whole)
-            m_out.appendFromSource(done, top.span.begin - done);
+            copy(done, top.span.begin - done);
             writeTop(top);
             done = top.span.end;
         }
-        m_out.appendFromSource(done, m_list.bytes().size() - done);
+        copy(done, m_list.bytes().size() - done);
+        m_out.flush();
+        const ListIndex::ListStamp revised = ListIndex::stampOf(m_file.fd());
         m_out.finish();
+        m_lineage.revised(revised, std::move(m_runs));
     }
 
 private:
@@ -205,6 +203,20 @@ private:
         std::size_t prefix;
         std::size_t depth;
     };
+
+    // Takes length bytes of the list from offset over unchanged, noting where they went.
+    void copy(std::uint64_t offset, std::uint64_t length)
+    {
+        if (length == 0)
+            return;
+        const std::uint64_t at = m_out.added();
+        if (!m_runs.empty() && m_runs.back().end == at
+            && m_runs.back().from + (m_runs.back().end - m_runs.back().begin) == offset)
+            m_runs.back().end += length;
+        else
+            m_runs.push_back({ at, at + length, offset });
+        m_out.appendFromSource(offset, length);
+    }
 
     // Whether a changed folder stands above line.
     bool below(const std::string& line) const
@@ -240,7 +252,7 @@ private:
         }
         if (!m_root) {
             // No drive behind the letter now: its lines are left for a scan to settle.
-            m_out.appendFromSource(top.span.begin, top.span.end - top.span.begin);
+            copy(top.span.begin, top.span.end - top.span.begin);
             return;
         }
         Directory root = Directory::open(*m_root);
@@ -265,7 +277,7 @@ private:
             = root.isOpen() ? Directory::openBelow(root, relative.c_str()) : Directory();
         if (!folder.isOpen())
             throw Escalate { parentLine(line) };
-        m_out.appendFromSource(top.span.begin, line.size() + 2);
+        copy(top.span.begin, line.size() + 2);
         readAgain(folder, walked, top.span, 1);
     }
 
@@ -294,7 +306,7 @@ private:
         const Span span = listed->second;
         if (!change && !changedBelow(line)) {
             const std::uint64_t own = line.size() + 2;
-            m_out.appendFromSource(span.begin + own, span.end - span.begin - own);
+            copy(span.begin + own, span.end - span.begin - own);
             return true;
         }
         readAgain(folder, line, span, depth, true);
@@ -304,7 +316,10 @@ private:
     const std::map<std::string, Change>& m_changes;
     DriveScanner& m_scanner;
     MappedList m_list;
+    ListFile& m_file;
     ListWriter m_out;
+    ListLineage& m_lineage;
+    std::vector<ListLineage::Run> m_runs; // what was copied, for the lineage
     std::vector<Top> m_tops;
     std::vector<Level> m_levels;
     char m_letter = 0;
@@ -353,7 +368,7 @@ ListSplice::Result ListSplice::apply(DriveScanner& scanner)
             throw IoError("Cannot read " + scanner.listPath() + ": " + std::strerror(file.error()));
         }
         try {
-            Revision revision(m_changes, scanner, file);
+            Revision revision(m_changes, scanner, file, m_lineage);
             if (std::optional<std::string> missing = revision.locate()) {
                 add(parentLine(*missing), Change::Entries);
                 continue;
@@ -372,8 +387,16 @@ ListSplice::Result ListSplice::apply(DriveScanner& scanner)
             continue;
         }
         m_changes.clear();
+        m_unwritten = scanner.listPath();
         return Result::Replaced;
     }
+}
+
+void ListSplice::writeOut()
+{
+    // Tried once: a list that cannot be written out now is written out by the next scan.
+    if (const std::string list = std::exchange(m_unwritten, {}); !list.empty())
+        ListFile::makeDurable(list);
 }
 
 } // namespace tolm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListLineage.h"
+
 #include <map>
 #include <string>
 
@@ -47,6 +49,17 @@ public:
     // JobKilled when the calling thread's job is killed (no revision is left behind).
     Result apply(DriveScanner& scanner);
 
+    // Whether a revision put in place is not yet written out to the disk: revisions are not,
+    // so that a burst of them costs no writeout each (ListFile::makeDurable tells what a crash
+    // can leave meanwhile).
+    bool unwritten() const { return !m_unwritten.empty(); }
+    // Writes the list that the last revision went into out to the disk; for when the changes
+    // have stopped for a moment. Throws IoError.
+    void writeOut();
+
+    // Where the last revisions put the lines of the lists they were made from (for tests).
+    ListLineage& lineage() { return m_lineage; }
+
     // The list line of the folder above line ("C:\a" for "C:\a\b", "C:\" for "C:\a").
     static std::string parentLine(const std::string& line);
 
@@ -54,6 +67,8 @@ private:
     class Revision;
 
     std::map<std::string, Change> m_changes; // by list line, sorted so a subtree is a range
+    std::string m_unwritten; // the list of a revision not yet written out
+    ListLineage m_lineage; // where the last revisions put the lines of the lists before them
 };
 
 } // namespace tolm

@@ -576,9 +576,22 @@ int ListWatcher::handleAndSplice()
     };
     if (!m_pending.empty() && Clock::now() >= due())
         splice();
+    // Revisions are written out to the disk once the changes have stopped for a second, so
+    // that a burst of them costs one writeout.
+    const Clock::time_point writeOut
+        = std::max(m_lastSplice, m_lastEvent) + std::chrono::seconds(1);
+    if (m_pending.empty() && m_pending.unwritten() && Clock::now() >= writeOut) {
+        try {
+            m_pending.writeOut();
+        } catch (const IoError& error) {
+            trouble(error.what());
+        }
+    }
     std::optional<Clock::time_point> next;
     if (!m_pending.empty())
         next = due();
+    else if (m_pending.unwritten())
+        next = writeOut;
     if (std::ranges::any_of(m_blind, &Blind::armed))
         next = std::min(next.value_or(Clock::time_point::max()), blindDue());
     if (!next)
@@ -706,8 +719,14 @@ void ListWatcher::run(int stopFd, const sigset_t* waitMask)
         if (ready < 0 && errno != EINTR)
             throw IoError(
                 std::string("Cannot wait for the folders' changes: ") + std::strerror(errno));
-        if (ready > 0 && stopFd >= 0 && fds[1].revents)
+        if (ready > 0 && stopFd >= 0 && fds[1].revents) {
+            try {
+                m_pending.writeOut();
+            } catch (const IoError& error) {
+                trouble(error.what());
+            }
             return;
+        }
     }
 }
 

@@ -38,7 +38,7 @@ public:
         std::size_t watchLimit = 0; // 0: FolderWatch::fairShare()
         std::string home; // host path of the tree watched first; empty for none
         std::chrono::milliseconds quiet { 20 }; // a burst ends after this long without events
-        std::chrono::milliseconds gap { 300 }; // between two replacements at least
+        std::chrono::milliseconds gap { 100 }; // between two replacements at least
     };
 
     // scanner is the watcher's own (its walks and rules splice the list in its directory) and

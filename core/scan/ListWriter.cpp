@@ -19,6 +19,7 @@ void ListWriter::appendLine(std::string_view line)
 
 void ListWriter::appendLines(std::string_view lines)
 {
+    m_added += lines.size();
     if (lines.size() > bufferSize - m_used) {
         flush();
         if (lines.size() > bufferSize) {
@@ -34,6 +35,7 @@ void ListWriter::appendFromSource(std::uint64_t offset, std::uint64_t length)
 {
     if (length == 0)
         return;
+    m_added += length;
     flush();
     m_file.copyFromSource(offset, length);
 }

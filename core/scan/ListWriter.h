@@ -30,19 +30,24 @@ public:
     // (whole lines) without reading them here.
     void appendFromSource(std::uint64_t offset, std::uint64_t length);
 
+    // How many bytes were added.
+    std::uint64_t added() const { return m_added; }
+
+    // Writes out what is buffered; throws IoError.
+    void flush();
     // Writes out what is buffered and closes the block (ListFile::finish). Throws IoError.
     void finish();
 
     static constexpr std::size_t bufferSize = 256 * 1024;
 
 private:
-    void flush();
     void write(std::string_view bytes);
 
     ListFile& m_file;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_used = 0;
     std::function<void(std::string_view)> m_written;
+    std::uint64_t m_added = 0;
 };
 
 } // namespace tolm

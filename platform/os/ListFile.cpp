@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -319,13 +320,13 @@ ListFile ListFile::openForRevision(const std::string& path)
     file.m_target = path;
     // A file without a name, where the filesystem makes them: a process killed while it writes
     // leaves nothing behind. Elsewhere a name of this process's own.
-    file.m_fd.reset(::open(directoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    file.m_fd.reset(::open(directoryOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
     if (!file.m_fd.isOpen() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return failed(Status::Failed, errno);
     if (!file.m_fd.isOpen()) {
         file.m_path = path + ".revision." + std::to_string(::getpid());
         ::unlink(file.m_path.c_str());
-        file.m_fd = openListFile(file.m_path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        file.m_fd = openListFile(file.m_path, O_RDWR | O_CREAT | O_EXCL, 0644);
         if (!file.m_fd.isOpen())
             return failed(Status::Failed, errno);
     }
@@ -341,12 +342,13 @@ void ListFile::copyFromSource(std::uint64_t offset, std::uint64_t length)
 }
 
 // Puts a finished revision in the list's place, if the list there is still the one it was made
-// from. The list's writing byte is held for the rename alone (the new file is on the disk
-// already), so that a scan's replacement hardly ever has to wait for it.
+// from. The list's writing byte is held for the rename alone, so that a scan's replacement
+// hardly ever has to wait for it. Nothing is written out here: a watcher revises the list a few
+// times a second in a burst, and a writeout of each revision, most of them replaced within the
+// second, would take longer than the revision itself. The rename is atomic for readers all the
+// same; what a crash leaves before makeDurable() is told at makeDurable().
 void ListFile::installRevision()
 {
-    if (::fsync(m_fd.get()) != 0)
-        fail("Cannot write", m_target, errno);
     const UniqueFd list = openListFile(m_target, O_WRONLY);
     struct stat named, read;
     const bool same = list.isOpen() && lockNow(list.get(), F_WRLCK, writingByte, 1)
@@ -370,7 +372,17 @@ void ListFile::installRevision()
         if (!err)
             m_path = name;
     }
-    if (!err && ::rename(m_path.c_str(), m_target.c_str()) != 0)
+    // Swapped with the list rather than renamed over it: ext4 writes a file renamed over
+    // another out before the rename, which would hold up the revision and every fsync on the
+    // filesystem by the writeout of the whole list, most times for a revision that the next
+    // one replaces within the second. The list it replaces goes from the name it took.
+    if (!err
+        && ::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0)
+        ::unlink(m_path.c_str());
+    else if (!err && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+        && ::rename(m_path.c_str(), m_target.c_str()) == 0)
+        err = 0;
+    else if (!err)
         err = errno;
     if (err)
         fail("Cannot replace " + m_target + " with its revision:", m_path, err);
@@ -378,7 +390,16 @@ void ListFile::installRevision()
     m_mode = Mode::Reading;
     m_fd.reset();
     m_lockFd.reset();
-    syncDirectoryOf(m_target);
+}
+
+void ListFile::makeDurable(const std::string& listPath)
+{
+    const UniqueFd list = openListFile(listPath, O_RDONLY);
+    if (!list.isOpen())
+        return; // replaced meanwhile by a scan, which wrote its list out itself
+    if (::fdatasync(list.get()) != 0)
+        fail("Cannot write", listPath, errno);
+    syncDirectoryOf(listPath);
 }
 
 void ListFile::replace(const std::string& tempPath, const std::string& listPath)

@@ -47,8 +47,15 @@ public:
     // it), and the revised list is written into a new file beside it, which finish() puts in the
     // list's place with one rename. Readers are never refused; finish() throws ListChanged when
     // another writer replaced the list meanwhile, so that no one's list is lost. The new file
-    // goes with this object unless it was put in place, whatever ends the revision.
+    // goes with this object unless it was put in place, whatever ends the revision. A revision
+    // is not written out to the disk when it is put in place: see makeDurable().
     static ListFile openForRevision(const std::string& path);
+
+    // Writes the list at listPath and its name out to the disk, for the revisions put in place
+    // since the last time. Until then a crash can leave the list as it was before them (ext4,
+    // btrfs: a rename over a file writes the file's data out first), or, elsewhere, cut short
+    // or empty; a scan rebuilds it, as the watcher's does at its start. Throws IoError.
+    static void makeDurable(const std::string& listPath);
 
     // Puts tempPath in the place of listPath with one rename, so the list is at every instant
     // either the old one whole or the new one whole; readers of the old list keep reading it.
@@ -65,7 +72,8 @@ public:
     // The errno of a Failed open, 0 otherwise.
     int error() const { return m_error; }
 
-    // The descriptor, for reading fast; owned by this object.
+    // The descriptor, for reading fast (a revision: its new file, open for reading too);
+    // owned by this object.
     int fd() const { return m_fd.get(); }
 
     // A revision: the list being revised, open for reading; owned by this object.

@@ -2,13 +2,17 @@
 #include "IoError.h"
 #include "KillPoint.h"
 #include "ListFile.h"
+#include "ListIndexBuilder.h"
 #include "OracleFixture.h"
+#include "UniqueFd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
 
 using namespace tolm;
 using tolm::test::fileContent;
@@ -30,6 +34,21 @@ protected:
         return relative.empty() ? "C:\\" : "C:" + relative;
     }
 
+    // Every line of the list at path found where it stands by the lineage that the splices left.
+    static void expectEveryLineFound(ListLineage& lineage, const std::string& path)
+    {
+        const std::string bytes = fileContent(path);
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        lineage.open(bytes, ListIndex::stampOf(fd.get()), ListIndex::pathFor(path));
+        std::map<std::string, std::vector<std::uint64_t>> lines;
+        for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos;
+             at = end + 2)
+            lines[bytes.substr(at, end - at)].push_back(at);
+        for (const auto& [line, places] : lines)
+            EXPECT_EQ(lineage.find(line), places) << line;
+        lineage.close();
+    }
+
     RandomChanges::Changed into(ListSplice& splice)
     {
         return [this, &splice](const std::string& folder, bool whole) {
@@ -41,7 +60,9 @@ protected:
 
 } // namespace
 
-// The oracle: however the changes fall, the spliced list is the one a scan writes.
+// The oracle: however the changes fall, the spliced list is the one a scan writes. The splices
+// of a round find their folders through the scan's index, through one made after a splice
+// (odd rounds), or, once it is of no list that they wrote, by reading the list whole.
 TEST_F(ListSpliceTest, RandomChangesSplicedGiveTheListThatAScanWrites)
 {
     for (unsigned threads : { 1u, 4u }) {
@@ -54,13 +75,16 @@ TEST_F(ListSpliceTest, RandomChangesSplicedGiveTheListThatAScanWrites)
             changes.populate(120);
             scan("spliced");
             DriveScanner s = scanner("spliced", threads);
+            ListSplice pending;
             for (int splice = 0; splice < 4; ++splice) {
-                ListSplice pending;
+                if (splice == 2 && round % 2)
+                    ListIndexBuilder::buildFor(s.listPath());
                 for (int step = 0; step < 8; ++step)
                     changes.step(into(pending));
                 ASSERT_NE(pending.apply(s), ListSplice::Result::Busy);
                 ASSERT_EQ(fileContent(s.listPath()), oracle()) << threads << " threads, after\n"
                                                                << changes.log();
+                expectEveryLineFound(pending.lineage(), s.listPath());
             }
         }
     }

@@ -9,14 +9,20 @@
 #include "KillPoint.h"
 #include "ListFile.h"
 #include "ListLine.h"
+#include "OwnFileTable.h"
 #include "ScanRecord.h"
 #include "SubfolderEntry.h"
 #include "WindowsDirectory.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
+#include <latch>
+#include <mutex>
 #include <poll.h>
 #include <set>
 #include <sys/stat.h>
@@ -92,6 +98,25 @@ std::string pathBelow(const std::string& path, const std::string& name)
 }
 
 constexpr std::size_t MostBlind = 16; // blind subtrees looked at, each walked apart
+constexpr std::size_t ParallelFrom = 256; // folders queued that are read on several threads
+constexpr std::size_t ManyChanges = 64; // folders changed that are read again apart
+
+// The line of the folder that a and b are both at or below; empty for lines of two drives.
+std::string commonLine(const std::string& a, const std::string& b)
+{
+    if (a.size() < RootLineLength || b.size() < RootLineLength || a[0] != b[0])
+        return {};
+    std::size_t common = RootLineLength;
+    for (std::size_t at = RootLineLength; at <= std::min(a.size(), b.size()); ++at) {
+        const bool endA = at == a.size() || a[at] == '\\';
+        const bool endB = at == b.size() || b[at] == '\\';
+        if (endA && endB)
+            common = at;
+        if (at == a.size() || at == b.size() || a[at] != b[at])
+            break;
+    }
+    return a.substr(0, common);
+}
 
 } // namespace
 
@@ -217,15 +242,15 @@ bool ListWatcher::admits(Id parent, const std::string& name)
         && m_scanner.exclusions().admits(line, separator, name) && fitsInListLine(name);
 }
 
-bool ListWatcher::readSubfolders(const std::string& path, const std::string& line,
-    const std::function<bool(const std::string&)>& each)
+bool ListWatcher::readSubfolders(const std::string& path, const std::string& line, char* buffer,
+    const std::function<bool(const std::string&)>& each) const
 {
     Directory folder = Directory::open(path);
     struct stat own;
     if (!folder.isOpen() || ::fstat(folder.fd(), &own) != 0)
         return false;
     const std::size_t separator = line.size() == RootLineLength ? 0 : 1;
-    DirectoryReader reader(folder, m_buffer.get(), DirectoryReader::preferredBufferSize);
+    DirectoryReader reader(folder, buffer, DirectoryReader::preferredBufferSize);
     DirectoryReader::Entry entry;
     while (reader.next(entry)) {
         if (!isSubfolderWithLine(
@@ -247,11 +272,18 @@ bool ListWatcher::readSubfolders(const std::string& path, const std::string& lin
 std::vector<ListWatcher::Id> ListWatcher::watchTree(std::deque<Id> queue, bool again)
 {
     while (!queue.empty()) {
+        if (queue.size() >= ParallelFrom && m_watch.size() < m_limit) {
+            if (watchLevel(queue, again)) {
+                m_full = true;
+                return { queue.begin(), queue.end() };
+            }
+            continue;
+        }
         const Id id = queue.front();
         const std::string line = lineOf(id);
         bool full = false;
         if (!line.empty()) {
-            readSubfolders(hostPathOf(id), line, [&](const std::string& name) {
+            readSubfolders(hostPathOf(id), line, m_buffer.get(), [&](const std::string& name) {
                 if (m_watch.size() >= m_limit && !makeRoomBelow(id)) {
                     full = true;
                     return false;
@@ -285,11 +317,98 @@ std::vector<ListWatcher::Id> ListWatcher::watchTree(std::deque<Id> queue, bool a
     return {};
 }
 
-bool ListWatcher::belowHome(Id id) const
+bool ListWatcher::watchLevel(std::deque<Id>& queue, bool again)
+{
+    struct Folder {
+        Id id;
+        std::string path;
+        std::string line;
+        std::vector<std::pair<std::string, Id>> found; // subfolders watched, by name
+        bool done = false;
+    };
+    std::vector<Folder> folders;
+    for (const Id id : queue) {
+        std::string line = lineOf(id);
+        if (!line.empty())
+            folders.push_back({ id, hostPathOf(id), std::move(line), {} });
+    }
+    queue.clear();
+    // The watches are added on the threads, within the room there is; they are recorded here.
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<std::ptrdiff_t> room { std::ptrdiff_t(m_limit - m_watch.size()) };
+    std::atomic<bool> full { false };
+    std::mutex failing;
+    std::exception_ptr failure;
+    const unsigned count = std::clamp(WorkerPool::affinityCores(), 1u, 8u);
+    std::latch finished(count); // the pool stops its threads as it goes
+    {
+        WorkerPool threads(
+            count,
+            [&](unsigned) {
+                struct Finish {
+                    std::latch& finished;
+                    ~Finish() { finished.count_down(); }
+                } finish { finished };
+                OwnFileTable::take(
+                    { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, m_watch.descriptor() });
+                std::vector<char> buffer(DirectoryReader::preferredBufferSize);
+                for (std::size_t i; !full && (i = next++) < folders.size();) {
+                    killPoint();
+                    Folder& folder = folders[i];
+                    bool cut = false;
+                    readSubfolders(
+                        folder.path, folder.line, buffer.data(), [&](const std::string& name) {
+                            Id id;
+                            if (room-- <= 0)
+                                cut = true;
+                            else if (const FolderWatch::Added added
+                                     = m_watch.addFolder(pathBelow(folder.path, name), id);
+                                     added == FolderWatch::Added::Watched)
+                                folder.found.emplace_back(name, id);
+                            else if (added == FolderWatch::Added::NoRoom)
+                                cut = true;
+                            else
+                                ++room;
+                            if (cut)
+                                full = true;
+                            return !cut;
+                        });
+                    folder.done = !cut;
+                }
+            },
+            [&](std::exception_ptr thrown) {
+                std::lock_guard lock(failing);
+                if (!failure)
+                    failure = thrown;
+            });
+        finished.wait();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    std::deque<Id> unfinished;
+    for (Folder& folder : folders) {
+        for (auto& [name, id] : folder.found) {
+            if (m_watch.adopt(folder.id, name, id) == FolderWatch::Added::Watched) {
+                queue.push_back(id);
+                if (!isHomeLine(lineBelow(folder.line, name)))
+                    m_rest.push_back(id);
+            } else if (again || m_homeWay.contains(id)) {
+                queue.push_back(id);
+            }
+        }
+        if (!folder.done)
+            unfinished.push_back(folder.id);
+    }
+    if (!full)
+        return false;
+    queue.insert(queue.begin(), unfinished.begin(), unfinished.end());
+    return true;
+}
+
+bool ListWatcher::isHomeLine(const std::string& line) const
 {
     if (m_homeLine.empty())
         return false;
-    const std::string line = lineOf(id);
     return line == m_homeLine || line.starts_with(m_homeLine + "\\");
 }
 
@@ -455,11 +574,21 @@ void ListWatcher::mark(const std::string& line, ListSplice::Change change)
 {
     if (line.size() < RootLineLength)
         return;
-    if (m_pending.empty())
+    if (m_pending.empty()) {
         m_firstPending = Clock::now();
+        m_pendingTop = line;
+    }
     m_pending.add(line, change);
     if (m_scanning)
         m_duringScan.add(line, change);
+    // Each changed folder is looked for in the whole list apart: past a few dozen, reading again
+    // the one above them all costs less.
+    m_pendingTop = commonLine(m_pendingTop, line);
+    if (m_pending.size() > ManyChanges && !m_pendingTop.empty()) {
+        m_pending.add(m_pendingTop, ListSplice::Change::Whole);
+        if (m_scanning)
+            m_duringScan.add(m_pendingTop, ListSplice::Change::Whole);
+    }
 }
 
 std::string ListWatcher::lineOf(Id id) const
@@ -565,15 +694,15 @@ int ListWatcher::handleAndSplice()
     if (std::exchange(m_rearm, false))
         for (Blind& spot : m_blind)
             spot.armed = true;
-    const bool looking = std::ranges::any_of(m_blind, &Blind::armed);
-    if (looking && Clock::now() >= blindDue())
-        lookAtBlind();
-
     auto due = [this] {
         const Clock::time_point burstEnd
             = std::min(m_lastEvent + m_options.quiet, m_firstPending + m_options.gap);
         return std::max({ m_lastSplice + m_options.gap, burstEnd, m_retryAt });
     };
+    // A look goes into the splice that is due, if any, so that the blind subtrees are as fresh.
+    if (std::ranges::any_of(m_blind, &Blind::armed)
+        && (Clock::now() >= blindDue() || (!m_pending.empty() && Clock::now() >= due())))
+        lookAtBlind();
     if (!m_pending.empty() && Clock::now() >= due())
         splice();
     // Revisions are written out to the disk once the changes have stopped for a second, so
@@ -698,7 +827,7 @@ std::size_t ListWatcher::printOf(const std::string& path, const std::string& lin
         killPoint();
         const auto [at, atLine] = std::move(folders.back());
         folders.pop_back();
-        const bool read = readSubfolders(at, atLine, [&](const std::string& name) {
+        const bool read = readSubfolders(at, atLine, m_buffer.get(), [&](const std::string& name) {
             folders.emplace_back(pathBelow(at, name), lineBelow(atLine, name));
             return true;
         });

@@ -94,15 +94,22 @@ private:
     // again: below folders watched already too, where some may have come unseen. Returns the
     // folders whose subfolders it could not all watch for want of room.
     std::vector<Id> watchTree(std::deque<Id> queue, bool again = false);
+    // Watches the folders below all those queued at once, on several threads while there is
+    // room; queue then holds the folders below them, and those it could not finish first when
+    // it returns true for want of room.
+    bool watchLevel(std::deque<Id>& queue, bool again);
     // Hands each the name of every subfolder of the folder at path (list line line) that gets a
     // line of its own and lies on the folder's filesystem, until each returns false; false when
-    // the folder cannot be read.
-    bool readSubfolders(const std::string& path, const std::string& line,
-        const std::function<bool(const std::string&)>& each);
+    // the folder cannot be read. buffer holds DirectoryReader::preferredBufferSize bytes. Safe
+    // on several threads at once.
+    bool readSubfolders(const std::string& path, const std::string& line, char* buffer,
+        const std::function<bool(const std::string&)>& each) const;
     bool admits(Id parent, const std::string& name);
     // Watches a folder made in parent, or moved there; false when it cannot be watched yet.
     bool arrived(Id parent, const std::string& name);
-    bool belowHome(Id id) const;
+    bool belowHome(Id id) const { return isHomeLine(lineOf(id)); }
+    // Whether line is that of home or of a folder below it.
+    bool isHomeLine(const std::string& line) const;
     // Takes a watch from the rest of the drives for a folder below parent in home's tree; false
     // when parent is elsewhere, or none is left to take.
     bool makeRoomBelow(Id parent);
@@ -163,6 +170,7 @@ private:
     bool m_full = false; // a watch was refused for want of room
 
     ListSplice m_pending;
+    std::string m_pendingTop; // the line that every pending one is at or below
     ListSplice m_duringScan; // changes since a scan began, for its list
     bool m_scanning = false;
     ino_t m_ownList = 0; // the list that this watcher put in place last

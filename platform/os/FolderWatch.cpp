@@ -63,14 +63,26 @@ FolderWatch::Added FolderWatch::watch(Id parent, const std::string& name, Id& id
     const std::string& root = topPath(top);
     const std::string path
         = (root == "/" ? root : root + "/") + (below.empty() ? "" : below + "/") + name;
-    Added added = add(path, FolderMask, id);
-    if (added == Added::Known && !m_folders.contains(id))
-        added = Added::Watched; // watched for its files till now
-    if (added == Added::Watched) {
-        m_folders[id] = { parent, name, {} };
-        m_folders[parent].children.push_back(id);
-    }
-    return added;
+    const Added added = addFolder(path, id);
+    return added == Added::Watched ? adopt(parent, name, id) : added;
+}
+
+FolderWatch::Added FolderWatch::addFolder(const std::string& hostPath, Id& id) const
+{
+    id = ::inotify_add_watch(m_fd.get(), hostPath.c_str(), FolderMask);
+    if (id >= 0)
+        return Added::Watched;
+    return errno == ENOSPC ? Added::NoRoom : Added::Failed;
+}
+
+FolderWatch::Added FolderWatch::adopt(Id parent, const std::string& name, Id id)
+{
+    // One watched for its files till now is watched for its folders from now on.
+    if (m_folders.contains(id))
+        return Added::Known;
+    m_folders[id] = { parent, name, {} };
+    m_folders[parent].children.push_back(id);
+    return Added::Watched;
 }
 
 FolderWatch::Added FolderWatch::watchFiles(const std::string& hostPath, Id& id)

@@ -38,6 +38,12 @@ public:
     Added watchTop(const std::string& hostPath, Id& id);
     // Watches the subfolder name of the watched folder parent; id is its watch.
     Added watch(Id parent, const std::string& name, Id& id);
+    // Adds the watch of the folder at hostPath for adopt() to record, and nothing else: the one
+    // call here that is safe on any thread. Watched stands for a watch the folder may have had.
+    Added addFolder(const std::string& hostPath, Id& id) const;
+    // Records id, a watch that addFolder gave for the subfolder name of parent: Watched, or Known
+    // when the folder was watched already.
+    Added adopt(Id parent, const std::string& name, Id id);
     // Watches a file's folder for its files, apart from the folders: see FileEvent.
     Added watchFiles(const std::string& hostPath, Id& id);
 

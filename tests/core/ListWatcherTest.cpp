@@ -133,6 +133,40 @@ TEST_F(ListWatcherTest, TheBudgetGoesToTheHomeTreeFirstAndBreadthFirst)
     EXPECT_EQ(list.find("unseen"), std::string::npos) << "beyond the budget: left to a scan";
 }
 
+// Wide enough for the folders of a level to be read on several threads, and cut within one.
+TEST_F(ListWatcherTest, AWideTreeIsWatchedLevelByLevelUntilTheBudgetEnds)
+{
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        tree.mkdirp("drive/home/ann/" + name + "/x/z");
+        tree.mkdirp("drive/home/ann/" + name + "/y/z");
+        tree.mkdirp("drive/rest/" + name + "/z");
+    }
+    scan("watched");
+    DriveScanner s = scanner("watched");
+    ListWatcher::Options quick = options(3 + 300 + 150); // C:\, home, ann, its 300, 150 more
+    quick.gap = std::chrono::milliseconds(20);
+    ListWatcher watcher(s, quick);
+    watcher.start();
+    EXPECT_EQ(watcher.watched(), 453u);
+    // Removed everywhere, a few at a time (so that each is read apart): only a watched folder
+    // tells.
+    for (int i = 0; i < 300; ++i) {
+        for (const char* below : { "/x/z", "/y/z" })
+            std::filesystem::remove(home + "/d" + std::to_string(i) + below);
+        std::filesystem::remove(drive + "/rest/d" + std::to_string(i) + "/z");
+        if (i % 25 == 24)
+            settle(watcher);
+    }
+    const std::string list = watchedList();
+    std::size_t left = 0;
+    for (std::size_t at = list.find("\\z\r\n"); at != std::string::npos;
+         at = list.find("\\z\r\n", at + 1))
+        ++left;
+    EXPECT_EQ(left, 300u + 450u) << "all of the rest's, and those below the 450 folders of "
+                                    "home's last level that have no watch";
+}
+
 TEST_F(ListWatcherTest, AFolderMadeInHomeTakesTheWatchOfTheDeepestOneElsewhere)
 {
     tree.mkdirp("drive/aaa/1/2");

@@ -19,10 +19,11 @@ constexpr std::size_t Piece = 1 << 20;
 ListIndexFeed::ListIndexFeed(int listFd, unsigned workers, std::uint64_t partBytes)
     : m_fd(reopenForReading(listFd))
     , m_partBytes(partBytes)
+    , m_workerCount(std::max(workers, 1u))
     , m_whole(std::make_unique<ListIndexBuilder>())
 {
     try {
-        for (unsigned w = 0; w < std::max(workers, 1u); ++w)
+        for (unsigned w = 0; w < m_workerCount; ++w)
             m_workers.emplace_back([this](std::stop_token stop) { index(stop); });
         m_joiner = std::jthread([this](std::stop_token stop) { join(stop); });
     } catch (...) {
@@ -140,9 +141,18 @@ void ListIndexFeed::join(std::stop_token stop)
                     ++m_joined;
                 }
             }
-            for (std::unique_ptr<ListIndexBuilder>& part : indexed)
-                m_whole->appendPart(*part);
-            indexed.clear();
+            if (!indexed.empty()) {
+                for (std::unique_ptr<ListIndexBuilder>& part : indexed) {
+                    m_whole->appendPart(*part);
+                    part.reset();
+                }
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_unjoined -= indexed.size();
+                }
+                m_changed.notify_all();
+                indexed.clear();
+            }
             if (m_read < available) {
                 const std::size_t n = readAt(m_fd.get(), m_read, buffer.get(),
                     std::size_t(std::min<std::uint64_t>(Piece, available - m_read)),
@@ -193,10 +203,15 @@ void ListIndexFeed::index(std::stop_token stop)
             std::size_t number = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(
-                    lock, stop, [&] { return m_failure || m_ended || m_taken < m_parts.size(); });
+                // No more parts in memory than workers, whether being indexed or waiting to be
+                // joined: a slow worker holds the others back.
+                m_changed.wait(lock, stop, [&] {
+                    return m_failure || m_ended
+                        || (m_taken < m_parts.size() && m_unjoined < m_workerCount);
+                });
                 if (m_failure || m_ended || stop.stop_requested())
                     return;
+                ++m_unjoined;
                 number = m_taken++;
                 part = m_parts[number];
             }

@@ -66,6 +66,7 @@ private:
 
     UniqueFd m_fd;
     const std::uint64_t m_partBytes;
+    const unsigned m_workerCount;
     // The joining thread's:
     std::unique_ptr<ListIndexBuilder> m_whole;
     std::uint64_t m_read = 0;
@@ -83,6 +84,7 @@ private:
     std::optional<std::string> m_indexPath; // set by end()
     std::vector<Part> m_parts; // cut so far
     std::size_t m_taken = 0; // parts that a worker has taken
+    std::size_t m_unjoined = 0; // taken, and not yet joined
     std::map<std::size_t, std::unique_ptr<ListIndexBuilder>> m_indexed; // not yet joined
     bool m_ended = false; // the joining thread is done
     std::exception_ptr m_failure;

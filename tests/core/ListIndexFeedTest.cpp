@@ -120,4 +120,26 @@ TEST_F(ListIndexFeedTest, MakesNoIndexOfBytesItWasNotToldOf)
     }
 }
 
+// Another scan that puts its list in place between this one's list and its index: the index
+// describes the file that this scan wrote, so that it is never believed for the other.
+TEST_F(ListIndexFeedTest, AnIndexFollowsItsOwnListNotTheName)
+{
+    ListFile file = ListFile::create(m_dir.path("tolmwin.tmp"));
+    ListIndexFeed feed(file.fd(), 2, 1000);
+    const std::string bytes = someLines(3000);
+    file.write(bytes);
+    feed.written(bytes.size());
+    feed.end(ListIndex::pathFor(m_list));
+    file.install(m_list);
+    m_dir.touch("other.tmp", someLines(2999));
+    ListFile::replace(m_dir.path("other.tmp"), m_list);
+    feed.commit();
+    {
+        ListFile list = ListFile::openForReading(m_list);
+        ListIndex::State state = ListIndex::State::Missing;
+        ListIndex::open(ListIndex::pathFor(m_list), list.fd(), &state);
+        EXPECT_EQ(state, ListIndex::State::Stale);
+    }
+}
+
 } // namespace

@@ -39,12 +39,13 @@ std::string_view indexedText(std::string_view line)
 
 } // namespace
 
-void ListLineage::open(
+bool ListLineage::open(
     std::string_view bytes, const ListIndex::ListStamp& stamp, const std::string& indexPath)
 {
     close();
     m_bytes = bytes;
-    if (m_revisions.empty() || !(m_revisions.back().stamp == stamp))
+    const bool revised = !m_revisions.empty() && m_revisions.back().stamp == stamp;
+    if (!revised)
         m_revisions.assign(1, { stamp, {} });
     std::vector<ListIndex::ListStamp> stamps;
     for (const Revision& revision : m_revisions)
@@ -52,7 +53,7 @@ void ListLineage::open(
     std::size_t which = 0;
     m_index = ListIndex::open(indexPath, stamps, which);
     if (!m_index)
-        return;
+        return revised;
     // The open list's runs from the indexed one, and what it has that the indexed one had not.
     m_fromIndexed = { { 0, m_revisions[which].stamp.size, 0 } };
     for (std::size_t i = which + 1; i < m_revisions.size(); ++i)
@@ -65,6 +66,7 @@ void ListLineage::open(
     }
     if (at < m_bytes.size())
         m_fresh.emplace_back(at, m_bytes.size());
+    return revised;
 }
 
 void ListLineage::close()

@@ -28,9 +28,9 @@ public:
     };
 
     // Gets ready to find lines in bytes, the list stamped stamp, with the index at indexPath.
-    // The revisions recorded go unless the list is the last of them. Throws IoError when the
-    // index cannot be read.
-    void open(
+    // The revisions recorded go unless the list is the last of them; returns whether it is.
+    // Throws IoError when the index cannot be read.
+    bool open(
         std::string_view bytes, const ListIndex::ListStamp& stamp, const std::string& indexPath);
 
     // Where each line equal to line begins in the open list, in order.

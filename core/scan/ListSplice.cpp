@@ -2,6 +2,7 @@
 
 #include "Directory.h"
 #include "DriveScanner.h"
+#include "FdRead.h"
 #include "IoError.h"
 #include "ListFile.h"
 #include "ListIndex.h"
@@ -143,10 +144,13 @@ public:
         , m_out(file)
         , m_lineage(lineage)
     {
-        m_lineage.open(m_list.bytes(), ListIndex::stampOf(file.sourceFd()),
+        m_revisesOwn = m_lineage.open(m_list.bytes(), ListIndex::stampOf(file.sourceFd()),
             ListIndex::pathFor(scanner.listPath()));
     }
     ~Revision() { m_lineage.close(); }
+
+    // Whether the list revised is the one that the last revision put in place.
+    bool revisesOwn() const { return m_revisesOwn; }
 
     // Finds the folders to write anew: those with no changed folder above them, every place
     // where they stand. Returns the line of one that is not listed (its parent is then to be
@@ -185,10 +189,15 @@ public:
             done = top.span.end;
         }
         copy(done, m_list.bytes().size() - done);
-        m_out.flush();
-        const ListIndex::ListStamp revised = ListIndex::stampOf(m_file.fd());
+        const FileIdentity written = fileIdentity(m_file.fd());
         m_out.finish();
-        m_lineage.revised(revised, std::move(m_runs));
+        // Its stamp, unless another writer has replaced it already.
+        const ListFile installed = ListFile::openForReading(m_scanner.listPath());
+        if (!installed.isOpen())
+            return;
+        const FileIdentity now = fileIdentity(installed.fd());
+        if (now.device == written.device && now.inode == written.inode)
+            m_lineage.revised(ListIndex::stampOf(installed.fd()), std::move(m_runs));
     }
 
 private:
@@ -320,6 +329,7 @@ private:
     ListWriter m_out;
     ListLineage& m_lineage;
     std::vector<ListLineage::Run> m_runs; // what was copied, for the lineage
+    bool m_revisesOwn = false;
     std::vector<Top> m_tops;
     std::vector<Level> m_levels;
     char m_letter = 0;
@@ -356,7 +366,8 @@ ListSplice::Result ListSplice::apply(DriveScanner& scanner)
     // Each change is the same walk with the same rules as a scan's, read afresh.
     scanner.beginRun();
     for (int replaced = 0;;) {
-        ListFile file = ListFile::openForRevision(scanner.listPath());
+        ListFile file = ListFile::openForRevision(scanner.listPath(), std::move(m_spare));
+        bool revisedOwn = false;
         switch (file.status()) {
         case ListFile::Status::Open:
             break;
@@ -378,6 +389,7 @@ ListSplice::Result ListSplice::apply(DriveScanner& scanner)
                 return Result::NothingToDo;
             }
             revision.write();
+            revisedOwn = revision.revisesOwn();
         } catch (const Escalate& escalate) {
             add(escalate.line, Change::Entries);
             continue;
@@ -387,6 +399,9 @@ ListSplice::Result ListSplice::apply(DriveScanner& scanner)
             continue;
         }
         m_changes.clear();
+        // The list replaced is written over by the next revision while it is one of these
+        // revisions that is not on the disk yet.
+        m_spare = revisedOwn && !m_unwritten.empty() ? file.takeReplaced() : ListFile();
         m_unwritten = scanner.listPath();
         return Result::Replaced;
     }
@@ -395,6 +410,7 @@ ListSplice::Result ListSplice::apply(DriveScanner& scanner)
 void ListSplice::writeOut()
 {
     // Tried once: a list that cannot be written out now is written out by the next scan.
+    m_spare = ListFile();
     if (const std::string list = std::exchange(m_unwritten, {}); !list.empty())
         ListFile::makeDurable(list);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListFile.h"
 #include "ListLineage.h"
 
 #include <map>
@@ -69,6 +70,7 @@ private:
     std::map<std::string, Change> m_changes; // by list line, sorted so a subtree is a range
     std::string m_unwritten; // the list of a revision not yet written out
     ListLineage m_lineage; // where the last revisions put the lines of the lists before them
+    ListFile m_spare; // the list that the last revision replaced, for the next one to write over
 };
 
 } // namespace tolm

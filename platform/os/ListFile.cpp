@@ -209,6 +209,8 @@ ListFile& ListFile::operator=(ListFile&& other) noexcept
         m_path = std::move(other.m_path);
         m_target = std::move(other.m_target);
         m_unfinished = std::exchange(other.m_unfinished, 0);
+        m_replaced = std::move(other.m_replaced);
+        m_replacedPath = std::move(other.m_replacedPath);
         other.m_mode = Mode::Reading;
     }
     return *this;
@@ -229,9 +231,16 @@ void ListFile::release() noexcept
     // An unfinished append: its copy goes, the list was never touched.
     if (m_fd.isOpen() && m_mode == Mode::Appending)
         ::unlink(m_path.c_str());
-    // An unfinished revision: its new file goes (a file without a name goes by itself).
+    // An unfinished revision: its new file goes (a file without a name goes by itself); a
+    // spare, or the list that a revision replaced, goes from the name it has beside the list.
     if (m_fd.isOpen() && m_mode == Mode::Revising && !m_path.empty())
         ::unlink(m_path.c_str());
+    if (m_fd.isOpen() && m_mode == Mode::Spare && sameFile(m_fd.get(), m_path))
+        ::unlink(m_path.c_str());
+    if (m_replaced.isOpen() && sameFile(m_replaced.get(), m_replacedPath))
+        ::unlink(m_replacedPath.c_str());
+    m_replaced.reset();
+    m_replacedPath.clear();
     m_fd.reset();
     m_lockFd.reset();
     m_mode = Mode::Reading;
@@ -312,21 +321,37 @@ ListFile ListFile::openForAppend(const std::string& path)
 
 ListFile ListFile::openForRevision(const std::string& path)
 {
+    return openForRevision(path, ListFile());
+}
+
+ListFile ListFile::openForRevision(const std::string& path, ListFile spare)
+{
     ListFile source = openForReading(path);
     if (!source.isOpen())
         return source;
     ListFile file = opened(UniqueFd(), Mode::Revising, {});
     file.m_lockFd = std::move(source.m_fd); // with its reader's lock
     file.m_target = path;
+    // Its pages written over, where no reader holds it any more (and none can open it by the
+    // list's name): half the work of a new file, whose pages are all to be made.
+    if (spare.isOpen() && spare.m_mode == Mode::Spare
+        && lockNow(spare.m_fd.get(), F_WRLCK, contentByte, 1)
+        && ::lseek(spare.m_fd.get(), 0, SEEK_SET) == 0) {
+        file.m_fd = std::move(spare.m_fd);
+        file.m_path = std::move(spare.m_path);
+        UnfinishedFiles::remove(std::exchange(spare.m_unfinished, 0));
+        spare.m_mode = Mode::Reading;
+        return file;
+    }
     // A file without a name, where the filesystem makes them: a process killed while it writes
     // leaves nothing behind. Elsewhere a name of this process's own.
-    file.m_fd.reset(::open(directoryOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
+    file.m_fd.reset(::open(directoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
     if (!file.m_fd.isOpen() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return failed(Status::Failed, errno);
     if (!file.m_fd.isOpen()) {
         file.m_path = path + ".revision." + std::to_string(::getpid());
         ::unlink(file.m_path.c_str());
-        file.m_fd = openListFile(file.m_path, O_RDWR | O_CREAT | O_EXCL, 0644);
+        file.m_fd = openListFile(file.m_path, O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (!file.m_fd.isOpen())
             return failed(Status::Failed, errno);
     }
@@ -341,6 +366,13 @@ void ListFile::copyFromSource(std::uint64_t offset, std::uint64_t length)
         throw IoError(std::string("Cannot write the directory list: ") + std::strerror(err));
 }
 
+ListFile ListFile::takeReplaced()
+{
+    if (!m_replaced.isOpen())
+        return {};
+    return opened(std::move(m_replaced), Mode::Spare, std::exchange(m_replacedPath, {}));
+}
+
 // Puts a finished revision in the list's place, if the list there is still the one it was made
 // from. The list's writing byte is held for the rename alone, so that a scan's replacement
 // hardly ever has to wait for it. Nothing is written out here: a watcher revises the list a few
@@ -349,7 +381,7 @@ void ListFile::copyFromSource(std::uint64_t offset, std::uint64_t length)
 // same; what a crash leaves before makeDurable() is told at makeDurable().
 void ListFile::installRevision()
 {
-    const UniqueFd list = openListFile(m_target, O_WRONLY);
+    UniqueFd list = openListFile(m_target, O_WRONLY);
     struct stat named, read;
     const bool same = list.isOpen() && lockNow(list.get(), F_WRLCK, writingByte, 1)
         && ::fstat(list.get(), &named) == 0 && ::fstat(m_lockFd.get(), &read) == 0
@@ -375,11 +407,20 @@ void ListFile::installRevision()
     // Swapped with the list rather than renamed over it: ext4 writes a file renamed over
     // another out before the rename, which would hold up the revision and every fsync on the
     // filesystem by the writeout of the whole list, most times for a revision that the next
-    // one replaces within the second. The list it replaces goes from the name it took.
+    // one replaces within the second. The list it replaces is then at the revision's name.
+    // A file written over (a spare) is cut where its new lines end, and let go for readers.
+    const off_t end = ::lseek(m_fd.get(), 0, SEEK_CUR);
+    if (!err && (end < 0 || ::ftruncate(m_fd.get(), end) != 0))
+        err = errno;
+    lockNow(m_fd.get(), F_UNLCK, contentByte, 1);
     if (!err
-        && ::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0)
-        ::unlink(m_path.c_str());
-    else if (!err && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+        && ::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE)
+            == 0) {
+        // Kept at that name for takeReplaced(), or removed with this object.
+        lockNow(list.get(), F_UNLCK, writingByte, 1);
+        m_replaced = std::move(list);
+        m_replacedPath = m_path;
+    } else if (!err && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
         && ::rename(m_path.c_str(), m_target.c_str()) == 0)
         err = 0;
     else if (!err)

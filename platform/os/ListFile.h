@@ -48,8 +48,16 @@ public:
     // list's place with one rename. Readers are never refused; finish() throws ListChanged when
     // another writer replaced the list meanwhile, so that no one's list is lost. The new file
     // goes with this object unless it was put in place, whatever ends the revision. A revision
-    // is not written out to the disk when it is put in place: see makeDurable().
+    // is not written out to the disk when it is put in place: see makeDurable(). Given a spare
+    // (takeReplaced), the revision is written into it instead when no reader holds it.
     static ListFile openForRevision(const std::string& path);
+    static ListFile openForRevision(const std::string& path, ListFile spare);
+
+    // A revision put in place: the list that it replaced, at a name of its own beside the list
+    // (none when it cannot be had), for the next revision to be written into. The name goes
+    // with the spare. Only for a list that is not on the disk yet (a revision not written out):
+    // one that is would be written over where a crash can find it half new.
+    ListFile takeReplaced();
 
     // Writes the list at listPath and its name out to the disk, for the revisions put in place
     // since the last time. Until then a crash can leave the list as it was before them (ext4,
@@ -93,7 +101,7 @@ public:
     void finish();
 
 private:
-    enum class Mode { Reading, Created, Appending, Revising };
+    enum class Mode { Reading, Created, Appending, Revising, Spare };
 
     static ListFile opened(UniqueFd fd, Mode mode, const std::string& path);
     static ListFile failed(Status status, int error = 0);
@@ -112,6 +120,8 @@ private:
     std::string m_target; // an append, a revision: the list that the new file replaces
     std::uint64_t m_unfinished
         = 0; // a created file or an append's copy: its UnfinishedFiles ticket
+    UniqueFd m_replaced; // a revision put in place: the list it replaced, at m_replacedPath
+    std::string m_replacedPath;
 };
 
 } // namespace tolm

@@ -404,3 +404,43 @@ TEST_F(ListFileTest, ARevisionRefusesNoReaderAndIsDroppedWhenAnotherWriterReplac
     }
     EXPECT_EQ(ListFile::openForRevision(tree.path("none")).status(), Status::Missing);
 }
+
+// The list that a revision replaced is written over by the next one where no reader holds it:
+// the list is then that revision alone, cut where it ends; one that a reader still reads stays
+// as it was. A spare that goes leaves nothing beside the list.
+TEST_F(ListFileTest, TheNextRevisionWritesOverTheReplacedListUnlessAReaderHoldsIt)
+{
+    auto revise = [&](ListFile spare, const std::string& bytes) {
+        ListFile revision = ListFile::openForRevision(list, std::move(spare));
+        revision.write(bytes);
+        revision.finish();
+        return revision.takeReplaced();
+    };
+    auto inodeOf = [](const std::string& path) {
+        struct stat st { };
+        ::stat(path.c_str(), &st);
+        return st.st_ino;
+    };
+    const std::string first = "C:\\\r\nC:\\a long first list\r\nC:\\b\r\n";
+    tree.touch("tolmwin.dat", first);
+    const ino_t original = inodeOf(list);
+    ListFile spare = revise({}, "C:\\\r\nC:\\second\r\n");
+    ASSERT_TRUE(spare.isOpen());
+    spare = revise(std::move(spare), "C:\\\r\nC:\\third\r\n");
+    EXPECT_EQ(inodeOf(list), original) << "written over";
+    EXPECT_EQ(fileContent(list), "C:\\\r\nC:\\third\r\n");
+
+    ListFile reader = ListFile::openForReading(list);
+    ASSERT_TRUE(reader.isOpen());
+    spare = revise(std::move(spare), "C:\\\r\nC:\\fourth\r\n");
+    spare = revise(std::move(spare), "C:\\\r\nC:\\fifth\r\n"); // the third's file is still read
+    EXPECT_EQ(readAll(reader), "C:\\\r\nC:\\third\r\n");
+    EXPECT_EQ(fileContent(list), "C:\\\r\nC:\\fifth\r\n");
+    EXPECT_NE(inodeOf(list), original);
+
+    spare = ListFile();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.root()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string> { "tolmwin.dat" }));
+}

@@ -83,14 +83,28 @@ SettingsFile::Lines SettingsFile::readLines(size_t limit) const
     return parseLines<LineCount>(loadOrThrow(), limit);
 }
 
-void SettingsFile::writeLines(const Lines& lines) const
+std::string SettingsFile::bytesOf(const Lines& lines)
 {
     std::string bytes;
     for (const std::string& line : lines) {
         bytes += line;
         bytes += "\r\n";
     }
-    writeFileAtomically(m_path, bytes);
+    return bytes;
+}
+
+void SettingsFile::writeLines(const Lines& lines) const
+{
+    writeFileAtomically(m_path, bytesOf(lines));
+}
+
+void SettingsFile::rewrite(std::string_view before, const Lines& lines) const
+{
+    // A cd to the folder that the cursor names already changes nothing: no write, and no wait
+    // for the disk.
+    std::string bytes = bytesOf(lines);
+    if (bytes != before)
+        writeFileAtomically(m_path, bytes);
 }
 
 std::optional<std::string> SettingsFile::readCursor() const
@@ -150,21 +164,23 @@ SettingsFile::Recent SettingsFile::rotateRecent(const Recent& oldestFirst, std::
 
 void SettingsFile::UpdateRecentFolders(std::string_view entry, std::string_view cursor) const
 {
-    Lines lines = readLines(WriterLimit);
+    const std::string before = loadOrThrow();
+    Lines lines = parseLines<LineCount>(before, WriterLimit);
     Recent ring;
     auto first = lines.begin() + (FirstRecentLine - 1);
     std::copy(first, first + RecentCount, ring.begin());
     ring = rotateRecent(ring, entry);
     std::copy(ring.begin(), ring.end(), first);
     lines[CursorLine - 1] = cursor;
-    writeLines(lines);
+    rewrite(before, lines);
 }
 
 void SettingsFile::UpdateCursor(std::string_view cursor) const
 {
-    Lines lines = readLines(WriterLimit);
+    const std::string before = loadOrThrow();
+    Lines lines = parseLines<LineCount>(before, WriterLimit);
     lines[CursorLine - 1] = cursor;
-    writeLines(lines);
+    rewrite(before, lines);
 }
 
 void SettingsFile::SaveLastScan(std::string_view letters, WhenMissing missing) const

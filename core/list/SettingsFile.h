@@ -88,7 +88,8 @@ public:
     // never loops.
     RecentFolders Edit1Change(MessageBoxService& boxes) const;
 
-    // Stores cursor as line 3 and records entry in the ring of recent folders.
+    // Stores cursor as line 3 and records entry in the ring of recent folders. Neither this nor
+    // UpdateCursor writes a file that already holds exactly what it would write.
     void UpdateRecentFolders(std::string_view entry, std::string_view cursor) const;
     // Stores cursor as line 3 alone: a folder reached without a text.
     void UpdateCursor(std::string_view cursor) const;
@@ -115,6 +116,9 @@ private:
     // there cannot be read.
     Loaded load(std::string& bytes) const;
     std::string loadOrThrow() const;
+    static std::string bytesOf(const Lines& lines);
+    // Writes lines unless the file's bytes (before) are already theirs.
+    void rewrite(std::string_view before, const Lines& lines) const;
 
     std::string m_path;
 };

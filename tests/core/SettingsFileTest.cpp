@@ -157,6 +157,44 @@ TEST_F(SettingsFileTest, UpdateRecentFoldersRotatesTheRing)
     }
 }
 
+TEST_F(SettingsFileTest, AnUpdateThatChangesNoByteLeavesTheFileAsItIs)
+{
+    const std::string sample = test::crlfText(sampleLines());
+    std::string lfOnly = sample;
+    std::erase(lfOnly, '\r');
+    struct Case {
+        std::string name, before;
+        std::function<void(const SettingsFile&)> update;
+        bool replaced;
+    } cases[] = {
+        { "the newest entry, the same cursor", sample,
+            [](const SettingsFile& f) { f.UpdateRecentFolders("F", "C:\\OLD"); }, false },
+        { "the same cursor alone", sample, [](const SettingsFile& f) { f.UpdateCursor("C:\\OLD"); },
+            false },
+        { "another cursor", sample, [](const SettingsFile& f) { f.UpdateCursor("C:\\NEW"); },
+            true },
+        { "the newest entry in another case", sample,
+            [](const SettingsFile& f) { f.UpdateRecentFolders("f", "C:\\OLD"); }, false },
+        // The same lines, but written anew as the writer writes them.
+        { "LF line ends", lfOnly,
+            [](const SettingsFile& f) { f.UpdateRecentFolders("F", "C:\\OLD"); }, true },
+        { "a sixteenth line", sample + "more\r\n",
+            [](const SettingsFile& f) { f.UpdateCursor("C:\\OLD"); }, true },
+    };
+    for (const Case& c : cases) {
+        put(c.before);
+        struct stat before;
+        ASSERT_EQ(::stat(m_settings.path().c_str(), &before), 0);
+        c.update(m_settings);
+        struct stat after;
+        ASSERT_EQ(::stat(m_settings.path().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << c.name;
+        if (!c.replaced) {
+            EXPECT_EQ(content(), c.before) << c.name;
+        }
+    }
+}
+
 TEST_F(SettingsFileTest, RingRotatesEmptyEntriesToo)
 {
     // A ring, not a move-to-front list: the empty entries travel with the rotation.

@@ -39,6 +39,21 @@ bool searchedIn(int result, int error)
     return result >= 0 || error == ENOENT;
 }
 
+// A folder inside dirFd, open for listing where it may be read (without touching its time of
+// last access where the process may ask that), else for lookups only. -1 with errno set when it
+// is no folder that can be reached.
+int openFolder(int dirFd, const char* name, bool& readable)
+{
+    constexpr int flags = O_DIRECTORY | O_CLOEXEC;
+    int fd = ::openat(dirFd, name, O_RDONLY | O_NOATIME | flags);
+    if (fd < 0 && errno == EPERM)
+        fd = ::openat(dirFd, name, O_RDONLY | flags);
+    readable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(dirFd, name, O_PATH | flags);
+    return fd;
+}
+
 } // namespace
 
 FolderPresence::FolderPresence()
@@ -51,7 +66,8 @@ FolderPresence::~FolderPresence() = default;
 FolderPresence::Folder* FolderPresence::enter(std::string_view path)
 {
     if (m_held.empty()) {
-        m_held.emplace_back("/", ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        bool readable = false;
+        m_held.emplace_back("/", openFolder(AT_FDCWD, "/", readable)).readable = readable;
         if (!m_held.back().fd.isOpen()) {
             m_held.clear();
             return nullptr;
@@ -70,38 +86,40 @@ FolderPresence::Folder* FolderPresence::enter(std::string_view path)
         m_name.assign(path.substr(from, end - from));
         if (!plainName(m_name))
             return nullptr;
-        const int fd = ::openat(outer.fd.get(), m_name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        bool readable = false;
+        const int fd = openFolder(outer.fd.get(), m_name.c_str(), readable);
         if (fd < 0 && outOfResources(errno))
             return nullptr;
-        m_held.emplace_back(std::string(path.substr(0, end)), fd);
+        m_held.emplace_back(std::string(path.substr(0, end)), fd).readable = readable;
     }
     return &m_held.back();
 }
 
 bool FolderPresence::list(Folder& folder)
 {
-    const int fd = ::openat(folder.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
     auto listing = std::make_unique<Listing>();
     size_t entries = 0;
-    while (struct dirent* entry = ::readdir(dir)) {
-        if (++entries > MaxEntries) {
-            ::closedir(dir);
+    alignas(8) char buffer[32 * 1024];
+    for (;;) {
+        const ssize_t got = ::getdents64(folder.fd.get(), buffer, sizeof buffer);
+        if (got < 0)
             return false;
+        if (got == 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (++entries > MaxEntries)
+                return false;
+            struct stat st;
+            // A link to a folder counts, as for stat.
+            if (entry->d_type == DT_DIR
+                || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                    && ::fstatat(folder.fd.get(), entry->d_name, &st, 0) == 0
+                    && S_ISDIR(st.st_mode)))
+                listing->listed.emplace_back(entry->d_name);
         }
-        struct stat st;
-        // A link to a folder counts, as for stat.
-        if (entry->d_type == DT_DIR
-            || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-                && ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
-            listing->listed.emplace_back(entry->d_name);
     }
-    ::closedir(dir);
     listing->byName.resize(listing->listed.size());
     for (unsigned i = 0; i < listing->byName.size(); ++i)
         listing->byName[i] = i;
@@ -149,19 +167,21 @@ bool FolderPresence::exists(std::string_view hostPath, std::string_view next)
         return false;
     if (holds(hostPath, next) && m_held.size() < MaxHeld) {
         // Opened rather than looked at: the paths that follow are inside it.
-        const int fd = ::openat(folder->fd.get(), m_name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        bool readable = false;
+        const int fd = openFolder(folder->fd.get(), m_name.c_str(), readable);
         const int error = errno;
         if (fd < 0 && outOfResources(error))
             return isExistingFolder(std::string(hostPath));
         folder->searched = folder->searched || searchedIn(fd, error);
-        m_held.emplace_back(std::string(hostPath), fd);
+        m_held.emplace_back(std::string(hostPath), fd).readable = readable;
         return fd >= 0;
     }
     // Listed only once a lookup in it has shown that it can be searched, since a listing can
-    // be read without that.
-    if (!folder->listing && !folder->unlistable && folder->searched
-        && ++folder->asked > AskedBeforeListing)
-        folder->unlistable = !list(*folder);
+    // be read without that. A listing spares the lookups of the rest, and the reads of their
+    // inodes, which a disk short of memory for them makes the dearest part.
+    if (++folder->asked > AskedBeforeListing && !folder->listing && !folder->unlistable
+        && folder->searched)
+        folder->unlistable = !folder->readable || !list(*folder);
     if (folder->listing)
         return listed(*folder, m_name.c_str());
     struct stat st;

@@ -13,14 +13,13 @@ namespace tolm {
 // walk of each whole path: the folders above the path asked are held open (a descriptor each,
 // the root first), and each path is looked up by its last name in the folder that holds it. The
 // list names a folder's subfolders right after it, so the folders held change little from one
-// path to the next. A folder whose subfolders are asked for more than a few times is listed once,
-// and its subfolders are then looked up among its entries.
+// path to the next. A folder of which more than one subfolder is asked is listed once, and the
+// rest are looked up among its entries.
 //
-// The answers are a stat's of each path, as of the moment that the folders above it were opened:
-// a change to the path's own folder (a name gone, replaced by a file or a link, the folder made
-// unsearchable) is seen at once, one above it (a folder moved away or replaced) once the folders
-// held are opened anew, which is after ReopenAfter answers at most. Not to be shared between
-// threads.
+// The answers are a stat's of each path, as of the moment that the folders above it were opened
+// and its own folder was listed: a change to a folder that is neither (a name gone, replaced by
+// a file or a link, the folder made unsearchable) is seen at once, others once the folders held
+// are opened anew, which is after ReopenAfter answers at most. Not to be shared between threads.
 class FolderPresence {
 public:
     FolderPresence();
@@ -34,7 +33,7 @@ public:
     bool exists(std::string_view hostPath, std::string_view next = {});
 
     // Subfolders of one folder asked for one by one before the folder is listed.
-    static constexpr int AskedBeforeListing = 8;
+    static constexpr int AskedBeforeListing = 1;
     // A folder with more entries than this is not held in memory.
     static constexpr size_t MaxEntries = 65536;
     // Answers given before the folders held are opened anew from the root.
@@ -55,7 +54,8 @@ private:
             , fd(descriptor)
         { }
         std::string path; // "/" for the root
-        UniqueFd fd; // O_PATH; none when the path names no folder that can be searched
+        UniqueFd fd; // none when the path names no folder that can be searched
+        bool readable = false; // fd may be listed
         int asked = 0;
         bool searched = false; // a lookup in it succeeded or found no such name
         bool unlistable = false;

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tolm;
@@ -104,6 +105,65 @@ TEST(FolderPresence, DeepAndLongPathsAreAnsweredAsAStatWould)
     expectAsStat(paths, false);
 }
 
+// Folders that the process may not read, or not search, or neither, and what lies under them,
+// told or not which path comes next. Root may do all of that, so as root the questions are put
+// by a child that has dropped to another user.
+TEST(FolderPresence, AnswersAsAStatWouldForFoldersThatMayNotBeReadOrSearched)
+{
+    test::FixtureTree dir;
+    std::vector<std::string> paths;
+    for (const char* folder : { "read-only", "search-only", "neither", "neither/open" }) {
+        paths.push_back(dir.path(folder));
+        for (const char* sub : { "/a", "/b", "/c/d", "/c", "/gone" }) {
+            if (sub != std::string("/gone"))
+                dir.mkdirp(std::string(folder) + sub);
+            paths.push_back(dir.path(std::string(folder) + sub));
+        }
+    }
+    ::chmod(dir.root().c_str(), 0755);
+    ::chmod(dir.path("read-only").c_str(), 0644);
+    ::chmod(dir.path("search-only").c_str(), 0311);
+    ::chmod(dir.path("neither").c_str(), 0);
+    // Each answer as one byte: the presence's and the stat's, for both ways of asking.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        std::string answers;
+        for (bool tellNext : { false, true }) {
+            FolderPresence presence;
+            for (size_t i = 0; i < paths.size(); ++i) {
+                const std::string next = tellNext && i + 1 < paths.size() ? paths[i + 1] : "";
+                answers += presence.exists(paths[i], next) ? '1' : '0';
+                answers += isExistingFolder(paths[i]) ? '1' : '0';
+            }
+        }
+        const bool written
+            = ::write(out[1], answers.data(), answers.size()) == ssize_t(answers.size());
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(out[1]);
+    std::string answers;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        answers.append(buffer, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const char* folder : { "read-only", "search-only", "neither" })
+        ::chmod(dir.path(folder).c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(answers.size(), 4 * paths.size());
+    for (size_t i = 0; i < answers.size(); i += 2)
+        EXPECT_EQ(answers[i], answers[i + 1])
+            << paths[(i / 2) % paths.size()] << (i / 2 >= paths.size() ? " (next told)" : "");
+    // The child was held to the folders' modes: read-only/a may not be reached.
+    EXPECT_EQ(answers[3], '0') << paths[1];
+}
+
 // Folders of the list that have gone, or changed, in the time between one line and the next:
 // each change is made just before its path (or one inside it) is asked.
 TEST(FolderPresence, SeesChangesBetweenOneQuestionAndTheNext)
@@ -167,24 +227,38 @@ TEST(FolderPresence, SeesChangesBetweenOneQuestionAndTheNext)
     }
 }
 
-TEST(FolderPresence, AFolderReplacedAboveThePathIsSeenOnceTheFoldersAreOpenedAnew)
+// The asks of path that it takes until presence answers as a stat does, ReopenAfter + 1 when it
+// never does.
+int asksUntilAsStat(FolderPresence& presence, const std::string& path)
+{
+    int asked = 1;
+    while (presence.exists(path) != isExistingFolder(path) && asked <= FolderPresence::ReopenAfter)
+        ++asked;
+    return asked;
+}
+
+TEST(FolderPresence, AChangeThatTheFoldersHeldHideIsSeenOnceTheyAreOpenedAnew)
 {
     test::FixtureTree dir;
     dir.mkdirp("top/old/kept");
+    dir.mkdirp("listed/a");
+    dir.mkdirp("listed/b");
     FolderPresence presence;
     const std::string kept = dir.path("top/old/kept");
     ASSERT_TRUE(presence.exists(kept));
     // Moved away and replaced by a link to a folder without it: a stat says gone at once; the
-    // folder held still holds the name, until it is opened anew.
+    // folder held still holds the name.
     ASSERT_EQ(::rename(dir.path("top/old").c_str(), dir.path("moved").c_str()), 0);
     dir.mkdirp("other");
     dir.symlink(dir.path("other"), "top/old");
     ASSERT_FALSE(isExistingFolder(kept));
-    int asked = 1;
-    while (presence.exists(kept) && asked <= FolderPresence::ReopenAfter)
-        ++asked;
-    EXPECT_LE(asked, FolderPresence::ReopenAfter);
+    EXPECT_LE(asksUntilAsStat(presence, kept), FolderPresence::ReopenAfter);
+    // A folder made in a folder listed since.
+    ASSERT_TRUE(presence.exists(dir.path("listed/a")));
+    ASSERT_TRUE(presence.exists(dir.path("listed/b")));
+    dir.mkdirp("listed/c");
+    EXPECT_LE(asksUntilAsStat(presence, dir.path("listed/c")), FolderPresence::ReopenAfter);
+    // And the stale answers do not come back.
     EXPECT_FALSE(presence.exists(kept));
-    dir.mkdirp("other/kept");
-    EXPECT_TRUE(presence.exists(kept));
+    EXPECT_TRUE(presence.exists(dir.path("listed/c")));
 }

@@ -2,6 +2,7 @@
 
 #include "FdRead.h"
 #include "ListIndexFormat.h"
+#include "ListLine.h"
 #include "TextCompare.h"
 
 #include <algorithm>
@@ -12,38 +13,48 @@ namespace tolm {
 // The index file (tolmwin.idx), in the byte order of the machine that wrote it; every number
 // is unsigned unless said otherwise:
 //
-//   header, 128 bytes:
-//     0  "TolmIdx1"                 8  u32 version (1)       12 u32 lines per block (32)
+//   header, 136 bytes:
+//     0  "TolmIdx1"                 8  u32 version (2)       12 u32 lines per block (32)
 //     16 u64 list size              24 i64 list mtime, ns    32 u64 list inode
 //     40 u64 list device            48 u64 hash of the list's first 4096 bytes
 //     56 u64 hash of its last 4096 bytes (both the whole list when it is shorter)
-//     64 u64 blocks                 72 u64 trigrams
+//     64 u64 blocks                 72 u64 table entries
 //     80 u64 where the offsets are  88 u64 where the table is   96 u64 where the postings are
-//     104 u64 the index's own size  112 u64 hash of the offsets 120 u64 hash of bytes 0 to 119
+//     104 u64 the index's own size  112 u64 hash of the offsets
+//     120 u32 the cut of the lines (LineReadLimit)
+//     124 u8[4] the blocks of a unit of the posting lists of each class (1, 8, 2, 1)
+//     128 u64 hash of bytes 0 to 127
 //   offsets: blocks + 1 u64, where each block's first line begins; the last is where the
 //     lines end (the list's size, or its Ctrl-Z). Block b holds lines 32 b to 32 b + 31.
-//   table: one 24-byte entry a trigram, ordered by trigram:
-//     u32 trigram in the low 24 bits (its first byte highest), the kind in the top 8;
-//     u32 the number of blocks; u64 where its posting list begins, from the postings' start;
-//     u32 its bytes; u32 the low half of hash(posting list, seed of the entry's fields).
-//   postings: for each trigram the blocks that hold it in a line, either as LEB128 gaps
-//     (the first from -1) or, where that is shorter, as a bitmap of all the blocks.
+//   table: one 32-byte entry a gram, ordered by key:
+//     u32 key: the class in the top 8 bits, the gram in the low 24; u32 the kind;
+//     u32 the number of units; u32 the posting list's bytes; u64 where it begins, from the
+//     postings' start; u32 the lines that hold the gram (class 1, else 0); u32 the low half
+//     of hash(posting list, seed of the entry's other fields).
+//   postings: for each entry the units (runs of blocks, by class) that hold its gram, either
+//     as LEB128 gaps (the first from -1) or, where that is shorter, as a bitmap of all units.
 //
-// A trigram is three consecutive bytes of one line with A to Z folded to a to z, as the
-// lookup folds them; a line's end and the LF after it belong to no trigram. A text is looked
-// for in the blocks that hold every trigram of it, so that the index can only ever spare
-// blocks in which no line contains the text.
+// The classes: 0, a trigram: three consecutive bytes of one line (its first byte highest),
+// over blocks; 1, a short gram, one or two consecutive bytes of a line as cut, over units of
+// 8 blocks, with the number of lines that hold it; 2, a short gram of a folder name (what
+// follows the last backslash of a line as cut), over units of 2 blocks; 3, a folder name of
+// one or two bytes, over blocks. Bytes are folded A to Z
+// to a to z, as the lookup folds them; a line's end and the LF after it belong to no gram. A
+// short gram's code is its byte, or for two bytes 256 + (first << 8 | second). A text is
+// looked for in the blocks that hold every trigram of it, or its short gram, so that the index
+// can only ever spare blocks in which no line holds the text.
 //
 // What is checked before anything is believed: the header's hash and sizes, the list's stamp
 // against the list open at that moment, the offsets' hash; each posting list's hash where it is
-// read, and, for a trigram that the table lacks, the two entries around its place.
+// read, and, for a gram that the table lacks, the two entries around its place.
 
 using namespace listIndexFormat;
 
 struct ListIndex::Entry {
-    std::uint32_t trigram;
+    std::uint32_t key;
     Kind kind;
     std::uint32_t count;
+    std::uint32_t lines;
     std::string_view bytes;
 };
 
@@ -71,6 +82,15 @@ std::vector<std::uint32_t> trigramsOf(std::string_view text)
     std::sort(trigrams.begin(), trigrams.end());
     trigrams.erase(std::unique(trigrams.begin(), trigrams.end()), trigrams.end());
     return trigrams;
+}
+
+// The code of a short gram (ListIndexFormat.h), folded.
+std::uint32_t shortCode(std::string_view text)
+{
+    const auto first = std::uint32_t(static_cast<unsigned char>(lowerAZ(text[0])));
+    if (text.size() == 1)
+        return first;
+    return 256 + (first << 8 | std::uint32_t(static_cast<unsigned char>(lowerAZ(text[1]))));
 }
 
 // Decodes a list of gaps into blocks; false when it is malformed.
@@ -184,14 +204,16 @@ std::optional<ListIndex> ListIndex::open(const std::string& indexPath,
     if (load<std::uint64_t>(h + HeaderHashAt) != hash({ h, HeaderHashAt })
         || load<std::uint32_t>(h + VersionAt) != Version
         || load<std::uint32_t>(h + BlockLinesAt) != BlockLines
-        || load<std::uint64_t>(h + FileSizeAt) != file.size())
+        || load<std::uint64_t>(h + FileSizeAt) != file.size()
+        || load<std::uint32_t>(h + LineCutAt) != LineReadLimit
+        || load<std::uint32_t>(h + UnitBlocksAt) != UnitBlocks)
         return std::nullopt;
     const std::uint64_t blocks = load<std::uint64_t>(h + BlockCountAt);
     const std::uint64_t trigrams = load<std::uint64_t>(h + TrigramCountAt);
     const std::uint64_t offsetsAt = load<std::uint64_t>(h + OffsetsAt);
     const std::uint64_t tableAt = load<std::uint64_t>(h + TableAt);
     const std::uint64_t postingsAt = load<std::uint64_t>(h + PostingsAt);
-    if (blocks >= UINT32_MAX || trigrams > (1u << 24) || offsetsAt != HeaderBytes
+    if (blocks >= UINT32_MAX || trigrams > (std::uint64_t(1) << 32) || offsetsAt != HeaderBytes
         || tableAt != offsetsAt + (blocks + 1) * 8 || postingsAt != tableAt + trigrams * EntryBytes
         || postingsAt > file.size())
         return std::nullopt;
@@ -211,7 +233,7 @@ std::optional<ListIndex> ListIndex::open(const std::string& indexPath,
     if (load<std::uint64_t>(h + OffsetsHashAt) != hash(offsets))
         return std::nullopt;
     index.m_blockCount = blocks;
-    index.m_trigramCount = trigrams;
+    index.m_entryCount = trigrams;
     index.m_offsets = offsets.data();
     index.m_table = file.data() + tableAt;
     index.m_postings = file.substr(postingsAt);
@@ -234,50 +256,120 @@ ListIndex::Range ListIndex::block(std::uint32_t block) const
         (std::uint64_t(block) + 1) * BlockLines };
 }
 
-// The entry of trigram, its posting list checked; false when there is none or it is damaged.
-bool ListIndex::findEntry(std::uint32_t trigram, Entry& entry, bool& damaged) const
+// The entry of key, its posting list checked; false when there is none or it is damaged.
+bool ListIndex::findEntry(std::uint32_t key, Entry& entry, bool& damaged) const
 {
-    auto keyAt = [this](std::uint64_t i) {
-        return load<std::uint32_t>(m_table + i * EntryBytes) & TrigramMask;
-    };
+    auto keyAt = [this](std::uint64_t i) { return load<std::uint32_t>(m_table + i * EntryBytes); };
     auto read = [&](std::uint64_t i, Entry& out) {
         const char* e = m_table + i * EntryBytes;
-        const auto key = load<std::uint32_t>(e);
-        const auto count = load<std::uint32_t>(e + 4);
-        const auto at = load<std::uint64_t>(e + 8);
-        const auto bytes = load<std::uint32_t>(e + 16);
-        const auto check = load<std::uint32_t>(e + 20);
+        const auto found = load<std::uint32_t>(e + KeyAt);
+        const auto kind = load<std::uint32_t>(e + KindAt);
+        const auto count = load<std::uint32_t>(e + CountAt);
+        const auto bytes = load<std::uint32_t>(e + BytesAt);
+        const auto at = load<std::uint64_t>(e + WhereAt);
+        const auto lines = load<std::uint32_t>(e + LinesAt);
+        const auto check = load<std::uint32_t>(e + CheckAt);
         if (at > m_postings.size() || bytes > m_postings.size() - at)
             return false;
-        out = { key & TrigramMask, Kind(key >> 24), count, m_postings.substr(at, bytes) };
-        return std::uint32_t(hash(out.bytes, entrySeed(key, count, at, bytes))) == check
-            && (out.kind == Deltas || (out.kind == Bitmap && bytes == (m_blockCount + 7) / 8));
+        out = { found, Kind(kind), count, lines, m_postings.substr(at, bytes) };
+        return std::uint32_t(hash(out.bytes, entrySeed(found, kind, count, at, bytes, lines)))
+            == check
+            && (out.kind == Deltas || (out.kind == Bitmap && bytes == (units(found) + 7) / 8));
     };
     std::uint64_t lo = 0;
-    std::uint64_t hi = m_trigramCount;
+    std::uint64_t hi = m_entryCount;
     while (lo < hi) {
         const std::uint64_t mid = lo + (hi - lo) / 2;
-        if (keyAt(mid) < trigram)
+        if (keyAt(mid) < key)
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo < m_trigramCount && keyAt(lo) == trigram) {
+    if (lo < m_entryCount && keyAt(lo) == key) {
         damaged = !read(lo, entry);
         return !damaged;
     }
     // Absent only if the entries on both sides are sound and in order around it.
     Entry around;
-    if ((lo > 0 && (!read(lo - 1, around) || around.trigram >= trigram))
-        || (lo < m_trigramCount && (!read(lo, around) || around.trigram <= trigram)))
+    if ((lo > 0 && (!read(lo - 1, around) || around.key >= key))
+        || (lo < m_entryCount && (!read(lo, around) || around.key <= key)))
         damaged = true;
     return false;
 }
 
-std::optional<std::vector<std::uint32_t>> ListIndex::blocksFor(std::string_view text) const
+std::uint64_t ListIndex::units(std::uint32_t key) const
 {
-    if (text.size() < 3 || text.find_first_of("\r\n") != std::string_view::npos)
+    const std::uint32_t blocks = unitBlocks(key >> 24);
+    return (m_blockCount + blocks - 1) / blocks;
+}
+
+std::optional<std::vector<std::uint32_t>> ListIndex::blocksFor(
+    std::string_view text, Holding holding) const
+{
+    if (text.empty() || text.find_first_of("\r\n") != std::string_view::npos)
         return std::nullopt;
+    if (text.size() <= 2)
+        return shortGramBlocks(text, holding);
+    // A folder name is what follows a backslash.
+    if (holding == Holding::NameIs) {
+        std::string named(1, '\\');
+        named += text;
+        return trigramBlocks(named);
+    }
+    return trigramBlocks(text);
+}
+
+std::optional<std::vector<std::uint32_t>> ListIndex::shortGramBlocks(
+    std::string_view text, Holding holding) const
+{
+    const Class kind = holding == Holding::Line ? LineGram
+        : holding == Holding::Name              ? NameGram
+                                                : NameIs;
+    Entry entry;
+    bool damaged = false;
+    if (!findEntry(keyOf(kind, shortCode(text)), entry, damaged))
+        return damaged ? std::nullopt : std::optional(std::vector<std::uint32_t> {});
+    std::vector<std::uint32_t> units;
+    if (entry.kind == Bitmap) {
+        units.reserve(entry.count);
+        for (size_t byte = 0; byte < entry.bytes.size(); ++byte) {
+            for (unsigned bits = static_cast<unsigned char>(entry.bytes[byte]); bits;
+                 bits &= bits - 1)
+                units.push_back(std::uint32_t(byte * 8 + unsigned(__builtin_ctz(bits))));
+        }
+    } else if (!decodeDeltas(entry.bytes, entry.count, this->units(entry.key), units)) {
+        return std::nullopt;
+    }
+    const std::uint32_t unit = unitBlocks(kind);
+    if (unit == 1)
+        return units;
+    std::vector<std::uint32_t> blocks;
+    blocks.reserve(units.size() * unit);
+    for (std::uint32_t u : units) {
+        for (std::uint64_t b = std::uint64_t(u) * unit;
+             b < std::min<std::uint64_t>((std::uint64_t(u) + 1) * unit, m_blockCount); ++b)
+            blocks.push_back(std::uint32_t(b));
+    }
+    return blocks;
+}
+
+std::optional<std::uint64_t> ListIndex::linesHolding(std::string_view text, std::size_t limit) const
+{
+    if (text.empty() || text.size() > 2 || limit != LineReadLimit
+        || text.find_first_of("\r\n") != std::string_view::npos)
+        return std::nullopt;
+    Entry entry;
+    bool damaged = false;
+    if (!findEntry(keyOf(LineGram, shortCode(text)), entry, damaged))
+        return damaged ? std::nullopt : std::optional<std::uint64_t>(0);
+    // A count that a u32 could not hold was not kept.
+    if (entry.lines == UINT32_MAX)
+        return std::nullopt;
+    return entry.lines;
+}
+
+std::optional<std::vector<std::uint32_t>> ListIndex::trigramBlocks(std::string_view text) const
+{
     std::vector<Entry> entries;
     for (std::uint32_t trigram : trigramsOf(text)) {
         Entry entry;
@@ -328,15 +420,26 @@ std::optional<std::vector<std::uint32_t>> ListIndex::blocksFor(std::string_view 
 std::optional<std::vector<ListIndex::Range>> ListIndex::rangesFor(
     const std::vector<std::string>& texts) const
 {
+    std::vector<Wanted> wanted;
+    for (const std::string& text : texts)
+        wanted.push_back({ text, Holding::Line });
+    return rangesFor(wanted);
+}
+
+std::optional<std::vector<ListIndex::Range>> ListIndex::rangesFor(
+    const std::vector<Wanted>& wanted) const
+{
     std::vector<std::uint32_t> all;
-    for (const std::string& text : texts) {
-        std::optional<std::vector<std::uint32_t>> blocks = blocksFor(text);
+    for (const Wanted& w : wanted) {
+        std::optional<std::vector<std::uint32_t>> blocks = blocksFor(w.text, w.holding);
         if (!blocks)
             return std::nullopt;
-        all.insert(all.end(), blocks->begin(), blocks->end());
+        std::vector<std::uint32_t> both;
+        both.reserve(all.size() + blocks->size());
+        std::set_union(
+            all.begin(), all.end(), blocks->begin(), blocks->end(), std::back_inserter(both));
+        all.swap(both);
     }
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
     std::vector<Range> ranges;
     for (std::uint32_t b : all) {
         const Range r = block(b);

@@ -13,7 +13,9 @@ namespace tolm {
 
 // The index beside the directory list: for every three bytes that occur in a line (A to Z
 // folded, as the lookup compares), the blocks of BlockLines lines that hold them, so that a
-// lookup reads only the blocks that can hold its text. The list stays the truth: an index is
+// lookup reads only the blocks that can hold its text; for texts of one or two bytes, the
+// blocks of the lines and of the folder names that hold them, the blocks of the folder names
+// that are them, and the number of lines that hold them. The list stays the truth: an index is
 // believed only for the very list it was made from, and only as a superset of the blocks that
 // can match, never as an answer. The format is described at the reader, in ListIndex.cpp.
 class ListIndex {
@@ -44,6 +46,18 @@ public:
         bool operator==(const Range&) const = default;
     };
 
+    // Which lines of a text a lookup wants.
+    enum class Holding {
+        Line, // the line contains the text
+        Name, // the folder name (what follows the line's last backslash) contains it
+        NameIs, // the folder name is the text
+    };
+
+    struct Wanted {
+        std::string text;
+        Holding holding = Holding::Line;
+    };
+
     enum class State {
         Current, // made from the list as it is
         Missing,
@@ -66,14 +80,22 @@ public:
     static std::optional<ListIndex> open(const std::string& indexPath,
         const std::vector<ListStamp>& stamps, std::size_t& which, State* state = nullptr);
 
-    // The blocks that can hold a line that contains text (A to Z folded), in order; nothing
-    // when the index cannot tell: a text of fewer than three bytes, one with a CR or an LF, or
-    // a damaged part of the index.
-    std::optional<std::vector<std::uint32_t>> blocksFor(std::string_view text) const;
+    // The blocks that can hold a line that holds text (A to Z folded, lines cut to
+    // LineReadLimit bytes), in order; nothing when the index cannot tell: an empty text, one
+    // with a CR or an LF, or a damaged part of the index.
+    std::optional<std::vector<std::uint32_t>> blocksFor(
+        std::string_view text, Holding holding = Holding::Line) const;
 
     // The runs of lines that can hold a line containing one of texts: the blocks of each, joined
     // where they touch. Nothing when the index cannot tell for one of them.
     std::optional<std::vector<Range>> rangesFor(const std::vector<std::string>& texts) const;
+    // The same for lines that hold one of wanted as it says.
+    std::optional<std::vector<Range>> rangesFor(const std::vector<Wanted>& wanted) const;
+
+    // The number of lines, each cut to limit bytes, that contain text (A to Z folded), for a
+    // text of one or two bytes; nothing for any other, for another limit than the index's, or
+    // when the part of the index that it needs is damaged.
+    std::optional<std::uint64_t> linesHolding(std::string_view text, std::size_t limit) const;
 
     std::uint64_t blockCount() const { return m_blockCount; }
     // The bytes of block (less than blockCount()).
@@ -87,12 +109,17 @@ private:
     ListIndex() = default;
     static std::optional<ListIndex> open(const std::string& indexPath,
         const std::function<bool(const ListStamp&)>& madeFrom, State* state);
-    bool findEntry(std::uint32_t trigram, Entry& entry, bool& damaged) const;
+    bool findEntry(std::uint32_t key, Entry& entry, bool& damaged) const;
+    std::optional<std::vector<std::uint32_t>> trigramBlocks(std::string_view text) const;
+    std::optional<std::vector<std::uint32_t>> shortGramBlocks(
+        std::string_view text, Holding holding) const;
     std::uint64_t offset(std::uint64_t block) const;
+    // The blocks, or the spans, that the posting lists of key's class go by.
+    std::uint64_t units(std::uint32_t key) const;
 
     MappedFile m_file;
     std::uint64_t m_blockCount = 0;
-    std::uint64_t m_trigramCount = 0;
+    std::uint64_t m_entryCount = 0;
     const char* m_offsets = nullptr;
     const char* m_table = nullptr;
     std::string_view m_postings;

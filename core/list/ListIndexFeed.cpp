@@ -100,7 +100,8 @@ void ListIndexFeed::cut(const char* bytes, std::size_t size)
             if (*p == '\n')
                 ++p;
             const std::uint64_t next = at + std::uint64_t(p - bytes);
-            if (m_lines % ListIndex::BlockLines == 0 && next - m_partBegin >= m_partBytes)
+            if (m_lines % (ListIndex::BlockLines * ListIndexBuilder::PartBlocks) == 0
+                && next - m_partBegin >= m_partBytes)
                 addPart(next);
             continue;
         }

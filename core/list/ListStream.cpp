@@ -13,10 +13,60 @@ ListStream::ListStream(std::string path)
 
 void ListStream::useIndexFor(std::vector<std::string> texts)
 {
-    m_indexTexts = std::move(texts);
+    std::vector<ListIndex::Wanted> wanted;
+    for (std::string& text : texts)
+        wanted.push_back({ std::move(text), ListIndex::Holding::Line });
+    useIndexFor(std::vector<std::vector<ListIndex::Wanted>> { std::move(wanted) });
+}
+
+void ListStream::useIndexFor(std::vector<std::vector<ListIndex::Wanted>> levels)
+{
+    m_levels = std::move(levels);
     m_indexAsked = true;
     m_indexLooked = false;
-    m_ranges.reset();
+    m_index.reset();
+    m_ranges.clear();
+}
+
+const std::vector<ListIndex::Range>* ListStream::filterOf(size_t level)
+{
+    if (!m_index || level >= m_ranges.size() || !(m_identity == m_indexedFile))
+        return nullptr;
+    if (!m_ranges[level])
+        m_ranges[level] = m_index->rangesFor(m_levels[level]);
+    return *m_ranges[level] ? &**m_ranges[level] : nullptr;
+}
+
+std::optional<std::uint64_t> ListStream::linesHolding(std::string_view text, size_t limit) const
+{
+    if (!m_index || !m_reader || !(m_identity == m_indexedFile))
+        return std::nullopt;
+    return m_index->linesHolding(text, limit);
+}
+
+void ListStream::narrowTo(size_t level)
+{
+    if (!m_reader || level == m_level || level >= m_ranges.size())
+        return;
+    const std::vector<ListIndex::Range>* filter = filterOf(level);
+    std::uint64_t from = 0;
+    if (!m_pending.empty()) {
+        from = m_reader->offsetOf(m_pending.data());
+    } else if (!m_untouched) {
+        if (!m_givenLine)
+            return; // the rest of that line is still to be passed over
+        from = m_givenEnd;
+        char next = 0;
+        if (readAt(m_file.fd(), from, &next, 1, "the directory list") == 1 && next == '\n')
+            ++from;
+    }
+    m_level = level;
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    const bool untouched = m_untouched;
+    startReader(from);
+    m_untouched = untouched;
 }
 
 bool ListStream::open()
@@ -29,11 +79,11 @@ bool ListStream::open()
     if (m_indexAsked && !m_indexLooked) {
         m_indexLooked = true;
         m_indexedFile = m_identity;
-        if (std::optional<ListIndex> index
-            = ListIndex::open(ListIndex::pathFor(m_path), m_file.fd()))
-            m_ranges = index->rangesFor(m_indexTexts);
+        m_index = ListIndex::open(ListIndex::pathFor(m_path), m_file.fd());
+        m_ranges.assign(m_index ? m_levels.size() : 0, std::nullopt);
     }
-    m_filter = m_ranges && m_identity == m_indexedFile ? &*m_ranges : nullptr;
+    m_level = 0;
+    m_filter = filterOf(0);
     m_reader = std::make_unique<LineReader>(
         [this](char* buffer, size_t capacity) { return refill(buffer, capacity); }, ReaderBuffer);
     startReader(0);
@@ -106,15 +156,17 @@ bool ListStream::nextBlock(std::string_view& block)
     if (!m_pending.empty()) {
         block = m_pending;
         m_pending = {};
-        return true;
+    } else {
+        while (!m_reader->nextBlock(block)) {
+            if (!m_filter || m_range + 1 >= m_filter->size())
+                return false;
+            const ListIndex::Range& passed = (*m_filter)[m_range];
+            startRange(m_range + 1, 0);
+            m_skippedLines += (*m_filter)[m_range].firstLine - passed.endLine;
+        }
     }
-    while (!m_reader->nextBlock(block)) {
-        if (!m_filter || m_range + 1 >= m_filter->size())
-            return false;
-        const ListIndex::Range& passed = (*m_filter)[m_range];
-        startRange(m_range + 1, 0);
-        m_skippedLines += (*m_filter)[m_range].firstLine - passed.endLine;
-    }
+    m_givenEnd = m_reader->offsetOf(block.data()) + block.size();
+    m_givenLine = !block.empty() && block.back() == '\r';
     return true;
 }
 

@@ -52,6 +52,9 @@ public:
     // order, and the one that the rest of the list goes to, is full.
     bool complete() const { return m_half == After && full(m_buckets[0][After]); }
 
+    // The passes that the next lines are judged for.
+    unsigned wanted() const { return wantedPasses(); }
+
     std::vector<Match> result()
     {
         // Decided on the stable strings of the buckets before any of them is moved.
@@ -158,7 +161,7 @@ FolderQuery::Result FolderQuery::run(std::string_view text,
     const std::optional<std::string>& cursor, size_t limit, std::stop_token stop) const
 {
     ListStream list(m_listPath);
-    list.useIndexFor(indexTexts(text, cursor));
+    list.useIndexFor(indexLevels(text, cursor));
     if (!list.open())
         return { Status::NoList, {} };
     if (text.empty() || limit == 0)
@@ -169,6 +172,8 @@ FolderQuery::Result FolderQuery::run(std::string_view text,
         if (stop.stop_requested())
             return { Status::Stopped, {} };
         collector.read(block);
+        // Once the looser passes are full, only the blocks that can hold the stricter ones.
+        list.narrowTo(indexLevelFor(collector.wanted()));
     }
     return { Status::Done, collector.result() };
 }
@@ -213,6 +218,8 @@ std::optional<size_t> FolderQuery::count(std::string_view text) const
     size_t lines = 0;
     if (text.empty())
         return lines;
+    if (std::optional<std::uint64_t> indexed = list.linesHolding(text, OpenFolderLookup::LineLimit))
+        return size_t(*indexed);
     const LookupHits hits(text, OpenFolderLookup::LineLimit);
     std::string_view block;
     while (list.nextBlock(block)) {

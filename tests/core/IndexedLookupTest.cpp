@@ -1,13 +1,17 @@
 // The lookups read through the list's index give what they give without it: random lists of
-// many blocks, cursors and texts (letter case, accents, backslashes, blanks, 1 to 20 bytes),
-// with a current index, a stale one and none.
+// many blocks, cursors and texts (letter case, accents, backslashes, blanks, 1 to 20 bytes, many
+// of one or two, which the index tells by its short grams), with a current index, a stale one
+// and none.
 
 #include "CrlfText.h"
 #include "DriveMap.h"
 #include "FixtureTree.h"
 #include "FolderQuery.h"
+#include "LineReader.h"
 #include "ListFile.h"
 #include "ListIndexBuilder.h"
+#include "ListLine.h"
+#include "ListStream.h"
 #include "OpenFolderLookup.h"
 #include "RecordingCommandLine.h"
 #include "RecordingMessageBox.h"
@@ -63,15 +67,16 @@ std::vector<std::string> randomList(std::mt19937& random, size_t count)
                     + (random() % 3 ? std::to_string(random() % 9) : "");
         }
         if (random() % 200 == 0) // past the cut, the text beyond it
-            line += "\\" + std::string(520, 'p') + "\\music";
+            line += "\\" + std::string(LineReadLimit - random() % 8, 'p') + "\\mu";
         list.push_back(line);
     }
     return list;
 }
 
-std::string randomText(std::mt19937& random, const std::vector<std::string>& list)
+std::string randomText(
+    std::mt19937& random, const std::vector<std::string>& list, size_t longest = 20)
 {
-    const size_t length = 1 + random() % 20;
+    const size_t length = 1 + random() % longest;
     if (random() % 2) { // a piece of a line, its case changed here and there
         const std::string& line = list[random() % list.size()];
         std::string text = line.substr(random() % line.size(), length);
@@ -97,14 +102,17 @@ TEST(IndexedLookup, AnswersAsTheListDoesForEveryTextAndCursor)
     const std::string list = dir.path("tolmwin.dat");
     std::mt19937 random(36);
     for (int round = 0; round < 12; ++round) {
-        const std::vector<std::string> lines = randomList(random, 200 + random() % 3000);
+        // One list longer than a read of the stream, which then moves between filters inside
+        // a run of blocks.
+        const std::vector<std::string> lines
+            = randomList(random, round == 5 ? 30000 : 200 + random() % 3000);
         dir.touch("tolmwin.dat", test::crlfText(lines, round % 3 != 0));
         std::vector<std::pair<std::string, std::optional<std::string>>> asks;
         for (int i = 0; i < 25; ++i) {
             std::optional<std::string> cursor;
             if (random() % 4)
                 cursor = random() % 5 ? lines[random() % lines.size()] : "C:\\not listed";
-            asks.emplace_back(randomText(random, lines), cursor);
+            asks.emplace_back(randomText(random, lines, i % 2 ? 2 : 20), cursor);
         }
         std::filesystem::remove(dir.path("tolmwin.idx"));
         std::vector<std::string> plain;
@@ -156,4 +164,41 @@ TEST(IndexedLookup, StartGoesOnAfterACursorInABlockWithoutMatches)
         (std::vector<std::string> { "explorer C:\\Kilimanjaro1900", "explorer C:\\Kilimanjaro1999",
             "explorer C:\\Kilimanjaro100", "explorer C:\\Kilimanjaro1900" }));
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A stream that moves to another filter inside a run of blocks goes on at the next line, past
+// the LF of the last line end it gave, and gives no more than the new filter holds.
+TEST(IndexedLookup, AStreamMovesBetweenFiltersAtTheNextLine)
+{
+    test::FixtureTree dir;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60000; ++i)
+        lines.push_back("C:\\folder" + std::to_string(i) + (i % 3 ? "\\x" : "\\y"));
+    const std::string list = dir.touch("tolmwin.dat", test::crlfText(lines));
+    ASSERT_TRUE(ListIndexBuilder::buildFor(list));
+    ListStream stream(list);
+    // Each level holds every block; the last none.
+    stream.useIndexFor(
+        std::vector<std::vector<ListIndex::Wanted>> { { { "C:", ListIndex::Holding::Line } },
+            { { "x", ListIndex::Holding::NameIs } }, { { "zz", ListIndex::Holding::Line } } });
+    ASSERT_TRUE(stream.open());
+    std::vector<std::string> read;
+    std::string_view block;
+    auto take = [&] {
+        LineReader reader(block);
+        for (std::string_view line; reader.next(line);)
+            read.emplace_back(line);
+    };
+    ASSERT_TRUE(stream.nextBlock(block));
+    take();
+    ASSERT_LT(read.size(), lines.size() / 3); // more than one read
+    stream.narrowTo(1);
+    ASSERT_TRUE(stream.nextBlock(block));
+    take();
+    stream.narrowTo(2);
+    EXPECT_FALSE(stream.nextBlock(block));
+    stream.narrowTo(0);
+    while (stream.nextBlock(block))
+        take();
+    EXPECT_EQ(read, lines);
 }

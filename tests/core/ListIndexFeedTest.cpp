@@ -63,7 +63,7 @@ TEST_F(ListIndexFeedTest, MakesTheIndexThatTheFinishedListGets)
         unsigned workers;
         std::uint64_t partBytes;
     };
-    // One part; parts of one block each; parts of some blocks.
+    // One part; parts as short as they can be; parts of some blocks.
     const Threads threads[] = { { 1, ListIndexFeed::DefaultPartBytes }, { 3, 1 }, { 2, 5000 } };
     std::mt19937 random(7);
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "FixtureTree.h"
 #include "ListFile.h"
 #include "ListIndexBuilder.h"
+#include "ListLine.h"
 #include "TextCompare.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,13 @@ protected:
     {
         std::mt19937 random(seed);
         const char* names[] = { "Music", "src", "Photos 2019", "node_modules", "Caf\xC3\xA9",
-            "Projects", "build", "lib" };
+            "Projects", "build", "lib", "x", "Ab" };
         std::vector<std::string> out;
         for (size_t i = 0; i < count; ++i) {
             std::string line = "C:";
             for (unsigned d = 0, depth = 1 + random() % 4; d < depth; ++d)
-                line += std::string("\\") + names[random() % 8] + std::to_string(random() % 40);
+                line += std::string("\\") + names[random() % 10]
+                    + (random() % 4 ? std::to_string(random() % 40) : "");
             out.push_back(line);
         }
         return out;
@@ -58,17 +60,40 @@ protected:
     }
 };
 
-// The blocks whose lines really hold text, A to Z folded.
-std::vector<std::uint32_t> truth(const std::vector<std::string>& lines, const std::string& text)
+// Whether a line, cut as the lookups cut it, holds text as holding says, A to Z folded.
+bool holds(std::string_view line, const std::string& text, ListIndex::Holding holding)
+{
+    line = line.substr(0, LineReadLimit);
+    if (holding == ListIndex::Holding::Line)
+        return containsFold(line, text);
+    const size_t slash = line.rfind('\\');
+    if (slash == std::string_view::npos)
+        return false;
+    const std::string_view name = line.substr(slash + 1);
+    return holding == ListIndex::Holding::Name ? containsFold(name, text) : equalsFold(name, text);
+}
+
+// The blocks whose lines really hold text.
+std::vector<std::uint32_t> truth(const std::vector<std::string>& lines, const std::string& text,
+    ListIndex::Holding holding = ListIndex::Holding::Line)
 {
     std::vector<std::uint32_t> blocks;
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto block = std::uint32_t(i / ListIndex::BlockLines);
-        if (containsFold(lines[i], text) && (blocks.empty() || blocks.back() != block))
+        if (holds(lines[i], text, holding) && (blocks.empty() || blocks.back() != block))
             blocks.push_back(block);
     }
     return blocks;
 }
+
+size_t linesHolding(const std::vector<std::string>& lines, const std::string& text)
+{
+    return size_t(std::count_if(lines.begin(), lines.end(),
+        [&](const std::string& line) { return holds(line, text, ListIndex::Holding::Line); }));
+}
+
+constexpr ListIndex::Holding Holdings[]
+    = { ListIndex::Holding::Line, ListIndex::Holding::Name, ListIndex::Holding::NameIs };
 
 bool includes(const std::vector<std::uint32_t>& all, const std::vector<std::uint32_t>& some)
 {
@@ -79,21 +104,43 @@ bool includes(const std::vector<std::uint32_t>& all, const std::vector<std::uint
 
 TEST_F(ListIndexTest, NamesTheBlocksThatHoldATextAndNoFewer)
 {
-    const std::vector<std::string> list = lines(5000, 1);
+    std::vector<std::string> list = lines(5000, 1);
+    // Past the cut a line holds nothing, and its folder name ends at the cut.
+    list[4000] = "C:\\" + std::string(LineReadLimit - 6, 'q') + "\\Zq\\zk";
+    list[4100] = "C:\\Zq";
     m_dir.touch("tolmwin.dat", test::crlfText(list));
     ASSERT_TRUE(ListIndexBuilder::buildFor(m_list));
     std::optional<ListIndex> index = open();
     ASSERT_TRUE(index);
     EXPECT_EQ(index->blockCount(), (5000 + 31) / 32);
-    for (const std::string text : { "music1", "MUSIC12\\src", "Caf\xC3\xA9", "CAF\xC3\xA9",
-             "caf\xC3\x89", "ts 2019\\", "zzz", "C:\\", "s 2", "node_modules39\\Projects0" }) {
-        std::optional<std::vector<std::uint32_t>> blocks = index->blocksFor(text);
-        ASSERT_TRUE(blocks) << text;
-        EXPECT_TRUE(includes(*blocks, truth(list, text))) << text;
+    for (const std::string text :
+        { "music1", "MUSIC12\\src", "Caf\xC3\xA9", "CAF\xC3\xA9", "caf\xC3\x89", "ts 2019\\", "zzz",
+            "C:\\", "s 2", "node_modules39\\Projects0", "s", "Mu", "x", "X", "ab", "aB", "b3",
+            "\xC3", "\\", "\\x", "7\\", "zq", "zk", "q\\", "qq", "\xA9" }) {
+        for (ListIndex::Holding holding : Holdings) {
+            std::optional<std::vector<std::uint32_t>> blocks = index->blocksFor(text, holding);
+            ASSERT_TRUE(blocks) << text << " " << int(holding);
+            EXPECT_TRUE(includes(*blocks, truth(list, text, holding)))
+                << text << " " << int(holding);
+        }
+        if (text.size() <= 2)
+            EXPECT_EQ(index->linesHolding(text, LineReadLimit), linesHolding(list, text)) << text;
+        else
+            EXPECT_FALSE(index->linesHolding(text, LineReadLimit)) << text;
     }
+    // The short grams spare blocks, as the trigrams do.
+    EXPECT_EQ(*index->blocksFor("zk"), std::vector<std::uint32_t> {});
+    EXPECT_EQ(*index->blocksFor("zq", ListIndex::Holding::NameIs),
+        (std::vector<std::uint32_t> { 125, 128 }));
+    EXPECT_LT(index->blocksFor("x", ListIndex::Holding::NameIs)->size(),
+        index->blocksFor("x", ListIndex::Holding::Name)->size());
+    // Counted for the lookups' cut only.
+    EXPECT_FALSE(index->linesHolding("s", 512));
     // A text that the index cannot tell.
-    for (const std::string text : { "", "s", "Mu", "a\rb", "ab\nc" })
+    for (const std::string text : { "", "a\rb", "ab\nc", "\n", "\r" }) {
         EXPECT_FALSE(index->blocksFor(text)) << text;
+        EXPECT_FALSE(index->linesHolding(text, LineReadLimit)) << text;
+    }
     // Blocks in order give the lines in order.
     EXPECT_EQ(index->block(0).begin, 0u);
     EXPECT_EQ(index->block(std::uint32_t(index->blockCount() - 1)).end,
@@ -121,6 +168,16 @@ TEST_F(ListIndexTest, TellsLinesAsTheReadersDo)
     EXPECT_EQ(*index->blocksFor("lone"), std::vector<std::uint32_t> { 3 });
     EXPECT_EQ(*index->blocksFor("afterctrlz"), std::vector<std::uint32_t> {});
     EXPECT_EQ(index->block(3).end, bytes.find('\x1A'));
+    // The short grams too: the last line lacks its CR, and nothing after the Ctrl-Z counts.
+    EXPECT_EQ(index->linesHolding("ne", LineReadLimit), 101u);
+    EXPECT_EQ(index->linesHolding("st", LineReadLimit), 1u);
+    EXPECT_EQ(index->linesHolding("af", LineReadLimit), 0u);
+    // Folder names go by pairs of blocks.
+    EXPECT_EQ(
+        *index->blocksFor("st", ListIndex::Holding::Name), (std::vector<std::uint32_t> { 2, 3 }));
+    EXPECT_EQ(
+        *index->blocksFor("fe", ListIndex::Holding::Name), (std::vector<std::uint32_t> { 2, 3 }));
+    EXPECT_EQ(*index->blocksFor("zz", ListIndex::Holding::Name), std::vector<std::uint32_t> {});
 
     const std::string whole = test::fileContent(m_index);
     // Made on several threads, the index is the same byte for byte.
@@ -228,8 +285,8 @@ TEST_F(ListIndexTest, IsNeverTrustedCutShortOrDamaged)
     m_dir.touch("tolmwin.dat", test::crlfText(list));
     ASSERT_TRUE(ListIndexBuilder::buildFor(m_list));
     const std::string good = test::fileContent(m_index);
-    for (size_t size :
-        { size_t(0), size_t(7), size_t(127), size_t(128), good.size() / 2, good.size() - 1 }) {
+    for (size_t size : { size_t(0), size_t(7), size_t(128), size_t(135), size_t(136),
+             good.size() / 2, good.size() - 1 }) {
         m_dir.touch("tolmwin.idx", good.substr(0, size));
         EXPECT_NE(state(), ListIndex::State::Current) << size;
     }
@@ -240,11 +297,15 @@ TEST_F(ListIndexTest, IsNeverTrustedCutShortOrDamaged)
     std::filesystem::remove(m_index);
     EXPECT_EQ(state(), ListIndex::State::Missing);
 
-    const std::vector<std::string> texts
-        = { "music1", "src3\\lib", "PHOTOS 20", "Caf\xC3\xA9", "qqq", "node_modules7" };
+    const std::vector<std::string> texts = { "music1", "src3\\lib", "PHOTOS 20", "Caf\xC3\xA9",
+        "qqq", "node_modules7", "x", "ab", "B", "\xA9", "q", "s2" };
     std::vector<std::vector<std::uint32_t>> truths;
-    for (const std::string& text : texts)
-        truths.push_back(truth(list, text));
+    std::vector<size_t> counts;
+    for (const std::string& text : texts) {
+        for (ListIndex::Holding holding : Holdings)
+            truths.push_back(truth(list, text, holding));
+        counts.push_back(linesHolding(list, text));
+    }
     std::mt19937 random(9);
     for (int round = 0; round < 3000; ++round) {
         std::string bad = good;
@@ -255,8 +316,15 @@ TEST_F(ListIndexTest, IsNeverTrustedCutShortOrDamaged)
         if (!index)
             continue;
         for (size_t t = 0; t < texts.size(); ++t) {
-            if (std::optional<std::vector<std::uint32_t>> blocks = index->blocksFor(texts[t])) {
-                ASSERT_TRUE(includes(*blocks, truths[t])) << "byte " << at << ", text " << texts[t];
+            for (size_t h = 0; h < std::size(Holdings); ++h) {
+                if (std::optional<std::vector<std::uint32_t>> blocks
+                    = index->blocksFor(texts[t], Holdings[h])) {
+                    ASSERT_TRUE(includes(*blocks, truths[t * std::size(Holdings) + h]))
+                        << "byte " << at << ", text " << texts[t] << ", holding " << h;
+                }
+            }
+            if (std::optional<std::uint64_t> count = index->linesHolding(texts[t], LineReadLimit)) {
+                ASSERT_EQ(*count, counts[t]) << "byte " << at << ", text " << texts[t];
             }
         }
     }

@@ -56,6 +56,16 @@ struct ListIndex::Entry {
     std::uint32_t count;
     std::uint32_t lines;
     std::string_view bytes;
+    std::uint64_t at;
+    std::uint32_t check;
+
+    // Whether the posting list and the entry's fields are as written.
+    bool sound() const
+    {
+        return std::uint32_t(
+                   hash(bytes, entrySeed(key, kind, count, at, std::uint32_t(bytes.size()), lines)))
+            == check;
+    }
 };
 
 namespace {
@@ -256,8 +266,9 @@ ListIndex::Range ListIndex::block(std::uint32_t block) const
         (std::uint64_t(block) + 1) * BlockLines };
 }
 
-// The entry of key, its posting list checked; false when there is none or it is damaged.
-bool ListIndex::findEntry(std::uint32_t key, Entry& entry, bool& damaged) const
+// The entry of key, its posting list checked unless the caller checks it where it uses it
+// (Entry::sound); false when there is none or it is damaged.
+bool ListIndex::findEntry(std::uint32_t key, Entry& entry, bool& damaged, bool check) const
 {
     auto keyAt = [this](std::uint64_t i) { return load<std::uint32_t>(m_table + i * EntryBytes); };
     auto read = [&](std::uint64_t i, Entry& out) {
@@ -268,13 +279,11 @@ bool ListIndex::findEntry(std::uint32_t key, Entry& entry, bool& damaged) const
         const auto bytes = load<std::uint32_t>(e + BytesAt);
         const auto at = load<std::uint64_t>(e + WhereAt);
         const auto lines = load<std::uint32_t>(e + LinesAt);
-        const auto check = load<std::uint32_t>(e + CheckAt);
+        const auto sum = load<std::uint32_t>(e + CheckAt);
         if (at > m_postings.size() || bytes > m_postings.size() - at)
             return false;
-        out = { found, Kind(kind), count, lines, m_postings.substr(at, bytes) };
-        return std::uint32_t(hash(out.bytes, entrySeed(found, kind, count, at, bytes, lines)))
-            == check
-            && (out.kind == Deltas || (out.kind == Bitmap && bytes == (units(found) + 7) / 8));
+        out = { found, Kind(kind), count, lines, m_postings.substr(at, bytes), at, sum };
+        return out.kind == Deltas || (out.kind == Bitmap && bytes == (units(found) + 7) / 8);
     };
     std::uint64_t lo = 0;
     std::uint64_t hi = m_entryCount;
@@ -286,13 +295,13 @@ bool ListIndex::findEntry(std::uint32_t key, Entry& entry, bool& damaged) const
             hi = mid;
     }
     if (lo < m_entryCount && keyAt(lo) == key) {
-        damaged = !read(lo, entry);
+        damaged = !read(lo, entry) || (check && !entry.sound());
         return !damaged;
     }
     // Absent only if the entries on both sides are sound and in order around it.
     Entry around;
-    if ((lo > 0 && (!read(lo - 1, around) || around.key >= key))
-        || (lo < m_entryCount && (!read(lo, around) || around.key <= key)))
+    if ((lo > 0 && (!read(lo - 1, around) || !around.sound() || around.key >= key))
+        || (lo < m_entryCount && (!read(lo, around) || !around.sound() || around.key <= key)))
         damaged = true;
     return false;
 }
@@ -306,51 +315,72 @@ std::uint64_t ListIndex::units(std::uint32_t key) const
 std::optional<std::vector<std::uint32_t>> ListIndex::blocksFor(
     std::string_view text, Holding holding) const
 {
-    if (text.empty() || text.find_first_of("\r\n") != std::string_view::npos)
+    std::vector<unsigned char> bits((m_blockCount + 7) / 8);
+    if (!markBlocks(text, holding, bits))
         return std::nullopt;
-    if (text.size() <= 2)
-        return shortGramBlocks(text, holding);
-    // A folder name is what follows a backslash.
-    if (holding == Holding::NameIs) {
-        std::string named(1, '\\');
-        named += text;
-        return trigramBlocks(named);
+    std::vector<std::uint32_t> blocks;
+    for (std::uint64_t b = 0; b < m_blockCount; ++b) {
+        if (bits[b / 8] >> (b % 8) & 1)
+            blocks.push_back(std::uint32_t(b));
     }
-    return trigramBlocks(text);
+    return blocks;
 }
 
-std::optional<std::vector<std::uint32_t>> ListIndex::shortGramBlocks(
-    std::string_view text, Holding holding) const
+bool ListIndex::markBlocks(
+    std::string_view text, Holding holding, std::vector<unsigned char>& bits) const
 {
+    if (text.empty() || text.find_first_of("\r\n") != std::string_view::npos)
+        return false;
+    auto mark = [&](std::uint64_t block) { bits[block / 8] |= (1u << (block % 8)); };
+    if (text.size() >= 3) {
+        std::optional<std::vector<std::uint32_t>> blocks;
+        if (holding == Holding::NameIs) {
+            // A folder name is what follows a backslash.
+            std::string named(1, '\\');
+            named += text;
+            blocks = trigramBlocks(named);
+        } else {
+            blocks = trigramBlocks(text);
+        }
+        if (!blocks)
+            return false;
+        for (std::uint32_t b : *blocks)
+            mark(b);
+        return true;
+    }
     const Class kind = holding == Holding::Line ? LineGram
         : holding == Holding::Name              ? NameGram
                                                 : NameIs;
     Entry entry;
     bool damaged = false;
     if (!findEntry(keyOf(kind, shortCode(text)), entry, damaged))
-        return damaged ? std::nullopt : std::optional(std::vector<std::uint32_t> {});
-    std::vector<std::uint32_t> units;
-    if (entry.kind == Bitmap) {
-        units.reserve(entry.count);
-        for (size_t byte = 0; byte < entry.bytes.size(); ++byte) {
-            for (unsigned bits = static_cast<unsigned char>(entry.bytes[byte]); bits;
-                 bits &= bits - 1)
-                units.push_back(std::uint32_t(byte * 8 + unsigned(__builtin_ctz(bits))));
-        }
-    } else if (!decodeDeltas(entry.bytes, entry.count, this->units(entry.key), units)) {
-        return std::nullopt;
-    }
+        return !damaged;
     const std::uint32_t unit = unitBlocks(kind);
-    if (unit == 1)
-        return units;
-    std::vector<std::uint32_t> blocks;
-    blocks.reserve(units.size() * unit);
-    for (std::uint32_t u : units) {
-        for (std::uint64_t b = std::uint64_t(u) * unit;
-             b < std::min<std::uint64_t>((std::uint64_t(u) + 1) * unit, m_blockCount); ++b)
-            blocks.push_back(std::uint32_t(b));
+    auto markUnit = [&](std::uint64_t u) {
+        for (std::uint64_t b = u * unit; b < (u + 1) * unit && b < m_blockCount; ++b)
+            mark(b);
+    };
+    if (entry.kind == Bitmap) {
+        for (size_t byte = 0; byte < entry.bytes.size(); ++byte) {
+            const auto units = static_cast<unsigned char>(entry.bytes[byte]);
+            if (unit == 1) { // the same bits
+                bits[byte] |= units;
+            } else if (unit == 8 && units == 0xff) {
+                std::fill_n(bits.begin() + std::ptrdiff_t(byte * 8),
+                    std::min<std::uint64_t>(8, bits.size() - byte * 8), 0xff);
+            } else {
+                for (unsigned u = units; u; u &= u - 1)
+                    markUnit(byte * 8 + unsigned(__builtin_ctz(u)));
+            }
+        }
+        return true;
     }
-    return blocks;
+    std::vector<std::uint32_t> units;
+    if (!decodeDeltas(entry.bytes, entry.count, this->units(entry.key), units))
+        return false;
+    for (std::uint32_t u : units)
+        markUnit(u);
+    return true;
 }
 
 std::optional<std::uint64_t> ListIndex::linesHolding(std::string_view text, std::size_t limit) const
@@ -374,7 +404,7 @@ std::optional<std::vector<std::uint32_t>> ListIndex::trigramBlocks(std::string_v
     for (std::uint32_t trigram : trigramsOf(text)) {
         Entry entry;
         bool damaged = false;
-        if (!findEntry(trigram, entry, damaged))
+        if (!findEntry(trigram, entry, damaged, false))
             return damaged ? std::nullopt : std::optional(std::vector<std::uint32_t> {});
         entries.push_back(entry);
     }
@@ -388,6 +418,12 @@ std::optional<std::vector<std::uint32_t>> ListIndex::trigramBlocks(std::string_v
     std::vector<std::uint32_t> other;
     bool first = true;
     for (const Entry& entry : entries) {
+        // Reading a few blocks costs less than checking and reading a long list that would
+        // spare them: the blocks left are then a superset, as every answer of the index is.
+        if (!first && double(blocks.size()) * blockBytes < 8.0 * double(entry.bytes.size()))
+            continue;
+        if (!entry.sound())
+            return std::nullopt;
         if (entry.kind == Bitmap) {
             if (first) {
                 for (std::uint32_t b = 0; b < m_blockCount; ++b)
@@ -399,10 +435,6 @@ std::optional<std::vector<std::uint32_t>> ListIndex::trigramBlocks(std::string_v
             });
             continue;
         }
-        // Reading a few blocks costs less than decoding a long list that would spare them:
-        // the blocks left are then a superset, as every answer of the index is.
-        if (!first && double(blocks.size()) * blockBytes < 8.0 * double(entry.bytes.size()))
-            continue;
         if (!decodeDeltas(entry.bytes, entry.count, m_blockCount, first ? blocks : other))
             return std::nullopt;
         if (!first) {
@@ -429,25 +461,34 @@ std::optional<std::vector<ListIndex::Range>> ListIndex::rangesFor(
 std::optional<std::vector<ListIndex::Range>> ListIndex::rangesFor(
     const std::vector<Wanted>& wanted) const
 {
-    std::vector<std::uint32_t> all;
+    std::vector<unsigned char> bits((m_blockCount + 7) / 8);
     for (const Wanted& w : wanted) {
-        std::optional<std::vector<std::uint32_t>> blocks = blocksFor(w.text, w.holding);
-        if (!blocks)
+        if (!markBlocks(w.text, w.holding, bits))
             return std::nullopt;
-        std::vector<std::uint32_t> both;
-        both.reserve(all.size() + blocks->size());
-        std::set_union(
-            all.begin(), all.end(), blocks->begin(), blocks->end(), std::back_inserter(both));
-        all.swap(both);
     }
+    auto marked = [&](std::uint64_t b) { return bits[b / 8] >> (b % 8) & 1; };
     std::vector<Range> ranges;
-    for (std::uint32_t b : all) {
-        const Range r = block(b);
-        if (!ranges.empty() && ranges.back().end == r.begin) {
-            ranges.back().end = r.end;
-            ranges.back().endLine = r.endLine;
-        } else
-            ranges.push_back(r);
+    for (std::uint64_t b = 0; b < m_blockCount;) {
+        if (b % 8 == 0 && bits[b / 8] == 0) {
+            b += 8;
+            continue;
+        }
+        if (!marked(b)) {
+            ++b;
+            continue;
+        }
+        std::uint64_t end = b + 1;
+        while (end < m_blockCount) {
+            if (end % 8 == 0 && bits[end / 8] == 0xff)
+                end += 8;
+            else if (marked(end))
+                ++end;
+            else
+                break;
+        }
+        end = std::min(end, m_blockCount);
+        ranges.push_back({ offset(b), offset(end), b * BlockLines, end * BlockLines });
+        b = end;
     }
     return ranges;
 }

@@ -109,10 +109,10 @@ private:
     ListIndex() = default;
     static std::optional<ListIndex> open(const std::string& indexPath,
         const std::function<bool(const ListStamp&)>& madeFrom, State* state);
-    bool findEntry(std::uint32_t key, Entry& entry, bool& damaged) const;
+    bool findEntry(std::uint32_t key, Entry& entry, bool& damaged, bool check = true) const;
     std::optional<std::vector<std::uint32_t>> trigramBlocks(std::string_view text) const;
-    std::optional<std::vector<std::uint32_t>> shortGramBlocks(
-        std::string_view text, Holding holding) const;
+    // Marks the blocks that can hold a line that holds text; false when the index cannot tell.
+    bool markBlocks(std::string_view text, Holding holding, std::vector<unsigned char>& bits) const;
     std::uint64_t offset(std::uint64_t block) const;
     // The blocks, or the spans, that the posting lists of key's class go by.
     std::uint64_t units(std::uint32_t key) const;

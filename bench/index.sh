@@ -54,9 +54,10 @@ printf 'query Common prints %s lines, grep -F -i %s\n' "$("$tolmwin" query Commo
 vs "query Common into a file vs grep -F -i" "sh -c 'exec grep -a -F -i Common $list >$work/g.out'" \
     sh -c "exec $tolmwin query Common >$work/q.out"
 
-echo "== the matches list, keystroke by keystroke (best of 5)"
-taskset -c "$cpu" build-bench/bench/bench_matches "$work" 0 "$work/win" Kilimanjaro Jvwqzt qzx
-echo "== the desktop search, keystroke by keystroke (worst of 5)"
+# Every prefix of each word, the first and second letters too; Common is a quarter of the lines.
+echo "== the matches list, keystroke by keystroke (best of 5; aim: at most 20 ms)"
+taskset -c "$cpu" build-bench/bench/bench_matches "$work" 0 "$work/win" Kilimanjaro Jvwqzt qzx Common
+echo "== the desktop search, keystroke by keystroke (worst of 5; aim: at most 10 ms)"
 export TOLMWIN_OPENER=/bin/true BENCH_ROUNDS=5
 dbus-run-session -- bash -c '
   set -euo pipefail
@@ -66,7 +67,7 @@ dbus-run-session -- bash -c '
     sleep 0.05
   done
   status=0
-  build-bench/bench/bench_searchprovider - Kilimanjaro Jvwqzt qzx || status=$?
+  build-bench/bench/bench_searchprovider - Kilimanjaro Jvwqzt qzx Common || status=$?
   kill %1
   exit $status
 ' _ "$cpu"

@@ -331,6 +331,9 @@ bool ListIndex::markBlocks(
 {
     if (text.empty() || text.find_first_of("\r\n") != std::string_view::npos)
         return false;
+    // A folder name is what follows the line's last backslash: it holds none.
+    if (holding != Holding::Line && text.find('\\') != std::string_view::npos)
+        return true;
     auto mark = [&](std::uint64_t block) { bits[block / 8] |= (1u << (block % 8)); };
     if (text.size() >= 3) {
         std::optional<std::vector<std::uint32_t>> blocks;

@@ -31,8 +31,8 @@ class ListIndexFeed {
 public:
     // listFd: the list being written; the feed reads it through a descriptor of its own.
     // workers: the threads that index the parts (at least 1); a part ends at the first end of
-    // ListIndexBuilder::PartBlocks blocks past partBytes. Throws IoError when the file cannot be opened again,
-    // std::system_error when the threads cannot be had.
+    // ListIndexBuilder::PartBlocks blocks past partBytes. Throws IoError when the file cannot be
+    // opened again, std::system_error when the threads cannot be had.
     ListIndexFeed(int listFd, unsigned workers, std::uint64_t partBytes = DefaultPartBytes);
     ~ListIndexFeed();
     ListIndexFeed(const ListIndexFeed&) = delete;

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace tolm;
 
@@ -492,6 +493,29 @@ TEST_F(TForm1Test, StartLeavesTheMainThreadToTheWindowWhileTheListIsRead)
     ui.ComboBox1->setEditText(QStringLiteral("zzz"));
     QTest::mouseClick(ui.Button1, Qt::LeftButton);
     EXPECT_EQ(messages.texts(), std::vector<std::string> { "No Such Thing As zzz." });
+}
+
+// A key typed while Start is still at work, after its folder opened, is the user's next text: it
+// reaches the field once Start has filled it in, as it would behind a busy window.
+TEST_F(TForm1Test, AKeyTypedWhileStartWorksComesAfterStartHasFilledTheField)
+{
+    windir.write("tolmwin.dat", "C:\\\r\nC:\\TEMP\r\n");
+    windir.dir.mkdirs("c/TEMP");
+    ui.ComboBox1->setEditText(QStringLiteral("temp"));
+    ui.ComboBox1->setFocus();
+    bool typedDuringStart = false;
+    QTimer::singleShot(0, [&] {
+        typedDuringStart = true;
+        // As the window system hands a key over: queued, not sent.
+        for (QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                form.windowHandle(), type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    });
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    ASSERT_TRUE(typedDuringStart);
+    EXPECT_EQ(commands.commandLines(), std::vector<std::string> { "explorer C:\\TEMP" });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.ComboBox1->currentText(), QStringLiteral("x"));
 }
 
 TEST_F(TForm1Test, OpenFolderHandsTheLookupAtMost259Characters)

@@ -40,12 +40,19 @@ if [ "$(cat "$work/tree.made" 2>/dev/null)" != "$folders" ]; then
     echo "Building $folders folders (home: 40000) and a tree of 100000 to copy..."
     rm -rf "$work"
     mkdir -p "$work"
-    python3 bench/make_tree.py random 40000 "$home"
+    python3 bench/make_tree.py random 40000 "$work/home"
     python3 bench/make_tree.py random $((folders - 40000)) "$work/c/data"
     python3 bench/make_tree.py random 100000 "$work/copied"
     echo "$folders" > "$work/tree.made"
 fi
-rm -rf "$work/win" "$work/oracle" "$out" "$home/copied"
+# Home as it was made, with nothing beside it, before each mode's rounds and each row.
+fresh_home() {
+    rm -rf "$work/c/home"
+    mkdir -p "$work/c/home"
+    cp -a "$work/home" "$home"
+}
+fresh_home
+rm -rf "$work/win" "$work/oracle" "$out"
 mkdir -p "$work/win" "$work/oracle" "$out"
 printf 'node_modules\n' > "$work/win/tolmwin.exclude"
 cp "$work/win/tolmwin.exclude" "$work/oracle/"
@@ -75,7 +82,8 @@ oracle_equal() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # Random changes in home: make, remove, rename, move within, out to home/../outside and in from
-# there, chmod, hidden and excluded names. Seeded; each change is logged.
+# there, chmod, hidden and excluded names. Seeded; each change is logged. What is removed or moved
+# out has at most 50 folders, so that home stays about its size round after round.
 churn() { # seed log
     python3 - "$home" "$work/c/home/outside" "$1" > "$2" <<'PY'
 import os, random, shutil, sys
@@ -83,12 +91,17 @@ home, outside, seed = sys.argv[1], sys.argv[2], int(sys.argv[3])
 os.makedirs(outside, exist_ok=True)
 rng = random.Random(seed)
 print("seed", seed)
-dirs = []
+dirs, small = [], []
 for i in range(1000):
     if i % 100 == 0:
         dirs = [d for d, _, _ in os.walk(home)]
+        size = dict.fromkeys(dirs, 1)
+        for d in reversed(dirs):
+            if d != home:
+                size[os.path.dirname(d)] += size[d]
+        small = [d for d in dirs if size[d] <= 50]
     k = rng.randrange(9)
-    d = rng.choice(dirs)
+    d = rng.choice(small if k in (3, 6) else dirs)
     try:
         if k < 3:
             new = os.path.join(d, rng.choice(["new", ".hidden", "node_modules", "Proj"]) + str(i), "x")
@@ -126,6 +139,8 @@ PY
 for mode in one all; do
     pin=()
     [ "$mode" = one ] && pin=(taskset -c 0)
+    fresh_home
+    "$tolmwin" scanall 2>/dev/null
     start_watcher "${pin[@]}" "$tolmwin" watch
     equal=0
     for ((r = 1; r <= rounds; r++)); do
@@ -139,11 +154,14 @@ for mode in one all; do
         fi
     done
     stop
-    printf '1000 random changes, 2 s of quiet, on %s core%s: %d of %d rounds equal to a fresh scanall (aim: all); load average %s\n' \
-        "$mode" "$([ "$mode" = one ] || echo s)" "$equal" "$rounds" "$(cut -d' ' -f1-3 /proc/loadavg)"
+    printf '1000 random changes, 2 s of quiet, on %s core%s: %d of %d rounds equal to a fresh scanall (aim: all; home has %d folders after them); load average %s\n' \
+        "$mode" "$([ "$mode" = one ] || echo s)" "$equal" "$rounds" "$(find "$home" -type d | wc -l)" \
+        "$(cut -d' ' -f1-3 /proc/loadavg)"
 done
 
 # cp -a of 100,000 folders into home, the watcher on all cores.
+fresh_home
+"$tolmwin" scanall 2>/dev/null
 start_watcher "$tolmwin" watch
 began=$(date +%s%N)
 cp -a "$work/copied" "$home/copied"
@@ -161,7 +179,7 @@ stop
 printf 'cp -a of 100000 folders into home (%d ms): the list %s after the copy'"'"'s end (aim <= 5000; the fresh scan made then took %d ms, one scanall %s s: ratio %s); load average %s\n' \
     "$copy_ms" "$verdict" "$oracle_ms" "$scan_all" "$(ratio "$equal_ms" "$(awk -v s="$scan_all" 'BEGIN { print s * 1000 }')")" \
     "$(cut -d' ' -f1-3 /proc/loadavg)"
-rm -rf "$home/copied"
+fresh_home
 "$tolmwin" scanall 2>/dev/null
 
 # The watches set at start for a budget of 50,000, as the watcher says (the list's drives read

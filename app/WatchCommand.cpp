@@ -71,8 +71,10 @@ int runWatchCommand(std::size_t watchLimit, TerminalOutput& output)
     if (const char* home = std::getenv("HOME"))
         options.home = home;
     ListWatcher watcher(scanner, options);
-    // Each splice leaves the index stale until the keeper has made it anew, a moment later.
-    ListIndexKeeper indexKeeper(scanner.listPath());
+    // Each splice leaves the index stale until the keeper has made it anew, a moment later. It
+    // is told of every revision, and a list that a scan puts in place comes with its index: a
+    // look by a timer would only wake an idle watcher.
+    ListIndexKeeper indexKeeper(scanner.listPath(), ListIndexKeeper::OnlyWhenTold);
     watcher.setListReplaced([&indexKeeper] { indexKeeper.listChanged(); });
     watcher.setTrouble([&output](const std::string& text) { output.message("tolmwin: " + text); });
     watcher.start();

@@ -93,11 +93,12 @@ sort -n "$out/splice" | awk -v burst="$burst_ms" -v scan="$scan_cpu" '{ s[NR] = 
     printf "  one folder made: %d ms of the splicing thread'"'"'s CPU, median of %d (%d to %d; aim <= 50; a scan: %s s); in the burst of the rounds above %d ms a splice\n", s[3], NR, s[1], s[NR], scan, burst
     printf "    beside it: the write-out a second later %d ms; the whole watcher until its index is current again %d ms\n", w[3], a[3] }'
 
-# Idle: no wake-ups but for events.
-sleep 2
+# Idle: no wake-ups but for events, in any of the watcher's threads (the index's keeper too).
+wakeups() { cat /proc/"$watcher"/task/*/status | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
+sleep 4 # past the keeper's settling after the last splice
 before=$(cpu_ticks)
-switches=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$watcher/status")
+switches=$(wakeups)
 sleep 60
-echo "  idle 60 s: $(( ($(cpu_ticks) - before) * 1000 / hz )) ms of CPU, $(( $(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$watcher/status") - switches )) wake-ups (aims <= 60 ms, 0)"
+echo "  idle 60 s: $(( ($(cpu_ticks) - before) * 1000 / hz )) ms of CPU, $(( $(wakeups) - switches )) wake-ups in its $(ls /proc/"$watcher"/task | wc -l) threads (aims <= 60 ms, 0)"
 
 stop

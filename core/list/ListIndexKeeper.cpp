@@ -11,6 +11,7 @@ namespace tolm {
 ListIndexKeeper::ListIndexKeeper(std::string listPath, std::chrono::milliseconds interval)
     : m_listPath(std::move(listPath))
     , m_interval(interval)
+    , m_settle(interval == OnlyWhenTold ? std::chrono::milliseconds(2000) : interval)
     , m_thread([this](std::stop_token stop) { run(stop); })
 { }
 
@@ -42,12 +43,14 @@ void ListIndexKeeper::run(std::stop_token stop)
     for (bool first = true; !stop.stop_requested(); first = false) {
         {
             std::unique_lock lock(m_mutex);
-            const bool told = m_wake.wait_for(lock, stop, m_interval, [this] { return m_changed; });
+            const bool told = m_interval == OnlyWhenTold
+                ? m_wake.wait(lock, stop, [this] { return m_changed; })
+                : m_wake.wait_for(lock, stop, m_interval, [this] { return m_changed; });
             // Changes come in bursts (a watcher splices a few times a second): the rest of a
-            // burst is let in (one interval) before the list is looked at, so that one index serves
-            // them all and a watcher that splices often is not slowed by a new index each time.
+            // burst is let in before the list is looked at, so that one index serves them all and
+            // a watcher that splices often is not slowed by a new index each time.
             if (told && !first)
-                m_wake.wait_for(lock, stop, m_interval, [] { return false; });
+                m_wake.wait_for(lock, stop, m_settle, [] { return false; });
             if (stop.stop_requested())
                 break;
             m_changed = false;

@@ -17,7 +17,10 @@ namespace tolm {
 // the old index stale and read the list whole.
 class ListIndexKeeper {
 public:
-    // Looks at once, then every interval.
+    // Looks at once, then every interval. OnlyWhenTold looks at once and then after each change
+    // it is told of, never by a timer: for a process that is told of every list it cares about
+    // (a watcher of the list, which must not wake while nothing changes).
+    static constexpr std::chrono::milliseconds OnlyWhenTold { 0 };
     explicit ListIndexKeeper(
         std::string listPath, std::chrono::milliseconds interval = std::chrono::milliseconds(2000));
     // Stops the thread; an index being made is given up (the one in place stays).
@@ -38,6 +41,8 @@ private:
 
     const std::string m_listPath;
     const std::chrono::milliseconds m_interval;
+    // How long the rest of a burst of changes is let in before the list is looked at.
+    const std::chrono::milliseconds m_settle;
     mutable std::mutex m_mutex;
     std::condition_variable_any m_wake;
     bool m_changed = true;

@@ -68,3 +68,24 @@ TEST(ListIndexKeeper, MakesTheIndexAnewWhenItIsNotCurrent)
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(keeper.made(), 3u);
 }
+
+// The watcher's keeper wakes for nothing but what it is told: a list replaced without a word
+// waits for the next change it hears of.
+TEST(ListIndexKeeper, OneThatLooksOnlyWhenToldLooksAtTheStartAndAtEachWord)
+{
+    test::FixtureTree dir;
+    const std::string list = dir.touch("tolmwin.dat", test::crlfText(lines("first")));
+    ListIndexKeeper keeper(list, ListIndexKeeper::OnlyWhenTold);
+    ASSERT_TRUE(madeBy(keeper, 1));
+    EXPECT_EQ(stateOf(list), ListIndex::State::Current);
+
+    dir.touch("new.tmp", test::crlfText(lines("second")));
+    ListFile::replace(dir.path("new.tmp"), list);
+    std::this_thread::sleep_for(300ms); // a keeper with a timer of 20 ms would have looked
+    EXPECT_EQ(keeper.made(), 1u);
+    EXPECT_EQ(stateOf(list), ListIndex::State::Stale);
+
+    keeper.listChanged();
+    ASSERT_TRUE(madeBy(keeper, 2));
+    EXPECT_EQ(stateOf(list), ListIndex::State::Current);
+}

@@ -65,7 +65,6 @@ inline constexpr std::uint32_t unitBlocks(std::uint32_t c)
 inline constexpr std::uint32_t UnitBlocks
     = unitBlocks(0) | unitBlocks(1) << 8 | unitBlocks(2) << 16 | unitBlocks(3) << 24;
 
-
 // How one entry's blocks (or spans) are written.
 enum Kind : std::uint32_t {
     Deltas = 0, // LEB128 gaps between block numbers, the first counted from -1

@@ -9,7 +9,7 @@
 # thread); prints the ratios of the median and best wall times and of the median CPU times. Then
 # bench_exclusions times the walk in process, and the decision alone.
 # At scale (alone with --scale): 10,000 rules on a tree of 200,000 folders (make_tree.py random,
-# kept under /tmp like the other) against no rules, "tolmwin scanall" timed by farm-bench --vs on
+# kept under /tmp like the other) against no rules, "tolmwin scanall" timed in turns (bench/lib.sh) on
 # all cores and pinned to one, then in process on one thread. The rules name none of the tree's
 # folders: 4,000 names, 2,000 host paths below folders of the tree, 1,000 host paths whose last
 # name is a folder's but whose parent is not, 2,000 patterns with a literal start, 990 with a
@@ -66,9 +66,9 @@ PY
     echo "$(wc -l < "$out/scale-plain/tolmwin.dat") folders, 10,000 rules against none (A/B):"
     for pin in "" 0; do
         echo "${pin:+pinned to processor $pin}${pin:-all cores}:"
-        farm-bench -n 15 --timeout 600 ${pin:+--pin "$pin"} \
-            --vs "env TOLMWIN_WINDIR=$out/scale-plain TOLMWIN_DRIVES=C=$scaleTree $tolmwin scanall" \
-            -- env TOLMWIN_WINDIR="$out/scale-rules" TOLMWIN_DRIVES="C=$scaleTree" "$tolmwin" scanall
+        turns 15 "$pin" \
+            "env TOLMWIN_WINDIR=$out/scale-plain TOLMWIN_DRIVES=C=$scaleTree $tolmwin scanall" \
+            env TOLMWIN_WINDIR="$out/scale-rules" TOLMWIN_DRIVES="C=$scaleTree" "$tolmwin" scanall
     done
     build-bench/bench/bench_exclusions "$scaleTree" 11 "$out/scale-rules/tolmwin.exclude"
 }

@@ -2,7 +2,7 @@
 # The lookups through the list's index against plocate's over the same paths: a seeded list of
 # LINES lines (default 10,000,000, some 160 bytes a line, bench_index_list) and plocate's
 # database of the same paths (plocate-build), warm cache, one core (--pin), five runs each,
-# turn about (farm-bench --vs), the counts of both printed side by side. Then tolmwin cd of a
+# turn about (turns, in bench/lib.sh), the counts of both printed side by side. Then tolmwin cd of a
 # rare text, tolmwin query printing a quarter of the lines into a file against grep -F -i, the
 # index's size and the peak memory of its making, every keystroke of the matches list and of
 # the desktop search, and a scan of a million folders with its index against the same scan
@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
-need_tools /usr/bin/time:time plocate-build:plocate farm-bench:farm-bench
+need_tools /usr/bin/time:time plocate-build:plocate
 bench/build-targets tolmwin bench_index_list bench_matches bench_searchprovider bench_index_build
 tolmwin=$PWD/build-bench/tolmwin
 lines=${2:-10000000}
@@ -39,8 +39,7 @@ vs() { # label, the other tool's command (one string), then tolmwin's command
     local label=$1 other=$2
     shift 2
     echo "== $label"
-    farm-bench -n 5 --pin "$cpu" --timeout 600 --vs "$other" -- "$@" 2>&1 \
-        | grep -E '^(A|B|A/B) (wall|peak)|^note: .*(exit|killed)'
+    turns 5 "$cpu" "$other" "$@"
 }
 for text in qzx Kilimanjar Jvwqzt Common; do
     printf 'count %-11s tolmwin %s, plocate %s\n' "$text" \

@@ -32,3 +32,43 @@ fresh_work() {
     export TOLMWIN_WINDIR=$work/win TOLMWIN_DRIVES="C=$work/c"
     unset DISPLAY WAYLAND_DISPLAY
 }
+
+# Times two commands in turn, A B A B ..., after one warm-up of each: RUNS counted runs each,
+# pinned to the processors CPUS when given. The other command is one string split as a shell
+# splits words, without a shell; A is the rest of the arguments. Prints each one's wall seconds
+# as minimum, median and maximum, its peak MiB over three more runs under GNU time, and the
+# ratio A/B pair by pair.
+#   turns RUNS CPUS 'B COMMAND' A COMMAND...
+turns() {
+    python3 - "$@" <<'PY'
+import os, shlex, statistics, subprocess, sys, time
+runs, cpus, other, mine = int(sys.argv[1]), sys.argv[2], shlex.split(sys.argv[3]), sys.argv[4:]
+if cpus:
+    os.sched_setaffinity(0, {int(c) for c in cpus.split(",")})
+peak = f"/tmp/turns.{os.getpid()}"
+quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def wall(argv):
+    start = time.perf_counter()
+    subprocess.run(argv, **quiet)
+    return time.perf_counter() - start
+def peaks(argv):
+    # GNU time reports the command's own peak: a child of this interpreter would start with its.
+    found = []
+    for _ in range(3):
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak] + argv, **quiet)
+        with open(peak) as f:
+            found.append(int(f.read().split()[-1]) / 1024)
+    return found
+rows = [(wall(mine), wall(other)) for _ in range(runs + 1)][1:]
+def line(label, values, form):
+    values = sorted(values)
+    print(f"{label:<12}" + "".join(f"{form.format(v):>12}" for v in
+          (values[0], statistics.median_low(values), values[-1])))
+line("A wall s", [a for a, _ in rows], "{:.4f}")
+line("A peak MiB", peaks(mine), "{:.1f}")
+line("B wall s", [b for _, b in rows], "{:.4f}")
+line("B peak MiB", peaks(other), "{:.1f}")
+line("A/B wall", [a / b for a, b in rows], "{:.4f}")
+os.unlink(peak)
+PY
+}

@@ -57,6 +57,8 @@ void setThreadKillToken(std::stop_token token)
     }
     new (t_slot.bytes) std::stop_token(std::move(token));
     t_slot.held = true;
+    // It fails only when no memory is left for a key past the first block of the thread's keys:
+    // the token is then released by the next set on this thread rather than at the thread's end.
     pthread_setspecific(key, &t_slot);
 }
 
